@@ -1,0 +1,21 @@
+// Asset cache.
+#include "engine/core/asset.h"
+
+namespace eng {
+
+std::shared_ptr<const void> AssetLibrary::GetRaw(std::type_index type, const std::string& name,
+                                                 std::string& error) {
+  auto key = std::make_pair(type, name);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto loader = loaders_.find(type);
+  if (loader == loaders_.end()) {
+    error = "no loader for this kind of asset";
+    return nullptr;
+  }
+  auto asset = loader->second(name, error);
+  // Failures are not cached: a fixed file is picked up on the next request.
+  if (asset) cache_[key] = asset;
+  return asset;
+}
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+// Local and world placement of a scene object: position, quaternion rotation, scale.
+#pragma once
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Object;
+
+/// The placement of one Object. Local values are relative to the parent object's transform;
+/// world values go through the whole parent chain. World units are the physics' metres.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(owner) {}
+
+  const Vec3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  const Quat& localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = q; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+
+  /// Local rotation as Euler degrees (z, then x, then y), each in [0, 360).
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(const Vec3& degrees);
+
+  Vec3 position() const;
+  void setPosition(const Vec3& world);
+  Quat rotation() const;
+  void setRotation(const Quat& world);
+  Vec3 eulerAngles() const;
+  void setEulerAngles(const Vec3& degrees);
+  /// Product of the local scales up the chain (exact when no parent is turned).
+  Vec3 lossyScale() const;
+
+  /// Local-to-world matrix.
+  Mat4 localToWorld() const;
+  Mat4 localMatrix() const;
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+
+  /// Moves by a world-space offset.
+  void Translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
+  /// Turns by Euler degrees about the local axes.
+  void Rotate(const Vec3& degrees) { localRotation_ = localRotation_ * QuatFromEulerDegrees(degrees); }
+
+  Object& object() const { return owner_; }
+
+ private:
+  Object& owner_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+// The world: every live object, the loaded scene, the clocks and the frame loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/subsystem.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+/// Where scenes come from (content files, or code in tests).
+struct SceneLoader {
+  /// True when a scene of that name can be built.
+  std::function<bool(const std::string& scene)> has;
+  /// Builds the scene's objects into the world (with World::CreateObjectForBuild and
+  /// FinishBuild, in file order); false if it failed.
+  std::function<bool(World& world, const std::string& scene)> build;
+};
+
+/// Owns every object and runs the frame in a fixed order:
+///  1 platform events, 2 start hooks, 3 physics steps (hooks, step, contacts, step waits),
+///  4 frame hooks, 5 frame waits then delayed calls then late-frame modules (tweens),
+///  6 render, 7 end-of-frame waits, 8 removals, then a requested scene load.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The world that singleton accessors search (the most recently made one that still exists).
+  static World* Current();
+  void MakeCurrent();
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  AssetLibrary& assets() { return assets_; }
+
+  // --- Objects ---------------------------------------------------------------------------------
+  /// Makes an empty active object (a root when parent is nullptr). Components added to it get
+  /// their creation hooks at once.
+  Object* CreateObject(const std::string& name, Object* parent = nullptr);
+  /// Makes an object whose components' hooks wait until FinishBuild (content loading).
+  Object* CreateObjectForBuild(const std::string& name, Object* parent);
+  /// Ends a build: runs creation and enable hooks through the tree, in order.
+  void FinishBuild(Object* root);
+  /// Copies a template into the world; the copy's root is named "<template>(Clone)" and its
+  /// creation hooks have run when this returns. nullptr (logged) if the template fails.
+  Object* Instantiate(const TemplateRef& tmpl, Object* parent = nullptr);
+  Object* Instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                      Object* parent = nullptr);
+
+  /// Removes the object and its children at the end of this frame, or after `delay` seconds
+  /// of game time.
+  void Destroy(Object* object, float delay = 0);
+  /// Removes one component at the end of this frame.
+  void Destroy(Component* component);
+  /// Keeps a root object (and its children) across scene loads.
+  void DontDestroyOnLoad(Object* object);
+
+  const std::vector<Object*>& roots() const { return roots_; }
+  /// Every live object, depth first in hierarchy order.
+  std::vector<Object*> AllObjects(bool includeInactive = true) const;
+  /// "A/B/C" from a root of any loaded scene; a single name finds the first object of that
+  /// name anywhere (depth first). nullptr if none.
+  Object* FindByPath(const std::string& path) const;
+  /// First component of type T among live objects (active ones unless includeInactive).
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Object* o : AllObjects(includeInactive))
+      if (o->activeInHierarchy() || includeInactive)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Object* o : AllObjects(includeInactive))
+      for (auto* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+
+  // --- Scenes ----------------------------------------------------------------------------------
+  void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+  /// Asks for a scene load; it happens at the end of this frame.
+  void LoadScene(const std::string& name);
+  /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.
+  bool LoadSceneNow(const std::string& name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  const std::string& pendingSceneLoad() const { return pendingScene_; }
+
+  // --- Frame -----------------------------------------------------------------------------------
+  /// Runs one frame of `realDelta` seconds of real time.
+  void Frame(double realDelta);
+  bool inFrame() const { return inFrame_; }
+
+  RoutineScheduler& routines() { return routines_; }
+  /// Calls the named operation of `target` after `delay` seconds of game time.
+  void Invoke(Component* target, const std::string& operation, float delay);
+  void CancelInvoke(const Component* target);
+
+  // --- Modules ---------------------------------------------------------------------------------
+  template <class T>
+  T* subsystem() const {
+    auto it = subsystemIndex_.find(typeid(T));
+    return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  /// The module of type T, made (with the world) on first use.
+  template <class T>
+  T& EnsureSubsystem() {
+    if (T* s = subsystem<T>()) return *s;
+    auto s = std::make_unique<T>(*this);
+    T* raw = s.get();
+    subsystems_.push_back(std::move(s));
+    subsystemIndex_[typeid(T)] = raw;
+    return *raw;
+  }
+  /// Reports the app going to the background (true) or coming back (false) to every component.
+  void SendAppBackground(bool paused);
+
+  /// Number of components whose hooks the frame calls (live ones).
+  std::size_t componentCount() const;
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  struct DelayedCall {
+    Handle<Component> target;
+    std::string operation;
+    double due;
+  };
+  struct TimedRemoval {
+    Handle<Object> object;
+    double due;
+  };
+
+  Object* NewObject(const std::string& name, Object* parent, bool building);
+  void RegisterComponent(Component* c);
+  void Unregister(Component* c);  // takes a component out of every list of the frame
+  void ActivateTree(Object* o);  // runs hooks for a tree that just became active
+  void RunAwakeAndEnable(Component* c);
+  void RunDisable(Component* c);
+  void ComponentBecameInactive(Component* c);
+  void RunStarts();
+  void RunPhysics();
+  void RunDelayedCalls();
+  void ProcessRemovals();
+  void RemoveNow(Object* o);
+  void RemoveComponentNow(Component* c);
+  void DoSceneLoad(const std::string& name);
+  void CompactComponents();
+
+  Time time_;
+  RoutineClock clock_;
+  RoutineScheduler routines_{clock_};
+  Random random_;
+  AssetLibrary assets_;
+  SceneLoader sceneLoader_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool inFrame_ = false;
+  double physicsAccumulator_ = 0;
+
+  std::unordered_map<const Object*, std::unique_ptr<Object>> store_;
+  std::vector<Object*> roots_;
+  std::vector<Component*> components_;  // creation order; nullptr where one was removed
+  std::size_t removedComponents_ = 0;
+  std::vector<Component*> pendingStarts_;
+  std::vector<Object*> removals_;
+  std::vector<Component*> componentRemovals_;
+  std::vector<TimedRemoval> timedRemovals_;
+  std::vector<DelayedCall> delayedCalls_;
+  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  std::unordered_map<std::type_index, Subsystem*> subsystemIndex_;
+};
+
+}  // namespace eng
