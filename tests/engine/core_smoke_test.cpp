@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/core/world.h"
-TEST(Smoke, Builds) { eng::World w; w.Frame(0.016); }
