@@ -1,0 +1,201 @@
+// Value helpers: hooks, handles, random draws, curves, transforms, singletons, instantiation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/core/curve.h"
+#include "engine/core/hook.h"
+#include "engine/core/random.h"
+#include "engine/core/singleton.h"
+#include "engine/core/world.h"
+
+using namespace eng;
+
+namespace {
+
+class Listener : public Component {
+ public:
+  std::vector<int>* log = nullptr;
+  Hook<>* hook = nullptr;
+  void OnA() { log->push_back(1); }
+  void OnB() { log->push_back(2); }
+  void RemoveBAndAddA() {
+    log->push_back(3);
+    hook->Remove(this, &Listener::OnB);
+    hook->Add(this, &Listener::OnA);
+  }
+  void OnInt(int v) { log->push_back(v); }
+};
+
+TEST(Hook, DuplicatesRemoveLastAndSnapshot) {
+  World w;
+  std::vector<int> log;
+  Hook<> hook;
+  auto* l = w.CreateObject("L")->AddComponent<Listener>();
+  l->log = &log;
+  l->hook = &hook;
+  hook.Add(l, &Listener::OnA);
+  hook.Add(l, &Listener::OnB);
+  hook.Add(l, &Listener::OnA);
+  hook.Remove(l, &Listener::OnA);  // the last OnA goes, the first stays
+  hook.Invoke();
+  EXPECT_EQ(log, (std::vector<int>{1, 2}));
+
+  log.clear();
+  hook.Add(l, &Listener::RemoveBAndAddA);
+  hook.Invoke();  // the snapshot still calls OnB and not the OnA added meanwhile
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  log.clear();
+  hook.Invoke();
+  EXPECT_EQ(log, (std::vector<int>{1, 3, 1}));
+
+  Hook<int> intHook;
+  intHook.Add(l, &Listener::OnInt);
+  intHook.Invoke(42);
+  EXPECT_EQ(log.back(), 42);
+}
+
+TEST(Hook, HandlersOfRemovedObjectsAreSkippedAndDropped) {
+  World w;
+  std::vector<int> log;
+  Hook<> hook;
+  Object* o = w.CreateObject("L");
+  auto* l = o->AddComponent<Listener>();
+  l->log = &log;
+  hook.Add(l, &Listener::OnA);
+  w.Destroy(o);
+  w.Frame(0.02);
+  hook.Invoke();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(hook.empty());
+}
+
+TEST(Handle, TellsWhenItsTargetIsGone) {
+  World w;
+  Object* o = w.CreateObject("A");
+  Handle<Object> h(o), empty;
+  EXPECT_TRUE(h.alive());
+  EXPECT_FALSE(empty.alive());
+  w.Destroy(o);
+  w.Frame(0.02);
+  EXPECT_FALSE(h.alive());
+  EXPECT_EQ(h.get(), nullptr);
+  // A new object reusing the slot is not mistaken for the old one.
+  Object* again = w.CreateObject("B");
+  EXPECT_FALSE(h.alive());
+  EXPECT_TRUE(Handle<Object>(again).alive());
+}
+
+TEST(Random, BoundsFollowTheGameRules) {
+  Random r(7);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = r.Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(r.Range(5, 5), 5);
+  EXPECT_EQ(r.Range(5, 2), 5);
+  for (int i = 0; i < 2000; ++i) {
+    const float f = r.Range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  Random a(99), b(99);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+TEST(Curve, EvaluatesHermiteAndClampsAtTheEnds) {
+  const AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 10);
+  const AnimationCurve ease({{0, 0, 0, 0}, {1, 1, 0, 0}});
+  const AnimationCurve empty;
+  struct Case {
+    const AnimationCurve* c;
+    float t, v;
+  };
+  const Case cases[] = {{&line, -1, 0}, {&line, 0, 0},    {&line, 1, 5},      {&line, 2, 10},
+                        {&line, 3, 10}, {&ease, 0.5f, 0.5f}, {&ease, 0.25f, 0.15625f},
+                        {&empty, 1, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(c.c->Evaluate(c.t), c.v, 1e-5) << "t=" << c.t;
+  const AnimationCurve stepped({{0, 1, 0, INFINITY}, {1, 2, 0, 0}});
+  EXPECT_FLOAT_EQ(stepped.Evaluate(0.9f), 1);
+}
+
+TEST(Transform, WorldValuesGoThroughParentsAndEulerRoundTrips) {
+  World w;
+  Object* p = w.CreateObject("P");
+  Object* c = w.CreateObject("C", p);
+  p->transform().setLocalPosition({10, 0, 0});
+  p->transform().setLocalEulerAngles({0, 0, 90});
+  p->transform().setLocalScale({2, 2, 1});
+  c->transform().setLocalPosition({1, 0, 0});
+  const Vec3 wp = c->transform().position();
+  EXPECT_NEAR(wp.x, 10, 1e-5);
+  EXPECT_NEAR(wp.y, 2, 1e-5);
+  c->transform().setPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(c->transform().position()), 0, 1e-5);
+  EXPECT_NEAR(c->transform().eulerAngles().z, 90, 1e-3);
+
+  const Vec3 angles[] = {{0, 0, 45}, {30, 0, 0}, {0, 60, 0}, {10, 20, 30}, {0, 0, 350}};
+  for (const Vec3& a : angles) {
+    const Vec3 back = EulerDegreesFromQuat(QuatFromEulerDegrees(a));
+    const Quat q1 = QuatFromEulerDegrees(a), q2 = QuatFromEulerDegrees(back);
+    EXPECT_NEAR(std::fabs(glm::dot(q1, q2)), 1, 1e-5) << a.x << "," << a.y << "," << a.z;
+  }
+  EXPECT_NEAR(EulerDegreesFromQuat(QuatFromEulerDegrees({0, 0, -10})).z, 350, 1e-3);
+
+  // Re-parenting keeps the world position.
+  Object* other = w.CreateObject("O");
+  other->transform().setLocalPosition({-5, 3, 0});
+  c->transform().setPosition({1, 1, 0});
+  c->SetParent(other);
+  EXPECT_NEAR(glm::distance(c->transform().position(), Vec3(1, 1, 0)), 0, 1e-5);
+}
+
+class Solo : public Component, public Singleton<Solo> {};
+
+TEST(Singleton, FindsTheObjectAgainWhenTheCachedOneIsGone) {
+  World w;
+  EXPECT_EQ(Solo::Instance(), nullptr);
+  Object* a = w.CreateObject("A");
+  Solo* first = a->AddComponent<Solo>();
+  EXPECT_EQ(Solo::Instance(), first);
+  w.Destroy(a);
+  w.Frame(0.02);
+  Solo* second = w.CreateObject("B")->AddComponent<Solo>();
+  EXPECT_EQ(Solo::Instance(), second);
+}
+
+// A template made in code: one object with a component whose creation hook counts.
+class Counting : public Component {
+ public:
+  static inline int awakes = 0;
+  void Awake() override { ++awakes; }
+};
+class CodeTemplate : public Template {
+ public:
+  const std::string& name() const override { return name_; }
+  Object* Build(World& w, Object* parent) const override {
+    Object* o = w.CreateObjectForBuild(name_, parent);
+    o->AddComponent<Counting>();
+    return o;
+  }
+  std::string name_ = "Bullet";
+};
+
+TEST(Instantiate, RunsCreationHooksAtOnceAndNamesTheCopy) {
+  World w;
+  auto t = std::make_shared<CodeTemplate>();
+  Counting::awakes = 0;
+  Object* copy = w.Instantiate(t, Vec3(1, 2, 0), Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Counting::awakes, 1);
+  EXPECT_EQ(copy->name(), "Bullet(Clone)");
+  EXPECT_FLOAT_EQ(copy->transform().position().y, 2);
+  EXPECT_EQ(w.Instantiate(nullptr), nullptr);
+}
+
+}  // namespace
