@@ -107,6 +107,15 @@ void World::Destroy(Object* object, float delay) {
   removals_.push_back(object);
 }
 
+void World::DestroyImmediate(Object* object) {
+  if (!object || !store_.count(object)) return;
+  if (inFrame_) {
+    Destroy(object);
+    return;
+  }
+  RemoveNow(object);
+}
+
 void World::Destroy(Component* component) {
   if (!component || component->removed_) return;
   if (std::find(componentRemovals_.begin(), componentRemovals_.end(), component) ==

@@ -64,6 +64,8 @@ class World {
   /// Removes the object and its children at the end of this frame, or after `delay` seconds
   /// of game time.
   void Destroy(Object* object, float delay = 0);
+  /// Removes the object now, hooks included; only outside a frame (tools, content checks).
+  void DestroyImmediate(Object* object);
   /// Removes one component at the end of this frame.
   void Destroy(Component* component);
   /// Keeps a root object (and its children) across scene loads.

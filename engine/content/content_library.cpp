@@ -1,0 +1,524 @@
+// Building objects from scene and template files, with references resolved in two passes.
+#include "engine/content/content_library.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+const std::set<std::string> kEntryKeys = {"name",       "tag",      "active",    "position",
+                                          "rotation",   "scale",    "components", "children",
+                                          "template",   "overrides", "comment"};
+
+std::string LineOf(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, col = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+/// Names every object made during one build by its path in each enclosing scene or template.
+struct BuildScope {
+  bool isTemplate = false;
+  std::map<std::string, Object*> paths;
+};
+
+struct ScopeLink {
+  BuildScope* scope;
+  std::optional<std::string> prefix;  // nullopt: the next object is this scope's root
+};
+
+/// One build: pass 1 makes objects and components, pass 2 sets fields (so references can
+/// point forwards), and the caller runs the hooks.
+class ContentBuilder : public FieldReader {
+ public:
+  ContentBuilder(ContentLibrary& lib, World& world, std::vector<std::string>* problems)
+      : lib_(lib), world_(world), problems_(problems) {}
+
+  Object* BuildEntry(const Json& entry, Object* parent, const std::string& file,
+                     std::vector<ScopeLink> scopes, const std::string& errPath,
+                     const Json* instance = nullptr, const std::string& instanceFile = "");
+  void ApplyFields();
+  bool failed() const { return failed_; }
+
+  // FieldReader, for the field being set now.
+  Object* FindObject(const std::string& path) override {
+    if (!current_) return nullptr;
+    const std::string key = (current_->isTemplate && path.empty()) ? "." : path;
+    auto it = current_->paths.find(key);
+    if (it != current_->paths.end()) return it->second;
+    if (!current_->isTemplate) return world_.FindByPath(path);
+    return nullptr;
+  }
+  TemplateRef FindTemplate(const std::string& name) override {
+    std::string error;
+    TemplateRef t = lib_.GetTemplate(name, error);
+    if (!t) lastError_ = error;
+    return t;
+  }
+  std::shared_ptr<const void> FindAsset(std::type_index type, const std::string& name,
+                                        std::string& error) override {
+    return world_.assets().GetRaw(type, name, error);
+  }
+  void Fail(const std::string& message) override { Problem(where_ + ": " + message); }
+
+  void Problem(const std::string& p) {
+    failed_ = true;
+    Log::Error(p);
+    if (problems_) problems_->push_back(p);
+  }
+
+ private:
+  struct PendingField {
+    Component* component;
+    const FieldInfo* field;
+    const Json* value;
+    BuildScope* scope;
+    std::string where;
+  };
+
+  void AddComponents(Object* o, const Json& list, const std::string& file, const std::string& errPath,
+                     BuildScope* scope);
+  void QueueFields(Component* c, const Json& fields, BuildScope* scope, const std::string& where,
+                   bool skipType);
+  void Place(Object* o, const Json& e, const std::string& where);
+
+  ContentLibrary& lib_;
+  World& world_;
+  std::vector<std::string>* problems_;
+  std::vector<PendingField> pending_;
+  std::vector<std::unique_ptr<BuildScope>> ownedScopes_;
+  BuildScope* current_ = nullptr;
+  std::string where_;
+  std::string lastError_;
+  bool failed_ = false;
+
+ public:
+  BuildScope* NewScope(bool isTemplate) {
+    ownedScopes_.push_back(std::make_unique<BuildScope>());
+    ownedScopes_.back()->isTemplate = isTemplate;
+    return ownedScopes_.back().get();
+  }
+};
+
+/// A template read from content/templates/<name>.json.
+class JsonTemplate : public Template {
+ public:
+  JsonTemplate(ContentLibrary& lib, std::string name, std::string file, const Json* entry)
+      : lib_(lib), name_(std::move(name)), file_(std::move(file)), entry_(entry) {}
+  const std::string& name() const override { return name_; }
+  Object* Build(World& world, Object* parent) const override { return BuildInto(world, parent, nullptr); }
+  Object* BuildInto(World& world, Object* parent, std::vector<std::string>* problems) const {
+    ContentBuilder b(lib_, world, problems);
+    BuildScope* scope = b.NewScope(true);
+    Object* root = b.BuildEntry(*entry_, parent, file_, {{scope, std::nullopt}}, name_);
+    b.ApplyFields();
+    return root;
+  }
+  const Json& entry() const { return *entry_; }
+  const std::string& file() const { return file_; }
+
+ private:
+  ContentLibrary& lib_;
+  std::string name_;
+  std::string file_;
+  const Json* entry_;
+};
+
+void ContentBuilder::Place(Object* o, const Json& e, const std::string& where) {
+  PlainReader plain;
+  Transform& t = o->transform();
+  if (e.contains("position")) {
+    Vec3 p = t.localPosition();
+    if (FieldCodec<Vec3>::Read(p, e["position"], plain))
+      t.setLocalPosition(p);
+    else
+      Problem(where + ": field 'position': expected [x, y] or [x, y, z]");
+  }
+  if (e.contains("rotation")) {
+    const Json& r = e["rotation"];
+    Vec3 d(0);
+    if (r.is_number())
+      t.setLocalEulerAngles({0, 0, r.get<float>()});
+    else if (FieldCodec<Vec3>::Read(d, r, plain))
+      t.setLocalEulerAngles(d);
+    else
+      Problem(where + ": field 'rotation': expected z degrees or [x, y, z] degrees");
+  }
+  if (e.contains("scale")) {
+    const Json& s = e["scale"];
+    Vec3 v(1);
+    if (s.is_number())
+      t.setLocalScale(Vec3(s.get<float>()));
+    else if (s.is_array() && s.size() == 2 && FieldCodec<Vec2>::Read(*reinterpret_cast<Vec2*>(&v), s, plain))
+      t.setLocalScale({v.x, v.y, 1});
+    else if (FieldCodec<Vec3>::Read(v, s, plain))
+      t.setLocalScale(v);
+    else
+      Problem(where + ": field 'scale': expected a number or [x, y(, z)]");
+  }
+  if (e.contains("tag")) {
+    if (e["tag"].is_string())
+      o->setTag(e["tag"].get<std::string>());
+    else
+      Problem(where + ": field 'tag': expected a text");
+  }
+  if (e.contains("active")) {
+    if (e["active"].is_boolean())
+      o->SetActive(e["active"].get<bool>());
+    else
+      Problem(where + ": field 'active': expected true or false");
+  }
+}
+
+Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std::string& file,
+                                   std::vector<ScopeLink> scopes, const std::string& errPath,
+                                   const Json* instance, const std::string& instanceFile) {
+  if (!entry.is_object()) {
+    Problem(file + ": object '" + errPath + "': expected an object entry {...}");
+    return nullptr;
+  }
+  for (auto it = entry.begin(); it != entry.end(); ++it)
+    if (!kEntryKeys.count(it.key()))
+      Problem(file + ": object '" + errPath + "': unknown member '" + it.key() + "'");
+
+  // An entry naming a template builds the template's tree with this entry laid over it.
+  if (entry.contains("template") && !instance) {
+    if (!entry["template"].is_string()) {
+      Problem(file + ": object '" + errPath + "': field 'template': expected a template name");
+      return nullptr;
+    }
+    const std::string tname = entry["template"].get<std::string>();
+    std::string error;
+    TemplateRef t = lib_.GetTemplate(tname, error);
+    auto* jt = dynamic_cast<const JsonTemplate*>(t.get());
+    if (!jt) {
+      Problem(file + ": object '" + errPath + "': field 'template': " + error);
+      return nullptr;
+    }
+    if (std::count(lib_.buildStack_.begin(), lib_.buildStack_.end(), tname)) {
+      Problem(file + ": object '" + errPath + "': template '" + tname + "' contains itself");
+      return nullptr;
+    }
+    lib_.buildStack_.push_back(tname);
+    BuildScope* inner = NewScope(true);
+    scopes.push_back({inner, std::nullopt});
+    if (jt->entry().is_object() && jt->entry().contains("template")) {
+      Problem(jt->file() + ": the root of a template cannot itself name a template");
+      return nullptr;
+    }
+    Object* root = BuildEntry(jt->entry(), parent, jt->file(), scopes, errPath, &entry, file);
+    lib_.buildStack_.pop_back();
+    return root;
+  }
+
+  const Json& named = (instance && instance->contains("name")) ? *instance : entry;
+  std::string name = errPath.substr(errPath.rfind('/') + 1);
+  if (named.contains("name")) {
+    if (named["name"].is_string())
+      name = named["name"].get<std::string>();
+    else
+      Problem(file + ": object '" + errPath + "': field 'name': expected a text");
+  }
+  Object* o = world_.CreateObjectForBuild(name, parent);
+
+  // Register the object under its path in every enclosing scope.
+  std::vector<ScopeLink> childScopes;
+  BuildScope* own = scopes.empty() ? nullptr : scopes.back().scope;
+  for (ScopeLink& s : scopes) {
+    std::string rel = !s.prefix ? "." : (s.prefix->empty() ? name : *s.prefix + "/" + name);
+    s.scope->paths.emplace(rel, o);
+    childScopes.push_back({s.scope, !s.prefix ? std::string() : rel});
+  }
+
+  const std::string where = file + ": object '" + errPath + "'";
+  Place(o, entry, where);
+  if (entry.contains("components")) AddComponents(o, entry["components"], file, errPath, own);
+  if (entry.contains("children")) {
+    const Json& kids = entry["children"];
+    if (!kids.is_array()) {
+      Problem(where + ": field 'children': expected a list");
+    } else {
+      for (std::size_t i = 0; i < kids.size(); ++i) {
+        const Json& k = kids[i];
+        std::string kname = k.is_object() && k.contains("name") && k["name"].is_string()
+                                ? k["name"].get<std::string>()
+                                : (k.is_object() && k.contains("template") && k["template"].is_string()
+                                       ? k["template"].get<std::string>()
+                                       : "#" + std::to_string(i));
+        BuildEntry(k, o, file, childScopes, errPath + "/" + kname);
+      }
+    }
+  }
+
+  if (instance) {
+    // The instance entry in the outer file: placement, extra parts and overrides, whose values
+    // resolve in the outer scope.
+    const std::size_t outerCount = scopes.size() - 1;
+    std::vector<ScopeLink> outerChild(childScopes.begin(), childScopes.begin() + outerCount);
+    BuildScope* outer = outerCount > 0 ? scopes[outerCount - 1].scope : nullptr;
+    const std::string iwhere = instanceFile + ": object '" + errPath + "'";
+    Place(o, *instance, iwhere);
+    if (instance->contains("components")) AddComponents(o, (*instance)["components"], instanceFile, errPath, outer);
+    if (instance->contains("children") && (*instance)["children"].is_array()) {
+      const Json& kids = (*instance)["children"];
+      for (std::size_t i = 0; i < kids.size(); ++i) {
+        const Json& k = kids[i];
+        std::string kname = k.is_object() && k.contains("name") && k["name"].is_string()
+                                ? k["name"].get<std::string>()
+                                : "#" + std::to_string(i);
+        BuildEntry(k, o, instanceFile, outerChild, errPath + "/" + kname);
+      }
+    }
+    if (instance->contains("overrides")) {
+      const Json& ov = (*instance)["overrides"];
+      if (!ov.is_object()) {
+        Problem(iwhere + ": field 'overrides': expected {child path: {component: {field: value}}}");
+      } else {
+        BuildScope* inner = scopes.back().scope;
+        for (auto it = ov.begin(); it != ov.end(); ++it) {
+          const std::string cpath = it.key().empty() ? "." : it.key();
+          auto found = inner->paths.find(cpath);
+          if (found == inner->paths.end()) {
+            Problem(iwhere + ": overrides: no child '" + it.key() + "' in template");
+            continue;
+          }
+          if (!it.value().is_object()) {
+            Problem(iwhere + ": overrides '" + it.key() + "': expected {component: {field: value}}");
+            continue;
+          }
+          for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+            const std::string owhere = iwhere + (it.key().empty() ? "" : "/" + it.key()) + ": component '" +
+                                       ct.key() + "'";
+            Component* c = found->second->GetComponent(ct.key());
+            if (!c) {
+              Problem(owhere + ": no such component on that object");
+              continue;
+            }
+            QueueFields(c, ct.value(), outer, owhere, false);
+          }
+        }
+      }
+    }
+  }
+  return o;
+}
+
+void ContentBuilder::AddComponents(Object* o, const Json& list, const std::string& file,
+                                   const std::string& errPath, BuildScope* scope) {
+  const std::string where = (file.empty() ? "" : file + ": ") + "object '" + errPath + "'";
+  if (!list.is_array()) {
+    Problem(where + ": field 'components': expected a list of {\"type\": ...}");
+    return;
+  }
+  for (const Json& ce : list) {
+    if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string()) {
+      Problem(where + ": a component needs \"type\"");
+      continue;
+    }
+    const std::string type = ce["type"].get<std::string>();
+    Component* c = o->AddComponent(type);
+    if (!c) {
+      Problem(where + ": unknown component type '" + type + "'");
+      continue;
+    }
+    QueueFields(c, ce, scope, where + ": component '" + type + "'", true);
+  }
+}
+
+void ContentBuilder::QueueFields(Component* c, const Json& fields, BuildScope* scope,
+                                 const std::string& where, bool skipType) {
+  if (!fields.is_object()) {
+    Problem(where + ": expected {field: value}");
+    return;
+  }
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    if (skipType && it.key() == "type") continue;
+    if (it.key() == "enabled") {
+      if (it.value().is_boolean())
+        c->SetEnabled(it.value().get<bool>());
+      else
+        Problem(where + " field 'enabled': expected true or false");
+      continue;
+    }
+    if (it.key() == "comment") continue;
+    const FieldInfo* f = c->type() ? c->type()->field(it.key()) : nullptr;
+    if (!f) {
+      Problem(where + ": unknown field '" + it.key() + "'");
+      continue;
+    }
+    pending_.push_back({c, f, &it.value(), scope, where + " field '" + it.key() + "'"});
+  }
+}
+
+void ContentBuilder::ApplyFields() {
+  for (PendingField& p : pending_) {
+    current_ = p.scope;
+    where_ = p.where;
+    p.field->set(*p.component, *p.value, *this);
+  }
+  pending_.clear();
+  current_ = nullptr;
+}
+
+// --- ContentLibrary --------------------------------------------------------------------------------
+
+ContentLibrary::ContentLibrary(std::string contentDir) : dir_(std::move(contentDir)) {}
+ContentLibrary::~ContentLibrary() = default;
+
+const Json* ContentLibrary::LoadJson(const std::string& relPath, std::string& error) {
+  if (auto it = json_.find(relPath); it != json_.end()) return it->second.get();
+  // Names come from content files and scripts: keep them inside the content folder.
+  const fs::path rel(relPath);
+  if (rel.is_absolute() || std::any_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; })) {
+    error = "'" + relPath + "' is outside the content folder";
+    return nullptr;
+  }
+  std::ifstream in(fs::path(dir_) / rel, std::ios::binary);
+  if (!in) {
+    error = "cannot read '" + relPath + "'";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  try {
+    auto doc = std::make_unique<Json>(Json::parse(text));
+    const Json* raw = doc.get();
+    json_[relPath] = std::move(doc);
+    return raw;
+  } catch (const Json::parse_error& e) {
+    error = relPath + ": not valid JSON at " + LineOf(text, e.byte) + ": " + e.what();
+    return nullptr;
+  }
+}
+
+bool ContentLibrary::HasScene(const std::string& name) const {
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return false;
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(dir_) / "scenes" / (name + ".json"), ec);
+}
+
+bool ContentLibrary::BuildScene(World& world, const std::string& name, bool runHooks,
+                                std::vector<std::string>* problems) {
+  const std::string file = "scenes/" + name + ".json";
+  std::string error;
+  const Json* doc = HasScene(name) ? LoadJson(file, error) : nullptr;
+  if (!doc) {
+    if (error.empty()) error = "no scene named '" + name + "'";
+    Log::Error(error);
+    if (problems) problems->push_back(error);
+    return false;
+  }
+  ContentBuilder b(*this, world, problems);
+  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
+    b.Problem(file + ": expected {\"objects\": [...]}");
+    return false;
+  }
+  for (auto it = doc->begin(); it != doc->end(); ++it)
+    if (it.key() != "objects" && it.key() != "comment") b.Problem(file + ": unknown member '" + it.key() + "'");
+  BuildScope* scope = b.NewScope(false);
+  std::vector<Object*> roots;
+  const Json& objects = (*doc)["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const Json& e = objects[i];
+    std::string n = e.is_object() && e.contains("name") && e["name"].is_string()
+                        ? e["name"].get<std::string>()
+                        : (e.is_object() && e.contains("template") && e["template"].is_string()
+                               ? e["template"].get<std::string>()
+                               : "#" + std::to_string(i));
+    if (Object* o = b.BuildEntry(e, nullptr, file, {{scope, std::string()}}, n)) roots.push_back(o);
+  }
+  b.ApplyFields();
+  if (runHooks)
+    for (Object* r : roots) world.FinishBuild(r);
+  return !b.failed();
+}
+
+SceneLoader ContentLibrary::MakeSceneLoader() {
+  return {[this](const std::string& n) { return HasScene(n); },
+          [this](World& w, const std::string& n) { return BuildScene(w, n, true); }};
+}
+
+TemplateRef ContentLibrary::GetTemplate(const std::string& name, std::string& error) {
+  if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+  const std::string file = "templates/" + name + ".json";
+  const Json* doc = LoadJson(file, error);
+  if (!doc) {
+    if (error.rfind("cannot read", 0) == 0) error = "no template named '" + name + "'";
+    return nullptr;
+  }
+  const std::string base = name.substr(name.rfind('/') + 1);
+  auto t = std::make_shared<JsonTemplate>(*this, base, file, doc);
+  templates_[name] = t;
+  return t;
+}
+
+void ContentLibrary::AddCheckedAssetFolder(const std::string& folder, std::type_index type,
+                                           std::vector<std::string> endings) {
+  checkedFolders_.push_back({folder, type, std::move(endings)});
+}
+
+std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
+  std::vector<std::string> problems;
+  auto files = [&](const std::string& folder, const std::string& ending) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path root = fs::path(dir_) / folder;
+    if (!fs::is_directory(root, ec)) return out;
+    for (auto& e : fs::recursive_directory_iterator(root, ec))
+      if (e.is_regular_file() && e.path().extension() == ending)
+        out.push_back(fs::relative(e.path(), root).replace_extension().generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto clear = [&] {
+    for (Object* r : std::vector<Object*>(scratch.roots())) scratch.DestroyImmediate(r);
+  };
+  for (const std::string& scene : files("scenes", ".json")) {
+    BuildScene(scratch, scene, false, &problems);
+    clear();
+  }
+  for (const std::string& name : files("templates", ".json")) {
+    std::string error;
+    TemplateRef t = GetTemplate(name, error);
+    if (!t) {
+      problems.push_back(error);
+      continue;
+    }
+    static_cast<const JsonTemplate*>(t.get())->BuildInto(scratch, nullptr, &problems);
+    clear();
+  }
+  for (const CheckedFolder& cf : checkedFolders_) {
+    for (const std::string& ending : cf.endings) {
+      for (const std::string& stem : files(cf.folder, ending)) {
+        std::string error;
+        if (!scratch.assets().GetRaw(cf.type, cf.folder + "/" + stem, error))
+          problems.push_back(cf.folder + "/" + stem + ending + ": " + error);
+      }
+    }
+  }
+  return problems;
+}
+
+}  // namespace eng

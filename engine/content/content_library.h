@@ -1,0 +1,68 @@
+// Scenes and templates from JSON files under the content folder, built into the world.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/template.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+/// Reads content/scenes/<Name>.json and content/templates/<name>.json. A file is one JSON
+/// object; an object entry holds "name", "tag", "active", "position", "rotation" (z degrees or
+/// [x, y, z]), "scale" (uniform or [x, y(, z)]), "components" (a list of {"type": T, field:
+/// value, ...}) and "children"; or it names a "template" and may override the root's name, tag,
+/// active and placement, set "overrides" ({child path ("" for the root): {component type:
+/// {field: value}}}), and add "components" and "children". A scene file is {"objects": [...]};
+/// a template file is one object entry. References are object paths: in a scene from a root
+/// object of the scene (then from any loaded object), in a template relative to its root
+/// ("." is the root itself). Every problem names the file, the object path and the field.
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::string contentDir);
+  ~ContentLibrary();
+  const std::string& dir() const { return dir_; }
+
+  bool HasScene(const std::string& name) const;
+  /// Builds the scene into the world. With runHooks false the objects are only made and
+  /// filled (the content check), so no game code runs. Problems are logged and appended.
+  bool BuildScene(World& world, const std::string& name, bool runHooks,
+                  std::vector<std::string>* problems = nullptr);
+  /// A loader for World::SetSceneLoader that builds scenes from this library.
+  SceneLoader MakeSceneLoader();
+
+  /// The template of that name (cached), or nullptr with `error` set.
+  TemplateRef GetTemplate(const std::string& name, std::string& error);
+
+  /// Asset kinds the content check loads file by file: every file in content/<folder> with
+  /// one of the endings is asked for as that asset type (name "<folder>/<stem>").
+  void AddCheckedAssetFolder(const std::string& folder, std::type_index type,
+                             std::vector<std::string> endings);
+  /// Loads every scene, template and checked asset without running game code; returns the
+  /// list of problems (empty when the content is sound).
+  std::vector<std::string> CheckAll(World& scratch);
+
+  /// A parsed JSON file by path relative to the content folder (cached), or nullptr with error.
+  const Json* LoadJson(const std::string& relPath, std::string& error);
+
+ private:
+  friend class ContentBuilder;
+  friend class JsonTemplate;
+  struct CheckedFolder {
+    std::string folder;
+    std::type_index type;
+    std::vector<std::string> endings;
+  };
+  std::string dir_;
+  std::map<std::string, std::unique_ptr<Json>> json_;
+  std::map<std::string, TemplateRef> templates_;
+  std::vector<CheckedFolder> checkedFolders_;
+  std::vector<std::string> buildStack_;  // templates being built, to catch a template inside itself
+};
+
+}  // namespace eng

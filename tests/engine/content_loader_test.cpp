@@ -1,0 +1,152 @@
+// Scene and template files: building, references, overrides, and errors that name their place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/content_library.h"
+#include "engine/core/type_registry.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Probe : public Component {
+ public:
+  float speed = 1;
+  int count = 0;
+  std::string label;
+  Handle<Object> target;
+  Handle<Probe> partner;
+  TemplateRef spawn;
+  std::vector<int> list;
+  int awakes = 0;
+  Vec3 seenPartnerPos{0};
+  void Awake() override {
+    ++awakes;
+    // Creation hooks see every field already set, references included.
+    if (partner) seenPartnerPos = partner->transform().position();
+  }
+};
+const TypeRegistration<Probe> kProbe("Probe", [](auto& t) {
+  t.field("speed", &Probe::speed);
+  t.field("count", &Probe::count);
+  t.field("label", &Probe::label);
+  t.field("target", &Probe::target);
+  t.field("partner", &Probe::partner);
+  t.field("spawn", &Probe::spawn);
+  t.field("list", &Probe::list);
+});
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("skybird_content_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    fs::create_directories(dir / "templates");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  fs::path dir;
+};
+
+TEST_F(ContentTest, BuildsASceneWithForwardReferencesTemplatesAndOverrides) {
+  Write("templates/Fly.json", R"({"name": "Fly", "tag": "Fly", "components": [{"type": "Probe", "speed": 2,
+      "target": "Wing"}], "children": [{"name": "Wing", "position": [0.5, 0],
+      "components": [{"type": "Probe", "target": "."}]}]})");
+  Write("scenes/Test.json", R"({"objects": [
+      {"name": "A", "position": [1, 2, 0], "rotation": 90, "scale": 2,
+       "components": [{"type": "Probe", "count": 3, "label": "hi", "partner": "B/C", "spawn": "Fly",
+                       "list": [1, 2]}]},
+      {"name": "B", "children": [{"name": "C", "position": [5, 0], "components": [{"type": "Probe"}]}]},
+      {"template": "Fly", "name": "Fly1", "position": [9, 9],
+       "overrides": {"": {"Probe": {"speed": 7, "partner": "A"}}, "Wing": {"Probe": {"count": 4}}}},
+      {"name": "Hidden", "active": false, "components": [{"type": "Probe"}]}
+  ]})");
+  World world;
+  ContentLibrary lib(dir.string());
+  world.SetSceneLoader(lib.MakeSceneLoader());
+  ASSERT_TRUE(world.LoadSceneNow("Test"));
+
+  auto* a = world.FindByPath("A")->GetComponent<Probe>();
+  EXPECT_EQ(a->count, 3);
+  EXPECT_EQ(a->label, "hi");
+  EXPECT_EQ(a->list, (std::vector<int>{1, 2}));
+  ASSERT_TRUE(a->partner.alive());
+  EXPECT_EQ(a->partner->object().path(), "B/C");
+  EXPECT_FLOAT_EQ(a->seenPartnerPos.x, 5);
+  EXPECT_NEAR(world.FindByPath("A")->transform().eulerAngles().z, 90, 1e-3);
+  EXPECT_FLOAT_EQ(world.FindByPath("A")->transform().localScale().y, 2);
+
+  Object* fly = world.FindByPath("Fly1");
+  ASSERT_NE(fly, nullptr);
+  EXPECT_EQ(fly->tag(), "Fly");
+  auto* fp = fly->GetComponent<Probe>();
+  EXPECT_FLOAT_EQ(fp->speed, 7);
+  EXPECT_EQ(fp->target.get(), world.FindByPath("Fly1/Wing"));
+  EXPECT_EQ(fp->partner->object().name(), "A");
+  auto* wing = world.FindByPath("Fly1/Wing")->GetComponent<Probe>();
+  EXPECT_EQ(wing->count, 4);
+  EXPECT_EQ(wing->target.get(), fly);
+
+  // Inactive objects are built but get no creation hook yet.
+  Object* hidden = world.FindByPath("Hidden");
+  EXPECT_FALSE(hidden->activeSelf());
+  EXPECT_EQ(hidden->GetComponent<Probe>()->awakes, 0);
+
+  // Copies made at run time get their own references inside the copy.
+  Object* copy = world.Instantiate(a->spawn, Vec3(0), Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "Fly(Clone)");
+  EXPECT_EQ(copy->GetComponent<Probe>()->target.get(), copy->FindChild("Wing"));
+  EXPECT_EQ(copy->GetComponent<Probe>()->awakes, 1);
+  EXPECT_FLOAT_EQ(copy->GetComponent<Probe>()->speed, 2);
+}
+
+TEST_F(ContentTest, ProblemsNameTheFileTheObjectAndTheField) {
+  Write("scenes/Bad.json", R"({"objects": [
+      {"name": "Root", "children": [{"name": "Kid", "components": [
+          {"type": "Probe", "speed": "fast", "nope": 1, "target": "Missing"},
+          {"type": "NoSuchType"}]}]},
+      {"name": "T", "template": "Absent"},
+      {"name": "X", "colour": 1}
+  ]})");
+  Write("scenes/Broken.json", "{\"objects\": [\n  {\"name\": }\n]}");
+  Write("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+  World world;
+  ContentLibrary lib(dir.string());
+  const std::vector<std::string> problems = lib.CheckAll(world);
+  auto has = [&](const std::string& needle) {
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const std::string& p) { return p.find(needle) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': component 'Probe' field 'speed': expected a number"));
+  EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': component 'Probe': unknown field 'nope'"));
+  EXPECT_TRUE(has("component 'Probe' field 'target': no object at path 'Missing'"));
+  EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': unknown component type 'NoSuchType'"));
+  EXPECT_TRUE(has("scenes/Bad.json: object 'T': field 'template': no template named 'Absent'"));
+  EXPECT_TRUE(has("scenes/Bad.json: object 'X': unknown member 'colour'"));
+  EXPECT_TRUE(has("scenes/Broken.json: not valid JSON at line 2"));
+  EXPECT_TRUE(has("template 'Loop' contains itself"));
+  EXPECT_TRUE(world.roots().empty());  // the check leaves nothing behind
+}
+
+TEST_F(ContentTest, SoundContentHasNoProblemsAndNamesStayInsideTheFolder) {
+  Write("templates/ui/Tag.json", R"({"components": [{"type": "Probe", "label": "x"}]})");
+  Write("scenes/Good.json", R"({"objects": [{"template": "ui/Tag"}]})");
+  World world;
+  ContentLibrary lib(dir.string());
+  EXPECT_TRUE(lib.CheckAll(world).empty());
+  std::string error;
+  EXPECT_EQ(lib.GetTemplate("../../etc/passwd", error), nullptr);
+  EXPECT_FALSE(lib.HasScene("../scenes/Good"));
+  EXPECT_TRUE(lib.HasScene("Good"));
+}
+
+}  // namespace
