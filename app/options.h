@@ -1,0 +1,33 @@
+// Command-line flags of the skybird executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace skybird {
+
+struct Options {
+  bool headless = false;
+  std::string scene;       ///< opens where the menu would; empty: the menu
+  std::string contentDir;  ///< default: the build's content folder
+  std::string dataDir;     ///< default: the user's data directory
+  std::uint64_t seed = 1;
+  bool seedGiven = false;
+  double dt = 1.0 / 60.0;
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  std::string script;
+  std::string dump;
+  std::string screenshot;
+  std::string log;
+  bool checkContent = false;
+  bool prefsDump = false;
+  std::string prefsImport;
+};
+
+/// Parses argv. Returns the exit code to stop with (0 after --help, 2 with a one-line reason
+/// on standard error for an unknown flag or a bad value), or nullopt to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace skybird

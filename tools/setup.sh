@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), builds, then plays or tests.
+#   bash tools/setup.sh play [skybird flags...]   build and start the game
+#   bash tools/setup.sh test                      build and run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode="${1:-play}"
+shift || true
+
+packages=(build-essential cmake pkg-config git
+  libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  fonts-dejavu-core fonts-droid-fallback
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+build="${SKYBIRD_BUILD_DIR:-build}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+case "$mode" in
+  play)
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec "$build/skybird" "$@"
+    fi
+    echo "No display: running headless for 5 seconds; the picture is in $build/skybird.png"
+    exec "$build/skybird" --headless --seconds 5 --screenshot "$build/skybird.png" "$@"
+    ;;
+  test)
+    cd "$build"
+    ctest --output-on-failure -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: bash tools/setup.sh play|test" >&2
+    exit 2
+    ;;
+esac
