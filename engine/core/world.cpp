@@ -178,7 +178,7 @@ void World::Unregister(Component* c) {
   c->removed_ = true;
   routines_.StopOwnedBy(c);
   CancelInvoke(c);
-  for (auto& s : subsystems_) s->ComponentRemoved(*c);
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->ComponentRemoved(*c);
   if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
     components_[c->registryIndex_] = nullptr;
     ++removedComponents_;
@@ -251,7 +251,7 @@ void World::Frame(double realDelta) {
   clock_.gameTime = time_.time;
   clock_.realTime = time_.realTime;
 
-  for (auto& s : subsystems_) s->PlatformEvents(*this);  // 1
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PlatformEvents(*this);  // 1 (by index: a hook may add a module)
   RunStarts();                                             // 2
   RunPhysics();                                            // 3
 
@@ -263,9 +263,9 @@ void World::Frame(double realDelta) {
 
   routines_.ResumeFrameWaits();  // 5
   RunDelayedCalls();
-  for (auto& s : subsystems_) s->LateFrame(*this);
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->LateFrame(*this);
 
-  for (auto& s : subsystems_) s->Render(*this);  // 6
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Render(*this);  // 6
 
   clock_.endOfFramePass++;  // 7
   routines_.ResumeEndOfFrameWaits();
@@ -291,7 +291,8 @@ void World::RunPhysics() {
       Component* c = components_[i];
       if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
-    for (auto& s : subsystems_) s->PhysicsStep(*this, Time::kFixedDeltaTime);
+    for (std::size_t i = 0; i < subsystems_.size(); ++i)
+      subsystems_[i]->PhysicsStep(*this, Time::kFixedDeltaTime);
     time_.physicsSteps++;
     clock_.physicsStep = time_.physicsSteps;
     routines_.ResumePhysicsWaits();
