@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 
@@ -251,7 +252,9 @@ void World::Frame(double realDelta) {
   clock_.gameTime = time_.time;
   clock_.realTime = time_.realTime;
 
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PlatformEvents(*this);  // 1 (by index: a hook may add a module)
+  // 1: platform events (by index: a hook may add a module), then answers of background services.
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PlatformEvents(*this);
+  MainThreadDispatcher::Get().Drain();
   RunStarts();                                             // 2
   RunPhysics();                                            // 3
 

@@ -28,7 +28,7 @@ struct SceneLoader {
 };
 
 /// Owns every object and runs the frame in a fixed order:
-///  1 platform events, 2 start hooks, 3 physics steps (hooks, step, contacts, step waits),
+///  1 platform events and posted work, 2 start hooks, 3 physics steps (hooks, step, contacts, step waits),
 ///  4 frame hooks, 5 frame waits then delayed calls then late-frame modules (tweens),
 ///  6 render, 7 end-of-frame waits, 8 removals, then a requested scene load.
 class World {

@@ -199,3 +199,20 @@ TEST(Instantiate, RunsCreationHooksAtOnceAndNamesTheCopy) {
 }
 
 }  // namespace
+
+#include <thread>
+
+#include "engine/core/dispatcher.h"
+
+namespace {
+TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+  World w;
+  std::thread::id ranOn;
+  std::thread poster([&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
+  poster.join();
+  EXPECT_EQ(ranOn, std::thread::id());
+  w.Frame(0.02);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(MainThreadDispatcher::Get().pending(), 0u);
+}
+}  // namespace

@@ -1,0 +1,43 @@
+// Main-thread work queue.
+#include "engine/core/dispatcher.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+MainThreadDispatcher& MainThreadDispatcher::Get() {
+  static MainThreadDispatcher d;
+  return d;
+}
+
+void MainThreadDispatcher::Post(std::function<void()> work) {
+  if (!work) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(work));
+}
+
+std::size_t MainThreadDispatcher::Drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(queue_);
+  }
+  for (auto& work : batch) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("posted work failed: ") + e.what());
+    }
+  }
+  return batch.size();
+}
+
+std::size_t MainThreadDispatcher::pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace eng
