@@ -1,0 +1,94 @@
+// Data directory resolution with a temporary fallback that keeps the game running.
+#include "engine/platform/data_dir.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Set(const char* v) {
+  return v && *v;
+}
+
+// True when DIR is (now) a directory; otherwise WHY says what stood in the way.
+bool MakeDirectory(const fs::path& dir, std::string& why) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (fs::is_directory(dir)) return true;
+  why = ec ? ec.message() : "something that is not a directory is in the way";
+  return false;
+}
+
+std::string TemporaryFallback() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "skybird-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data())) return buf.data();
+  Log::Error("no temporary directory could be made in " + base.string() + "; using " +
+             base.string() + " itself");
+  return base.string();
+}
+
+std::optional<std::string>& CurrentSlot() {
+  static std::optional<std::string> current;
+  return current;
+}
+
+}  // namespace
+
+std::string DataDir::Resolve(const std::string& explicitPath) {
+  return ResolveFrom(explicitPath, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+std::string DataDir::ResolveFrom(const std::string& explicitPath, const char* xdgDataHome,
+                                 const char* home) {
+  fs::path dir;
+  if (!explicitPath.empty()) {
+    dir = explicitPath;
+  } else if (Set(xdgDataHome) && fs::path(xdgDataHome).is_absolute()) {
+    dir = fs::path(xdgDataHome) / "skybird";
+  } else if (Set(home)) {
+    dir = fs::path(home) / ".local" / "share" / "skybird";
+  } else {
+    const std::string tmp = TemporaryFallback();
+    Log::Error("neither XDG_DATA_HOME nor HOME is set; the profile is kept in " + tmp +
+               " for this run only");
+    return tmp;
+  }
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(dir, ec);
+  if (!ec) dir = absolute;
+
+  std::string why;
+  if (MakeDirectory(dir, why)) return dir.string();
+  const std::string tmp = TemporaryFallback();
+  Log::Error("data directory " + dir.string() + " cannot be created (" + why +
+             "); the profile is kept in " + tmp + " for this run only");
+  return tmp;
+}
+
+void DataDir::SetCurrent(const std::string& dir) {
+  CurrentSlot() = dir;
+}
+
+const std::string& DataDir::Current() {
+  auto& slot = CurrentSlot();
+  if (!slot) slot = Resolve();
+  return *slot;
+}
+
+}  // namespace eng

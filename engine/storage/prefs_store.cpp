@@ -1,0 +1,533 @@
+// Preferences store: values in memory, changed keys written to SQLite in one transaction.
+#include "engine/storage/prefs_store.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/storage/move_aside.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Version of the table layout below, kept in PRAGMA user_version. A file with another version
+// was written by some other program (or a later game) and is moved aside rather than guessed at.
+constexpr int kSchemaVersion = 1;
+constexpr int kKindInt = 0;
+constexpr int kKindString = 1;
+// Another copy of the game flushing at the same moment holds the lock only for a few writes.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL, "
+    "ivalue INTEGER, "
+    "svalue TEXT)";
+constexpr const char* kSetVersion = "PRAGMA user_version = 1";
+
+struct Db {
+  sqlite3* h = nullptr;
+  Db() = default;
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  ~Db() {
+    if (h) sqlite3_close(h);
+  }
+  std::string error() const { return h ? sqlite3_errmsg(h) : "out of memory"; }
+};
+
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(s); }
+  int Prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+};
+
+bool IsCorruption(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+// SQLite opens whatever it is given and may act on a journal beside it (rolling it into the
+// file or dropping it). A file that is plainly no database is recognised before that, so it and
+// its journal are moved aside exactly as they were found.
+bool StartsLikeDatabase(const fs::path& file) {
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  std::ifstream in(file, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  // An empty file is how SQLite starts a new database; a file it cannot read is not judged here.
+  if (!in && in.gcount() == 0) return true;
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+std::string Quoted(const std::string& key) {
+  return "\"" + key + "\"";
+}
+
+enum class Schema { Empty, Ours, Foreign, Error };
+
+// What the open file holds: nothing yet, our table, something else, or unreadable.
+Schema CheckSchema(sqlite3* db, std::string& why) {
+  auto fail = [&](int rc) {
+    why = sqlite3_errmsg(db);
+    return IsCorruption(rc) ? Schema::Foreign : Schema::Error;
+  };
+  int version = 0;
+  {
+    Stmt st;
+    int rc = st.Prepare(db, "PRAGMA user_version");
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return fail(rc);
+    version = sqlite3_column_int(st.s, 0);
+  }
+  if (version == 0) {
+    Stmt st;
+    int rc = st.Prepare(db, "SELECT count(*) FROM sqlite_master");
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return fail(rc);
+    if (sqlite3_column_int(st.s, 0) == 0) return Schema::Empty;
+    why = "a database of some other program (no version mark)";
+    return Schema::Foreign;
+  }
+  if (version != kSchemaVersion) {
+    why = "layout version " + std::to_string(version) + ", this game reads version " +
+          std::to_string(kSchemaVersion);
+    return Schema::Foreign;
+  }
+  // The columns must be exactly ours, with the key as primary key, or writes would go astray.
+  Stmt st;
+  int rc = st.Prepare(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid");
+  if (rc != SQLITE_OK) return fail(rc);
+  static const char* const kColumns[][3] = {{"key", "TEXT", "1"},
+                                            {"kind", "INTEGER", "0"},
+                                            {"ivalue", "INTEGER", "0"},
+                                            {"svalue", "TEXT", "0"}};
+  std::size_t n = 0;
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    auto text = [&](int col) {
+      const unsigned char* t = sqlite3_column_text(st.s, col);
+      return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    if (n >= std::size(kColumns) || text(0) != kColumns[n][0] || text(1) != kColumns[n][1] ||
+        text(2) != kColumns[n][2]) {
+      why = "the table of preferences has an unknown layout";
+      return Schema::Foreign;
+    }
+    ++n;
+  }
+  if (rc != SQLITE_DONE) return fail(rc);
+  if (n != std::size(kColumns)) {
+    why = n == 0 ? "no table of preferences" : "the table of preferences has an unknown layout";
+    return Schema::Foreign;
+  }
+  return Schema::Ours;
+}
+
+enum class Read { Ok, Corrupt, Failed };
+
+using Values = std::map<std::string, std::variant<int32_t, std::string>, std::less<>>;
+
+Read ReadAll(sqlite3* db, Values& out, std::string& why) {
+  switch (CheckSchema(db, why)) {
+    case Schema::Empty:
+      return Read::Ok;
+    case Schema::Foreign:
+      return Read::Corrupt;
+    case Schema::Error:
+      return Read::Failed;
+    case Schema::Ours:
+      break;
+  }
+  auto fail = [&](int rc) {
+    why = sqlite3_errmsg(db);
+    return IsCorruption(rc) ? Read::Corrupt : Read::Failed;
+  };
+  {
+    // A damaged key index would let later writes make duplicate keys; catch it now.
+    Stmt st;
+    int rc = st.Prepare(db, "PRAGMA quick_check");
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return fail(rc);
+    const unsigned char* t = sqlite3_column_text(st.s, 0);
+    const std::string verdict = t ? reinterpret_cast<const char*>(t) : "";
+    if (verdict != "ok") {
+      why = "damaged: " + verdict;
+      return Read::Corrupt;
+    }
+  }
+  Stmt st;
+  int rc = st.Prepare(db, "SELECT key, kind, ivalue, svalue FROM prefs");
+  if (rc != SQLITE_OK) return fail(rc);
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    if (sqlite3_column_type(st.s, 0) != SQLITE_TEXT) {
+      why = "a row whose key is not text";
+      return Read::Corrupt;
+    }
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(st.s, 0)));
+    const int kind =
+        sqlite3_column_type(st.s, 1) == SQLITE_INTEGER ? sqlite3_column_int(st.s, 1) : -1;
+    if (kind == kKindInt && sqlite3_column_type(st.s, 2) == SQLITE_INTEGER) {
+      const sqlite3_int64 v = sqlite3_column_int64(st.s, 2);
+      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+        out.insert_or_assign(std::move(key), static_cast<int32_t>(v));
+        continue;
+      }
+    } else if (kind == kKindString && sqlite3_column_type(st.s, 3) == SQLITE_TEXT) {
+      const unsigned char* t = sqlite3_column_text(st.s, 3);
+      out.insert_or_assign(std::move(key),
+                           std::string(reinterpret_cast<const char*>(t),
+                                       static_cast<std::size_t>(sqlite3_column_bytes(st.s, 3))));
+      continue;
+    }
+    why = "the row " + Quoted(key) + " holds no readable value";
+    return Read::Corrupt;
+  }
+  if (rc != SQLITE_DONE) return fail(rc);
+  return Read::Ok;
+}
+
+// JSON text must be UTF-8; a stored string that is not would make printing the dump throw.
+std::string PrintableText(const std::string& s, bool& replaced) {
+  try {
+    (void)Json(s).dump();
+    return s;
+  } catch (const Json::type_error&) {
+    replaced = true;
+    return Json::parse(Json(s).dump(-1, ' ', false, Json::error_handler_t::replace))
+        .get<std::string>();
+  }
+}
+
+}  // namespace
+
+PrefsStore& PrefsStore::Shared() {
+  static PrefsStore store;
+  return store;
+}
+
+fs::path PrefsStore::DefaultPath(const fs::path& dataDir) {
+  return dataDir / "prefs.sqlite";
+}
+
+void PrefsStore::Reset(const fs::path& path) {
+  path_ = path;
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = false;
+  readFailed_ = false;
+}
+
+bool PrefsStore::Open(const fs::path& path) {
+  Reset(path);
+  const std::string where = "prefs store " + path.string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return true;
+  if (ec || status.type() != fs::file_type::regular) {
+    Log::Error(where + " cannot be read (" + (ec ? ec.message() : std::string("it is not a file")) +
+               "); the game runs on defaults and will not write there");
+    readFailed_ = true;
+    return false;
+  }
+
+  Values read;
+  std::string why;
+  Read result;
+  if (!StartsLikeDatabase(path)) {
+    why = "not a database file";
+    result = Read::Corrupt;
+  } else {
+    Db db;
+    // Read-write, so that a journal left by a flush cut short is rolled back first.
+    const int rc = sqlite3_open_v2(path.c_str(), &db.h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+      why = db.error();
+      result = IsCorruption(rc) ? Read::Corrupt : Read::Failed;
+    } else {
+      sqlite3_busy_timeout(db.h, kBusyTimeoutMs);
+      result = ReadAll(db.h, read, why);
+    }
+  }
+  switch (result) {
+    case Read::Ok:
+      values_ = std::move(read);
+      return true;
+    case Read::Corrupt:
+      Quarantine(why);
+      return false;
+    case Read::Failed:
+      Log::Error(where + " cannot be read (" + why +
+                 "); the game runs on defaults and will not write there");
+      readFailed_ = true;
+      return false;
+  }
+  return false;
+}
+
+bool PrefsStore::Quarantine(const std::string& why) {
+  const std::string where = "prefs store " + path_.string();
+  std::string error;
+  const fs::path moved = MoveAside(path_, error);
+  if (moved.empty()) {
+    Log::Error(where + " is unusable (" + why + ") and could not be moved aside (" + error +
+               "); it is left as it is and nothing is written to it");
+    return false;
+  }
+  // A journal beside the old file belongs to it; left behind it would be replayed into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const fs::path side = path_.string() + suffix;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(side, ec))) continue;
+    if (!RenameNoReplace(side, moved.string() + suffix, ec))
+      Log::Warning(where + ": could not move " + side.string() + " aside: " + ec.message());
+  }
+  Log::Error(where + " is unusable (" + why + "); moved it to " + moved.string() +
+             " and started a fresh store");
+  return true;
+}
+
+int32_t PrefsStore::GetInt(const std::string& key, int32_t defaultValue) const {
+  return FindInt(key).value_or(defaultValue);
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto v = FindString(key);
+  return v ? std::move(*v) : defaultValue;
+}
+
+std::optional<int32_t> PrefsStore::FindInt(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const int32_t* v = std::get_if<int32_t>(&it->second)) return *v;
+  return std::nullopt;
+}
+
+std::optional<std::string> PrefsStore::FindString(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  return std::nullopt;
+}
+
+bool PrefsStore::HasKey(const std::string& key) const {
+  return values_.count(key) != 0;
+}
+
+void PrefsStore::SetInt(const std::string& key, int32_t value) {
+  Set(key, value);
+}
+
+void PrefsStore::SetString(const std::string& key, const std::string& value) {
+  Set(key, value);
+}
+
+void PrefsStore::Set(const std::string& key, Value value) {
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    // Writing the same value again is no change: the file keeps whatever it holds.
+    if (it->second == value) return;
+    it->second = std::move(value);
+  } else {
+    values_.emplace(key, std::move(value));
+  }
+  dirty_.insert(key);
+}
+
+void PrefsStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key) != 0) dirty_.insert(key);
+}
+
+void PrefsStore::DeleteAll() {
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = true;
+}
+
+bool PrefsStore::Flush() {
+  if (path_.empty()) {
+    dirty_.clear();
+    clearAll_ = false;
+    return true;
+  }
+  if (readFailed_) {
+    Log::Error("prefs store " + path_.string() +
+               " was not readable when opened; not writing to it (changes kept in memory)");
+    return false;
+  }
+  if (!HasUnflushedChanges()) return true;
+  bool corrupt = false;
+  if (WriteChanges(corrupt)) return true;
+  // The file went bad since it was read (or was never ours): keep it aside and write all we hold.
+  if (!corrupt) return false;
+  return WriteChanges(corrupt);
+}
+
+bool PrefsStore::WriteChanges(bool& corrupt) {
+  const std::string where = "prefs store " + path_.string();
+  const std::size_t pending = dirty_.size() + (clearAll_ ? 1 : 0);
+  auto failed = [&](const std::string& what) {
+    Log::Error(where + ": could not write (" + what + "); " + std::to_string(pending) +
+               " change(s) kept in memory for the next flush");
+    return false;
+  };
+
+  std::error_code ec;
+  if (fs::is_regular_file(path_, ec) && !StartsLikeDatabase(path_)) {
+    if (corrupt || !Quarantine("not a database file")) return failed("not a database file");
+    corrupt = true;
+    return false;
+  }
+  Db db;
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return failed(db.error());
+  sqlite3_busy_timeout(db.h, kBusyTimeoutMs);
+
+  std::string why;
+  const Schema schema = CheckSchema(db.h, why);
+  if (schema == Schema::Error) return failed(why);
+  if (schema == Schema::Foreign) {
+    sqlite3_close(db.h);
+    db.h = nullptr;
+    if (corrupt || !Quarantine(why)) return failed(why);
+    corrupt = true;
+    return false;
+  }
+
+  auto exec = [&](const char* sql) {
+    rc = sqlite3_exec(db.h, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+  };
+  auto abandon = [&]() {
+    const std::string what = db.error();
+    sqlite3_exec(db.h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed(what);
+  };
+
+  if (!exec("BEGIN IMMEDIATE")) return failed(db.error());
+  // A new (or emptied) file gets everything held in memory, not just the recent changes.
+  const bool writeAll = schema == Schema::Empty;
+  if (writeAll && (!exec(kCreateTable) || !exec(kSetVersion))) return abandon();
+  if (!writeAll && clearAll_ && !exec("DELETE FROM prefs")) return abandon();
+
+  Stmt put, del;
+  if (put.Prepare(db.h,
+                  "INSERT OR REPLACE INTO prefs (key, kind, ivalue, svalue) "
+                  "VALUES (?1, ?2, ?3, ?4)") != SQLITE_OK ||
+      del.Prepare(db.h, "DELETE FROM prefs WHERE key = ?1") != SQLITE_OK)
+    return abandon();
+
+  auto bindKey = [](sqlite3_stmt* s, const std::string& key) {
+    return sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  };
+  auto write = [&](const std::string& key, const Value& value) {
+    sqlite3_reset(put.s);
+    sqlite3_clear_bindings(put.s);
+    bindKey(put.s, key);
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+      sqlite3_bind_int(put.s, 2, kKindInt);
+      sqlite3_bind_int64(put.s, 3, *i);
+      sqlite3_bind_null(put.s, 4);
+    } else {
+      const std::string& s = std::get<std::string>(value);
+      sqlite3_bind_int(put.s, 2, kKindString);
+      sqlite3_bind_null(put.s, 3);
+      sqlite3_bind_text(put.s, 4, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    return sqlite3_step(put.s) == SQLITE_DONE;
+  };
+  auto erase = [&](const std::string& key) {
+    sqlite3_reset(del.s);
+    bindKey(del.s, key);
+    return sqlite3_step(del.s) == SQLITE_DONE;
+  };
+
+  if (writeAll) {
+    for (const auto& [key, value] : values_)
+      if (!write(key, value)) return abandon();
+  } else {
+    for (const std::string& key : dirty_) {
+      auto it = values_.find(key);
+      if (!(it != values_.end() ? write(key, it->second) : erase(key))) return abandon();
+    }
+  }
+  if (!exec("COMMIT")) return abandon();
+  dirty_.clear();
+  clearAll_ = false;
+  return true;
+}
+
+Json PrefsStore::ToJson() const {
+  Json out = Json::object();
+  for (const auto& [key, value] : values_) {
+    bool replaced = false;
+    const std::string name = PrintableText(key, replaced);
+    if (const int32_t* i = std::get_if<int32_t>(&value))
+      out[name] = *i;
+    else
+      out[name] = PrintableText(std::get<std::string>(value), replaced);
+    if (replaced)
+      Log::Warning("prefs key " + Quoted(name) + " holds bytes that are not UTF-8; shown replaced");
+  }
+  return out;
+}
+
+bool PrefsStore::ImportJson(const Json& doc, std::string& error) {
+  if (!doc.is_object()) {
+    error = "expected one JSON object of keys to values, got " + std::string(doc.type_name());
+    return false;
+  }
+  std::vector<std::pair<std::string, Value>> staged;
+  staged.reserve(doc.size());
+  for (const auto& [key, v] : doc.items()) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<int32_t>::max())) {
+        error = "key " + Quoted(key) + ": " + v.dump() + " is outside the 32-bit integer range";
+        return false;
+      }
+      staged.emplace_back(key, static_cast<int32_t>(u));
+    } else if (v.is_number_integer()) {
+      const auto i = v.get<std::int64_t>();
+      if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
+        error = "key " + Quoted(key) + ": " + v.dump() + " is outside the 32-bit integer range";
+        return false;
+      }
+      staged.emplace_back(key, static_cast<int32_t>(i));
+    } else if (v.is_number_float()) {
+      error = "key " + Quoted(key) + ": " + v.dump() + " is not an integer";
+      return false;
+    } else if (v.is_string()) {
+      staged.emplace_back(key, v.get<std::string>());
+    } else {
+      const std::string type = v.type_name();
+      const bool vowel = type.find_first_of("aeiou") == 0;
+      error = "key " + Quoted(key) + ": " + (vowel ? "an " : "a ") + type +
+              " is neither an integer nor a string";
+      return false;
+    }
+  }
+  for (auto& [key, value] : staged) Set(key, std::move(value));
+  error.clear();
+  return true;
+}
+
+}  // namespace eng
