@@ -1,0 +1,500 @@
+// Playing controller states: transitions, clip time, events by name, and the keyed pose.
+#include "engine/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/anim/animator_system.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+namespace {
+
+// State entries and clip segments one frame may go through; only a controller whose event
+// replays its own state at time 0 gets near it, and it must not hang the frame.
+constexpr int kMaxSegmentsPerFrame = 1000;
+// Loop passes whose events one segment fires; the rest of a longer jump is skipped.
+constexpr long long kMaxPassesPerSegment = 1000;
+// Slack for clip times that were computed two ways (an exit moment, a loop boundary).
+constexpr double kTimeEps = 1e-9;
+
+const std::string kNoState;
+
+Object* ChildAt(Object* from, const std::vector<std::string>& parts) {
+  for (const std::string& p : parts) {
+    if (!from) return nullptr;
+    from = from->FindChild(p);
+  }
+  return from;
+}
+
+}  // namespace
+
+/// Resolves what animated values and event arguments name: objects from the animator's object
+/// (then the world), assets through the world's library, each asset once per animator.
+class AnimatorFieldReader : public FieldReader {
+ public:
+  explicit AnimatorFieldReader(Animator& a) : a_(a) {}
+  Object* FindObject(const std::string& path) override {
+    if (path.empty()) return &a_.object();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t slash = path.find('/', start);
+      parts.push_back(path.substr(start, slash - start));
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    if (Object* o = ChildAt(&a_.object(), parts)) return o;
+    return a_.world().FindByPath(path);
+  }
+  TemplateRef FindTemplate(const std::string&) override { return nullptr; }
+  std::shared_ptr<const void> FindAsset(std::type_index type, const std::string& name,
+                                        std::string& error) override {
+    auto key = std::make_pair(type, name);
+    if (auto it = a_.assetCache_.find(key); it != a_.assetCache_.end()) return it->second;
+    auto asset = a_.world().assets().GetRaw(type, name, error);
+    if (asset) a_.assetCache_.emplace(std::move(key), asset);
+    return asset;
+  }
+  void Fail(const std::string& message) override {
+    errors += (errors.empty() ? "" : "; ") + message;
+  }
+  std::string errors;
+
+ private:
+  Animator& a_;
+};
+
+// --- Controller and commands ---------------------------------------------------------------------
+
+void Animator::SetController(const Asset<AnimatorController>& controller) {
+  controller_ = controller;
+  ctl_ = controller.ptr;
+  state_ = -1;
+  time_ = 0;
+  triggers_.clear();
+  bindings_.clear();
+  events_.clear();
+  if (!ctl_) return;
+  triggers_.assign(ctl_->triggers().size(), 0);
+  for (const AnimState& s : ctl_->states()) {
+    bindings_.emplace_back(s.tracks.size());
+    events_.emplace_back(s.events.size());
+  }
+  Enter(ctl_->defaultState());
+}
+
+void Animator::Play(std::string name) {
+  if (!ctl_) {
+    WarnOnce(Where() + ": no controller, cannot play '" + name + "'");
+    return;
+  }
+  const int s = ctl_->FindState(name);
+  if (s < 0) {
+    WarnOnce(Where() + ": no state '" + name + "' to play");
+    return;
+  }
+  Enter(s);
+}
+
+void Animator::SetTrigger(std::string name) {
+  const int t = ctl_ ? ctl_->FindTrigger(name) : -1;
+  if (t < 0) {
+    WarnOnce(Where() + ": no transition listens to trigger '" + name + "'");
+    return;
+  }
+  triggers_[t] = 1;
+  ++triggerChanges_;
+}
+
+void Animator::ResetTrigger(std::string name) {
+  const int t = ctl_ ? ctl_->FindTrigger(name) : -1;
+  if (t < 0) {
+    WarnOnce(Where() + ": no transition listens to trigger '" + name + "'");
+    return;
+  }
+  triggers_[t] = 0;
+}
+
+bool Animator::IsTriggerSet(const std::string& name) const {
+  const int t = ctl_ ? ctl_->FindTrigger(name) : -1;
+  return t >= 0 && triggers_[t];
+}
+
+const std::string& Animator::state() const {
+  return ctl_ && state_ >= 0 ? ctl_->states()[state_].name : kNoState;
+}
+
+float Animator::normalizedTime() const {
+  if (!ctl_ || state_ < 0) return 0;
+  return static_cast<float>(time_ / ctl_->states()[state_].duration);
+}
+
+void Animator::SetNormalizedTime(float t) {
+  if (!ctl_ || state_ < 0) return;
+  const AnimState& s = ctl_->states()[state_];
+  time_ = std::max(0.0f, t) * static_cast<double>(s.duration);
+  if (!s.loop) time_ = std::min(time_, static_cast<double>(s.duration));
+  fresh_ = time_ <= 0;
+  poseDue_ = true;
+  // A jump, like an entry: an event that seeks ends the events of the step it was called in.
+  ++generation_;
+}
+
+std::vector<std::string> Animator::setTriggers() const {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < triggers_.size(); ++i)
+    if (triggers_[i]) out.push_back(ctl_->triggers()[i]);
+  return out;
+}
+
+void Animator::SetTriggers(const std::vector<std::string>& names) {
+  std::fill(triggers_.begin(), triggers_.end(), 0);
+  for (const std::string& n : names) SetTrigger(n);
+}
+
+// --- Hooks ---------------------------------------------------------------------------------------
+
+void Animator::Awake() {
+  // A Play from another component's creation hook may already have picked the state.
+  if (ctl_ && state_ < 0) Enter(ctl_->defaultState());
+}
+
+void Animator::OnEnable() {
+  world().EnsureSubsystem<AnimatorSystem>().Add(this);
+}
+
+void Animator::Start() {
+  started_ = true;
+}
+
+void Animator::OnDisable() {
+  if (auto* s = world().subsystem<AnimatorSystem>()) s->Remove(this);
+}
+
+// --- Advancing -----------------------------------------------------------------------------------
+
+void Animator::Enter(int s) {
+  state_ = s;
+  time_ = 0;
+  fresh_ = true;
+  poseDue_ = true;
+  ++generation_;
+  for (TrackBinding& b : bindings_[s]) {
+    b.tried = false;
+    b.lastKey = -1;
+  }
+}
+
+const AnimTransition* Animator::ReadyTransition() const {
+  const double duration = ctl_->states()[state_].duration;
+  for (const AnimTransition& tr : ctl_->transitions()) {
+    if (tr.from >= 0 && tr.from != state_) continue;
+    if (!triggers_[tr.trigger]) continue;
+    if (tr.exitTime >= 0 && time_ + kTimeEps < tr.exitTime * duration) continue;
+    return &tr;
+  }
+  return nullptr;
+}
+
+bool Animator::TakeTransition() {
+  const AnimTransition* tr = ReadyTransition();
+  if (!tr) return false;
+  triggers_[tr->trigger] = 0;
+  Enter(tr->to);
+  return true;
+}
+
+double Animator::NextExitTime(const AnimState& s) const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const AnimTransition& tr : ctl_->transitions()) {
+    if ((tr.from >= 0 && tr.from != state_) || !triggers_[tr.trigger] || tr.exitTime < 0) continue;
+    const double at = tr.exitTime * static_cast<double>(s.duration);
+    if (at > time_) next = std::min(next, at);
+  }
+  return next;
+}
+
+void Animator::Advance(float dt) {
+  if (!ctl_ || state_ < 0) return;
+  double remaining = static_cast<double>(dt) * std::max(0.0f, speed);
+  if (remaining <= 0) return;  // a frozen animator does nothing at all, not even transitions
+  // An event may swap the controller; this keeps the states read below alive to the end.
+  const std::shared_ptr<const AnimatorController> keep = ctl_;
+  bool moved = false;
+  int segments = 0;
+  for (;; ++segments) {
+    if (segments == kMaxSegmentsPerFrame) {
+      WarnOnce(Where(state_) + ": more than " + std::to_string(kMaxSegmentsPerFrame) +
+               " state changes in one frame; the rest of the frame is skipped");
+      break;
+    }
+    if (!ctl_ || state_ < 0) return;  // an event took the controller away
+    if (TakeTransition()) continue;
+    const AnimState& s = ctl_->states()[state_];
+    if (!s.loop && time_ >= s.duration) {
+      if (s.next < 0) break;  // holds its last frame
+      Enter(s.next);
+      continue;
+    }
+    if (remaining <= 0 || s.speed <= 0) break;
+    double to = time_ + remaining * s.speed;
+    if (!s.loop) to = std::min(to, static_cast<double>(s.duration));
+    to = std::min(to, NextExitTime(s));
+    const double from = time_;
+    if (to <= from) break;
+    const std::uint64_t entries = generation_;
+    double stoppedAt = to;
+    const bool interrupted = FireEvents(s, from, to, stoppedAt);
+    remaining -= (stoppedAt - from) / s.speed;
+    moved = true;
+    if (generation_ == entries) {
+      time_ = stoppedAt;
+      fresh_ = false;
+    }
+    if (!isActiveAndEnabled()) return;  // an event switched it off: it keeps its place
+    if (!interrupted && remaining < kTimeEps) remaining = 0;
+  }
+  if (ctl_ && state_ >= 0 && (moved || poseDue_)) WritePose();
+}
+
+bool Animator::FireEvents(const AnimState& s, double from, double to, double& stoppedAt) {
+  stoppedAt = to;
+  if (s.events.empty()) return false;
+  const double d = s.duration;
+  long long first = 0, last = 0;
+  if (s.loop) {
+    first = static_cast<long long>(std::floor(from / d));
+    last = static_cast<long long>(std::floor(to / d));
+    first = std::max(first, last - kMaxPassesPerSegment);
+  }
+  const std::uint64_t entries = generation_;
+  std::uint64_t triggerChanges = triggerChanges_;
+  for (long long pass = first; pass <= last; ++pass) {
+    const double base = static_cast<double>(pass) * d;
+    for (std::size_t i = 0; i < s.events.size(); ++i) {
+      const double at = base + s.events[i].time;
+      if (at > to + kTimeEps) break;
+      // The moment a state is entered belongs to it: events at 0 fire then. Afterwards each
+      // segment owns (from, to], so an event on a boundary fires once.
+      const bool due = fresh_ ? at >= from - kTimeEps : at > from + kTimeEps;
+      if (!due) continue;
+      // While its operation runs, the animator reads as being at the event's moment.
+      time_ = std::max(from, at);
+      CallEvent(s.events[i], static_cast<int>(i));
+      // The operation may have played a state, swapped the controller or switched this off.
+      bool stop = generation_ != entries || !isActiveAndEnabled();
+      // A trigger it set may let a transition go at this very moment, or at an exit time
+      // before the end of this segment, where the segment then has to end.
+      if (!stop && triggerChanges_ != triggerChanges) {
+        triggerChanges = triggerChanges_;
+        stop = ReadyTransition() != nullptr;
+        to = std::min(to, NextExitTime(s));
+      }
+      if (stop) {
+        stoppedAt = std::clamp(at, from, to);
+        return true;
+      }
+    }
+  }
+  stoppedAt = to;
+  return false;
+}
+
+void Animator::CallEvent(const AnimEvent& e, int eventIndex) {
+  EventBinding& b = events_[state_][eventIndex];
+  Object& o = object();
+  bool stale = !b.resolved || b.componentCount != o.components().size();
+  for (const EventTarget& t : b.targets) stale = stale || !t.component.alive();
+  if (stale) {
+    b.targets.clear();
+    for (const auto& c : o.components()) {
+      if (c->removed() || !c->type()) continue;
+      if (const OperationInfo* op = c->type()->operation(e.operation))
+        b.targets.push_back({Handle<Component>(c.get()), op});
+    }
+    b.componentCount = o.components().size();
+    b.resolved = true;
+  }
+  const std::string where = Where(state_, "events[" + std::to_string(eventIndex) + "]");
+  if (b.targets.empty()) {
+    WarnOnce(where + ": no component of '" + o.name() + "' has an operation '" + e.operation + "'");
+    return;
+  }
+  // Copied: the call may change the binding (a component added by the operation itself).
+  const std::vector<EventTarget> targets = b.targets;
+  for (const EventTarget& t : targets) {
+    Component* c = t.component.get();
+    if (!c) continue;
+    Json args = Json::array();
+    if (t.operation->arity == 1 && e.hasArgument) args.push_back(e.argument);
+    if (t.operation->arity > 1 && e.hasArgument) args = e.argument;
+    AnimatorFieldReader reader(*this);
+    if (!t.operation->call(*c, args, reader))
+      WarnOnce(where + ": " + c->type()->name + "." + e.operation + ": " + reader.errors);
+  }
+}
+
+// --- Pose ----------------------------------------------------------------------------------------
+
+bool Animator::Resolve(TrackBinding& b, const AnimTrack& t, int trackIndex) {
+  b.tried = true;
+  b.object = Handle<Object>(ChildAt(&object(), t.pathParts));
+  b.component.reset();
+  b.field = nullptr;
+  const std::string where = Where(state_, "tracks[" + std::to_string(trackIndex) + "]");
+  const std::string key = std::to_string(state_) + ":" + std::to_string(trackIndex);
+  if (!b.object) {
+    WarnOnce(where + ": no child '" + t.path + "' under '" + object().name() + "'");
+    return false;
+  }
+  if (t.property != AnimProperty::Field) return true;
+  Component* c = b.object->GetComponent(t.component);
+  const FieldInfo* f = c && c->type() ? c->type()->field(t.field) : nullptr;
+  if (!f) {
+    WarnOnce(where + ": '" + b.object->name() + "' has " +
+             (c ? "no field '" + t.field + "' on " : "no component ") + t.component);
+    b.object.reset();
+    return false;
+  }
+  b.component = Handle<Component>(c);
+  b.field = f;
+  // Text that happens to spell a colour ("#ff0000") is set as written, not blended.
+  b.stepped = t.width == 0 || f->get(*c).is_string();
+  return true;
+}
+
+void Animator::WritePose() {
+  poseDue_ = false;
+  const std::shared_ptr<const AnimatorController> keep = ctl_;
+  const AnimState& s = ctl_->states()[state_];
+  const double d = s.duration;
+  const float at = static_cast<float>(s.loop ? std::fmod(time_, d) : std::min(time_, d));
+  const std::uint64_t entries = generation_;
+  const int stateIndex = state_;
+  for (std::size_t i = 0; i < s.tracks.size(); ++i) {
+    // A value written below may run game code (a setter, an activation) that plays a state;
+    // the new state's pose is then due instead.
+    if (generation_ != entries) {
+      poseDue_ = true;
+      return;
+    }
+    const AnimTrack& t = s.tracks[i];
+    TrackBinding& b = bindings_[stateIndex][i];
+    if (b.broken) continue;
+    const bool ready =
+        b.object.alive() && (t.property != AnimProperty::Field || b.component.alive());
+    if (!ready && (b.tried || !Resolve(b, t, static_cast<int>(i)))) continue;
+
+    const std::size_t n = t.times.size();
+    const std::size_t after =
+        std::upper_bound(t.times.begin(), t.times.end(), at) - t.times.begin();
+    const std::size_t k = after == 0 ? 0 : after - 1;
+
+    if (t.property == AnimProperty::Active || (t.property == AnimProperty::Field && b.stepped)) {
+      if (static_cast<int>(k) == b.lastKey) continue;
+      b.lastKey = static_cast<int>(k);
+      if (t.property == AnimProperty::Active) {
+        b.object->SetActive(t.raw[k].get<bool>());
+        continue;
+      }
+      AnimatorFieldReader reader(*this);
+      if (!b.field->set(*b.component, t.raw[k], reader)) {
+        b.broken = true;
+        WarnOnce(Where(stateIndex, "tracks[" + std::to_string(i) + "]") + ": " + t.component + "." +
+                 t.field + ": " + reader.errors);
+      }
+      continue;
+    }
+
+    // Interpolated: the keys around `at`, held flat before the first and after the last.
+    float v[4] = {0, 0, 0, 0};
+    const int w = t.width;
+    const float* a = &t.values[k * w];
+    if (after == 0 || after >= n || t.times[after] <= t.times[k]) {
+      for (int c = 0; c < w; ++c) v[c] = a[c];
+    } else {
+      const float f = (at - t.times[k]) / (t.times[after] - t.times[k]);
+      const float* b2 = &t.values[after * w];
+      for (int c = 0; c < w; ++c) v[c] = a[c] + (b2[c] - a[c]) * f;
+    }
+
+    if (t.property == AnimProperty::Field) {
+      if (w == 1) {
+        b.scratch = v[0];
+      } else {
+        if (!b.scratch.is_array() || static_cast<int>(b.scratch.size()) != w)
+          b.scratch = Json::array();
+        b.scratch.get_ref<Json::array_t&>().resize(w);
+        for (int c = 0; c < w; ++c) b.scratch[c] = v[c];
+      }
+      AnimatorFieldReader reader(*this);
+      if (!b.field->set(*b.component, b.scratch, reader)) {
+        b.broken = true;
+        WarnOnce(Where(stateIndex, "tracks[" + std::to_string(i) + "]") + ": " + t.component + "." +
+                 t.field + ": " + reader.errors);
+      }
+      continue;
+    }
+
+    Transform& tr = b.object->transform();
+    const bool whole = t.axes[0] >= 0 && t.axes[1] >= 0 && t.axes[2] >= 0;
+    auto apply = [&](Vec3 current) {
+      for (int c = 0; c < 3; ++c)
+        if (t.axes[c] >= 0) current[c] = v[t.axes[c]];
+      return current;
+    };
+    switch (t.property) {
+      case AnimProperty::Position:
+        tr.setLocalPosition(apply(tr.localPosition()));
+        break;
+      case AnimProperty::Scale:
+        tr.setLocalScale(apply(tr.localScale()));
+        break;
+      case AnimProperty::Rotation:
+        // Keyed angles are written as authored, so a turn from 0 to 360 spins all the way.
+        tr.setLocalEulerAngles(apply(whole ? Vec3(0) : tr.localEulerAngles()));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// --- Diagnostics ---------------------------------------------------------------------------------
+
+std::string Animator::Where(int state, const std::string& part) const {
+  std::string w = "animator on '" + object().path() + "'";
+  if (ctl_) w += ": " + ctl_->file();
+  if (ctl_ && state >= 0) w += ": state '" + ctl_->states()[state].name + "'";
+  if (!part.empty()) w += ": " + part;
+  return w;
+}
+
+void Animator::WarnOnce(const std::string& text) {
+  // Kept by the world's animator module, so every copy of a template with the same content
+  // problem adds one line to the log, not one per copy.
+  world().EnsureSubsystem<AnimatorSystem>().WarnOnce(text);
+}
+
+namespace {
+const TypeRegistration<Animator> kAnimator("Animator", [](auto& t) {
+  t.property("controller", &Animator::controller, &Animator::SetController);
+  t.field("speed", &Animator::speed);
+  t.field("realTime", &Animator::realTime);
+  t.property("state", &Animator::state, &Animator::Play);
+  t.property("normalizedTime", &Animator::normalizedTime, &Animator::SetNormalizedTime);
+  t.property("triggers", &Animator::setTriggers, &Animator::SetTriggers);
+  t.op("Play", &Animator::Play);
+  t.op("SetTrigger", &Animator::SetTrigger);
+  t.op("ResetTrigger", &Animator::ResetTrigger);
+});
+}  // namespace
+
+}  // namespace eng
