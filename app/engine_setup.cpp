@@ -1,0 +1,112 @@
+// Engine assembly: every module's loaders and subsystems, and the window when there is one.
+#include "app/engine_setup.h"
+
+#include <SDL.h>
+
+#include "engine/anim/anim_loaders.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/anim/animator_system.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_loaders.h"
+#include "engine/audio/audio_system.h"
+#include "engine/content/content_library.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input.h"
+#include "engine/physics/physics_system.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_loaders.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
+#include "engine/storage/prefs_store.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace skybird {
+
+struct EngineSetup::Impl {
+  eng::World& world;
+  eng::ContentLibrary& content;
+  bool headless;
+  eng::InputSystem* input = nullptr;
+  eng::RenderSystem* render = nullptr;
+};
+
+EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless)
+    : impl_(std::make_unique<Impl>(Impl{world, content, headless})) {
+  // Input first so presses reach the frame before anything else runs; the rest in the order
+  // the frame uses them.
+  impl_->input = &world.EnsureSubsystem<eng::InputSystem>();
+  world.EnsureSubsystem<eng::PhysicsSystem>();
+  world.EnsureSubsystem<eng::AnimatorSystem>();
+  world.EnsureSubsystem<eng::TweenSystem>();
+  world.EnsureSubsystem<eng::AudioSystem>();
+  impl_->render = &world.EnsureSubsystem<eng::RenderSystem>();
+  world.EnsureSubsystem<eng::UiSystem>();
+
+  const std::string& dir = content.dir();
+  eng::InstallRenderLoaders(world, dir);
+  eng::InstallAudioLoaders(world, dir);
+  eng::InstallAnimLoaders(world, dir);
+  eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
+}
+
+EngineSetup::~EngineSetup() = default;
+
+void EngineSetup::RegisterCheckedAssets() {
+  // The check wants a broken sprite reported, not drawn as a placeholder.
+  eng::InstallRenderLoaders(impl_->world, impl_->content.dir(), /*strict=*/true);
+  impl_->content.AddCheckedAssetFolder("sprites", typeid(eng::Sprite), {".svg", ".png"});
+  impl_->content.AddCheckedAssetFolder("audio", typeid(eng::AudioClip), {".json", ".wav", ".ogg"});
+  impl_->content.AddCheckedAssetFolder("anims", typeid(eng::AnimatorController), {".json"});
+}
+
+bool EngineSetup::OpenWindow() {
+  auto backend = eng::CreateWindowBackend();
+  if (!backend) return false;
+  impl_->render->SetBackend(std::move(backend));
+  impl_->headless = false;
+  eng::Platform::SetUrlOpener(eng::Platform::SdlUrlOpener());
+  if (!impl_->world.EnsureSubsystem<eng::AudioSystem>().OpenDevice())
+    eng::Log::Warning("no sound device: the game runs silent");
+  return true;
+}
+
+bool EngineSetup::PumpWindowEvents() {
+  eng::RenderBackend* backend = impl_->render->backend();
+  if (!backend) return true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (!eng::FeedSdlEvent(e, *impl_->input, *backend)) return false;
+  return true;
+}
+
+bool EngineSetup::Screenshot(const std::string& path) { return impl_->render->Screenshot(path); }
+
+void EngineSetup::Shutdown() {
+  // Whatever the game changed but did not write yet is kept.
+  if (eng::PrefsStore::Shared().HasUnflushedChanges()) eng::PrefsStore::Shared().Flush();
+}
+
+void EngineSetup::PressObject(eng::Object& o) {
+  if (auto p = impl_->input->PressPointOf(o))
+    impl_->input->PointerDown(*p);
+  else
+    eng::Log::Error("script: '" + o.path() + "' has no collider or UI rectangle to press");
+}
+
+void EngineSetup::ReleaseObject(eng::Object& o) {
+  if (auto p = impl_->input->PressPointOf(o))
+    impl_->input->PointerUp(*p);
+  else
+    eng::Log::Error("script: '" + o.path() + "' has no collider or UI rectangle to release");
+}
+
+void EngineSetup::Back() { impl_->input->BackButton(); }
+
+void EngineSetup::Key(const std::string& keyName, bool down) { impl_->input->Key(keyName, down); }
+
+}  // namespace skybird

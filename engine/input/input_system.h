@@ -1,0 +1,68 @@
+// Routes presses, releases, keys, the back button and background changes into the frame.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/subsystem.h"
+
+namespace eng {
+
+class Collider;
+class Object;
+class World;
+
+/// Collects input between frames and hands it out in frame phase 1, in arrival order. A
+/// press goes first to the UI; when no UI takes it, to the topmost world collider under the
+/// pointer (lowest z first, then the one made last); the release goes to whatever got the
+/// press, wherever the pointer is by then. Positions are game pixels (1280 x 720, y down).
+class InputSystem : public Subsystem {
+ public:
+  explicit InputSystem(World& world);
+
+  // --- Queued by the platform layer (window events) or by scripts ---------------------------
+  void PointerDown(Vec2 gamePixel);
+  void PointerMove(Vec2 gamePixel);
+  void PointerUp(Vec2 gamePixel);
+  void Wheel(Vec2 gamePixel, float notches);
+  /// A keyboard key by its SDL name ("Space", "Left Shift").
+  void Key(const std::string& name, bool down);
+  /// The device back button (Escape on a desktop): latched for the next frame.
+  void BackButton();
+  /// The app went to the background (true) or came back (false).
+  void AppBackground(bool paused);
+
+  /// Where a real press on this object would land: the centre of its UI rectangle, else of its
+  /// collider seen through the main camera. nullopt when it has neither.
+  std::optional<Vec2> PressPointOf(const Object& object) const;
+  /// The collider a press at that point would reach (nullptr for empty sky).
+  Collider* ColliderAt(Vec2 gamePixel) const;
+
+  void PlatformEvents(World& world) override;
+  void ComponentRemoved(Component& c) override;
+
+ private:
+  enum class Kind { Down, Move, Up, Wheel, KeyDown, KeyUp, Back, Background, Foreground };
+  struct Event {
+    Kind kind;
+    Vec2 at{0, 0};
+    float amount = 0;
+    std::string key;
+  };
+  void Process(const Event& e);
+  void PressObject(Object& o);
+  void ReleaseObject(Object& o);
+
+  World& world_;
+  std::vector<Event> queue_;
+  bool pointerToUi_ = false;
+  bool backgrounded_ = false;
+  eng::Handle<Object> pressed_;                       // the world object the pointer pressed
+  std::map<std::string, std::vector<eng::Handle<Object>>> keyPressed_;  // per key
+};
+
+}  // namespace eng

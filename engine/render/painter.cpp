@@ -1,0 +1,129 @@
+// Quads through SDL_RenderGeometry, letterboxed and clipped.
+#include "engine/render/painter.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/render/sprite.h"
+
+namespace eng {
+namespace {
+
+SDL_Color ToSdl(Color c) {
+  auto ch = [](float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+constexpr float kStep = 1.25f;
+constexpr float kMaxTextureSide = 4096;
+const Color kPlaceholderColor{1, 0, 1, 1};
+
+}  // namespace
+
+Painter::Painter(RenderBackend& backend) : backend_(backend), box_(backend.letterbox()) {
+  backend_.textures().NextFrame();
+  clips_.push_back({{0, 0}, GameViewSize()});
+  ApplyClip();
+}
+
+Painter::~Painter() {
+  SDL_RenderSetClipRect(backend_.renderer(), nullptr);
+}
+
+void Painter::Clear(Color background) {
+  SDL_Renderer* r = backend_.renderer();
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const glm::vec4 v = box_.viewRect();
+  const SDL_Color c = ToSdl(background);
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+  const SDL_FRect rect{v.x, v.y, v.z, v.w};
+  SDL_RenderFillRectF(r, &rect);
+  ApplyClip();
+}
+
+void Painter::FillQuad(const Quad& q, Color color) {
+  DrawTexture(nullptr, q, QuadUv{}, color);
+}
+
+void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv, Color tint) {
+  if (tint.a <= 0 || clip().empty()) return;
+  const SDL_Color c = ToSdl(tint);
+  const Vec2 t[4] = {{uv.u0, uv.vBottom}, {uv.u1, uv.vBottom}, {uv.u1, uv.vTop}, {uv.u0, uv.vTop}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = box_.GameToOutput(q[i]);
+    v[i] = {{p.x, p.y}, c, {t[i].x, t[i].y}};
+  }
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(backend_.renderer(), texture, v, 4, kIndices, 6);
+}
+
+int Painter::ScaleStep(float scale) {
+  if (!(scale > 0)) return -60;
+  return static_cast<int>(std::ceil(std::log(scale) / std::log(kStep) - 1e-4f));
+}
+
+float Painter::StepScale(int step) {
+  return std::pow(kStep, static_cast<float>(step));
+}
+
+void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels, const QuadUv& uv,
+                         Color tint) {
+  if (sprite.placeholder()) {
+    FillQuad(q, {kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a});
+    return;
+  }
+  const Vec2 natural = sprite.pixelSize();
+  std::string key = "sprite:" + std::to_string(sprite.id());
+  int w = 0, h = 0;
+  if (sprite.vector()) {
+    float scale = std::max(outputPixels.x / natural.x, outputPixels.y / natural.y);
+    scale = std::min(scale, kMaxTextureSide / std::max(natural.x, natural.y));
+    const int step = ScaleStep(scale);
+    const float s = StepScale(step);
+    w = std::max(1, static_cast<int>(std::lround(natural.x * s)));
+    h = std::max(1, static_cast<int>(std::lround(natural.y * s)));
+    key += ":" + std::to_string(step);
+  }
+  const TextureCache::Entry* e = textures().Find(key);
+  if (!e) {
+    SDL_Surface* s = sprite.Rasterise(w, h);
+    e = textures().Put(key, s);
+    if (s) SDL_FreeSurface(s);
+  }
+  if (!e) {
+    FillQuad(q, {kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a});
+    return;
+  }
+  DrawTexture(e->texture, q, uv, tint);
+}
+
+void Painter::PushClip(const ScreenRect& rect) {
+  clips_.push_back(clip().Intersect(rect));
+  ApplyClip();
+}
+
+void Painter::PopClip() {
+  if (clips_.size() > 1) clips_.pop_back();
+  ApplyClip();
+}
+
+void Painter::ApplyClip() {
+  const ScreenRect& c = clip();
+  const Vec2 a = glm::round(box_.GameToOutput(c.min));
+  const Vec2 b = glm::round(box_.GameToOutput(c.max));
+  // SDL treats an empty clip rectangle as "no clipping"; DrawTexture skips drawing instead.
+  const SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y),
+                   std::max(1, static_cast<int>(b.x - a.x)),
+                   std::max(1, static_cast<int>(b.y - a.y))};
+  SDL_RenderSetClipRect(backend_.renderer(), &r);
+}
+
+}  // namespace eng

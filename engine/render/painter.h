@@ -1,0 +1,69 @@
+// Drawing calls for one picture: textured and plain quads in game pixels, clipping.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/letterbox.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/screen_rect.h"
+
+struct SDL_Texture;
+
+namespace eng {
+
+class Sprite;
+
+/// Corners of a quad in game pixels: bottom-left, bottom-right, top-right, top-left of the
+/// thing drawn (in its own upright frame; on screen they may be turned or mirrored).
+using Quad = std::array<Vec2, 4>;
+
+/// Which part of a texture a quad shows: u across (0 left, 1 right; u0 at the quad's left
+/// edge), v down (0 top; vTop at the quad's top edge). Swapping a pair mirrors the picture.
+struct QuadUv {
+  float u0 = 0, u1 = 1;
+  float vTop = 0, vBottom = 1;
+};
+
+/// Draws one picture into a backend. Everything is given in game pixels and lands in the
+/// letterboxed view; drawing outside the view (or the current clip) is cut off.
+class Painter {
+ public:
+  explicit Painter(RenderBackend& backend);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  const Letterbox& letterbox() const { return box_; }
+  /// Output pixels per game pixel: what a texture's size is rasterised for.
+  float outputScale() const { return box_.scale; }
+  TextureCache& textures() { return backend_.textures(); }
+
+  /// Black bars outside the view, `background` inside it.
+  void Clear(Color background);
+  void FillQuad(const Quad& corners, Color color);
+  void DrawTexture(SDL_Texture* texture, const Quad& corners, const QuadUv& uv, Color tint);
+  /// Draws the sprite rasterised for `outputPixels` (its drawn size in output pixels, turns and
+  /// squashes left out); a placeholder sprite draws as a magenta block.
+  void DrawSprite(const Sprite& sprite, const Quad& corners, Vec2 outputPixels, const QuadUv& uv,
+                  Color tint);
+
+  /// Limits drawing to `rect` (game pixels) within the current clip, until the matching PopClip.
+  void PushClip(const ScreenRect& rect);
+  void PopClip();
+  const ScreenRect& clip() const { return clips_.back(); }
+
+  /// Rasterisation scale for a vector picture drawn at `scale` times its own size: the next
+  /// step of 1.25 up, so small changes of size (a pulse, a zoom) reuse one texture.
+  static int ScaleStep(float scale);
+  static float StepScale(int step);
+
+ private:
+  void ApplyClip();
+  RenderBackend& backend_;
+  Letterbox box_;
+  std::vector<ScreenRect> clips_;
+};
+
+}  // namespace eng

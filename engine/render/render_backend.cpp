@@ -1,0 +1,19 @@
+// Renderer ownership shared by both backends.
+#include "engine/render/render_backend.h"
+
+#include <SDL2/SDL.h>
+
+namespace eng {
+
+void RenderBackend::Adopt(SDL_Renderer* renderer) {
+  renderer_ = renderer;
+  textures_ = std::make_unique<TextureCache>(renderer);
+}
+
+void RenderBackend::ReleaseRenderer() {
+  textures_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,120 @@
+// Drawing the world and its layers.
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_layer.h"
+#include "engine/render/software_backend.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace eng {
+
+RenderSystem::RenderSystem(World&) {}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+  backend_ = std::move(backend);
+}
+
+Camera* RenderSystem::mainCamera() const {
+  return cameras_.empty() ? nullptr : cameras_.front();
+}
+
+std::vector<SpriteRenderer*> RenderSystem::DrawOrder() const {
+  struct Keyed {
+    int order;
+    float z;
+    std::uint64_t index;
+    SpriteRenderer* s;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(sprites_.size());
+  for (SpriteRenderer* s : sprites_)
+    keyed.push_back({s->sortingOrder, s->transform().position().z, s->creationIndex(), s});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.index < b.index;
+  });
+  std::vector<SpriteRenderer*> out;
+  out.reserve(keyed.size());
+  for (const Keyed& k : keyed) out.push_back(k.s);
+  return out;
+}
+
+void RenderSystem::DrawPicture(RenderBackend& target) {
+  if (!target.renderer()) return;
+  Painter painter(target);
+  const Camera* cam = mainCamera();
+  painter.Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+  if (cam)
+    for (SpriteRenderer* s : DrawOrder()) s->Draw(painter, *cam);
+  for (RenderLayer* layer : layers_) layer->DrawLayer(painter, cam);
+}
+
+SoftwareBackend* RenderSystem::pictureBackend() {
+  if (!picture_) {
+    auto b = std::make_unique<SoftwareBackend>();
+    if (!b->ok()) return nullptr;
+    picture_ = std::move(b);
+  }
+  return picture_.get();
+}
+
+bool RenderSystem::Screenshot(const std::string& path) {
+  SoftwareBackend* b = pictureBackend();
+  if (!b) {
+    Log::Error("render: no picture for screenshot '" + path + "'");
+    return false;
+  }
+  DrawPicture(*b);
+  return b->SavePng(path);
+}
+
+void RenderSystem::Render(World&) {
+  if (!backend_) return;
+  DrawPicture(*backend_);
+  backend_->Present();
+}
+
+void RenderSystem::AddLayer(RenderLayer* layer) {
+  if (std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+}
+
+void RenderSystem::RemoveLayer(RenderLayer* layer) {
+  std::erase(layers_, layer);
+}
+
+void RenderSystem::AddCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) != cameras_.end()) return;
+  auto at = std::upper_bound(cameras_.begin(), cameras_.end(), c, [](Camera* a, Camera* b) {
+    return a->creationIndex() < b->creationIndex();
+  });
+  cameras_.insert(at, c);
+}
+
+void RenderSystem::RemoveCamera(Camera* c) {
+  std::erase(cameras_, c);
+}
+
+void RenderSystem::AddSprite(SpriteRenderer* s) {
+  if (std::find(sprites_.begin(), sprites_.end(), s) == sprites_.end()) sprites_.push_back(s);
+}
+
+void RenderSystem::RemoveSprite(SpriteRenderer* s) {
+  std::erase(sprites_, s);
+}
+
+void RenderSystem::ComponentRemoved(Component& c) {
+  // Normally the disable hook already took it out; this covers components removed while off.
+  if (auto* cam = dynamic_cast<Camera*>(&c)) std::erase(cameras_, cam);
+  if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) std::erase(sprites_, s);
+}
+
+}  // namespace eng

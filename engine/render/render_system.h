@@ -1,0 +1,65 @@
+// The render phase: the world through the main camera, then the layers over it (canvases).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/subsystem.h"
+#include "engine/render/render_backend.h"
+
+namespace eng {
+
+class Camera;
+class Painter;
+class RenderLayer;
+class SoftwareBackend;
+class SpriteRenderer;
+class World;
+
+/// Keeps the lists of cameras and sprites that are on, and draws them. Without a backend (a
+/// headless run) the render phase costs nothing; Screenshot still draws the current picture
+/// on demand through a software backend of its own.
+class RenderSystem : public Subsystem {
+ public:
+  explicit RenderSystem(World& world);
+  ~RenderSystem() override;
+
+  /// The backend drawn into and presented every frame (a window); nullptr for none.
+  void SetBackend(std::unique_ptr<RenderBackend> backend);
+  RenderBackend* backend() const { return backend_.get(); }
+
+  /// Draws the current picture into `target` without presenting it.
+  void DrawPicture(RenderBackend& target);
+  /// Draws the current picture in memory (1280 x 720, whatever the window) and writes it as a
+  /// PNG; false (logged) on failure.
+  bool Screenshot(const std::string& path);
+  /// The memory backend screenshots are drawn into (made on first use); tests read its pixels.
+  SoftwareBackend* pictureBackend();
+
+  /// The first active, enabled camera, or nullptr.
+  Camera* mainCamera() const;
+  /// Active, enabled sprite renderers in the order they are drawn.
+  std::vector<SpriteRenderer*> DrawOrder() const;
+
+  void AddLayer(RenderLayer* layer);
+  void RemoveLayer(RenderLayer* layer);
+
+  // Registration by the components themselves, when they turn on and off.
+  void AddCamera(Camera* c);
+  void RemoveCamera(Camera* c);
+  void AddSprite(SpriteRenderer* s);
+  void RemoveSprite(SpriteRenderer* s);
+
+  void Render(World& world) override;
+  void ComponentRemoved(Component& c) override;
+
+ private:
+  std::unique_ptr<RenderBackend> backend_;
+  std::unique_ptr<SoftwareBackend> picture_;
+  std::vector<Camera*> cameras_;          // creation order
+  std::vector<SpriteRenderer*> sprites_;  // unordered; sorted when drawn
+  std::vector<RenderLayer*> layers_;
+};
+
+}  // namespace eng

@@ -1,0 +1,96 @@
+// The game window.
+#include "engine/render/window_backend.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+WindowBackend::WindowBackend(const WindowOptions& o) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Log::Error(std::string("render: no video: ") + SDL_GetError());
+    return;
+  }
+  videoStarted_ = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             o.width, o.height, flags);
+  if (!window_) {
+    Log::Error(std::string("render: cannot open the window: ") + SDL_GetError());
+    return;
+  }
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* r = SDL_CreateRenderer(window_, -1, rflags);
+  if (!r) {
+    Log::Warning(std::string("render: no accelerated renderer (") + SDL_GetError() +
+                 "), drawing in software");
+    r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r) {
+    Log::Error(std::string("render: cannot make a renderer: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  Adopt(r);
+}
+
+WindowBackend::~WindowBackend() {
+  ReleaseRenderer();
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Vec2 WindowBackend::outputSize() const {
+  int w = 0, h = 0;
+  if (renderer()) SDL_GetRendererOutputSize(renderer(), &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void WindowBackend::Present() {
+  if (renderer()) SDL_RenderPresent(renderer());
+}
+
+bool WindowBackend::SavePng(const std::string& path) {
+  // Reads back what is on screen at the window's own size; headless screenshots go through
+  // the software backend instead.
+  const Vec2 size = outputSize();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                                 s->pitch) == 0 &&
+            IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Error("render: cannot write screenshot '" + path + "': " + SDL_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool WindowBackend::ToggleFullscreen() {
+  if (!window_) return false;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Log::Warning(std::string("render: cannot switch full screen: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+Vec2 WindowBackend::WindowToGamePixel(Vec2 windowPoint) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const Vec2 out = outputSize();
+  // On high-DPI screens the renderer has more pixels than the window has points.
+  const Vec2 dpi = (ww > 0 && wh > 0) ? out / Vec2(ww, wh) : Vec2(1, 1);
+  return letterbox().OutputToGame(windowPoint * dpi);
+}
+
+std::unique_ptr<RenderBackend> CreateWindowBackend(const WindowOptions& options) {
+  auto b = std::make_unique<WindowBackend>(options);
+  if (!b->ok()) return nullptr;
+  return b;
+}
+
+}  // namespace eng

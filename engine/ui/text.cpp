@@ -1,0 +1,117 @@
+// Text label drawing.
+#include "engine/ui/text.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/type_registry.h"
+#include "engine/render/painter.h"
+#include "engine/ui/ui_frame.h"
+
+namespace eng {
+namespace {
+
+const char* const kNames[] = {"TopLeft",    "TopCenter",    "TopRight",
+                              "MiddleLeft", "MiddleCenter", "MiddleRight",
+                              "BottomLeft", "BottomCenter", "BottomRight"};
+const char* const kOtherNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                   "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                   "LowerLeft",  "LowerCenter",  "LowerRight"};
+
+const TypeRegistration<Text> kReg("Text", [](auto& t) {
+  t.field("text", &Text::text);
+  t.field("fontSize", &Text::fontSize);
+  t.field("color", &Text::color);
+  t.field("alignment", &Text::alignment);
+  t.field("bold", &Text::bold);
+  t.field("wrap", &Text::wrap);
+});
+
+// Texts larger than this on screen are drawn from a texture of this size, scaled up.
+constexpr int kMaxPixelSize = 400;
+
+}  // namespace
+
+Json FieldCodec<TextAlignment>::Write(TextAlignment a) {
+  return kNames[static_cast<int>(a)];
+}
+
+bool FieldCodec<TextAlignment>::Read(TextAlignment& a, const Json& j, FieldReader& r) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    for (int i = 0; i < 9; ++i) {
+      if (s == kNames[i] || s == kOtherNames[i]) {
+        a = static_cast<TextAlignment>(i);
+        return true;
+      }
+    }
+  } else if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < 9) {
+    a = static_cast<TextAlignment>(j.get<int>());
+    return true;
+  }
+  r.Fail("expected an alignment such as \"MiddleCenter\" or \"TopLeft\"");
+  return false;
+}
+
+HorizontalAlign Text::Horizontal(TextAlignment a) {
+  return static_cast<HorizontalAlign>(static_cast<int>(a) % 3);
+}
+
+int Text::Vertical(TextAlignment a) {
+  return static_cast<int>(a) / 3;
+}
+
+void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
+  const Color c = color * tint;
+  if (text.empty() || c.a <= 0 || fontSize <= 0) return;
+  // Rasterise at the size the letters have in output pixels, so text stays sharp at any
+  // window size; a label that grows or shrinks gets a new texture per whole pixel.
+  const Vec2 unitsToOutput = frame.screenScale() * painter.outputScale();
+  if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return;
+  const float wanted = fontSize * unitsToOutput.y;
+  const int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+  const float upscale = wanted / px;
+  const int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
+  const HorizontalAlign h = Horizontal(alignment);
+  const std::string key = "text:" + std::to_string(px) + (bold ? "b" : "r") + ":" +
+                          std::to_string(wrapPx) + ":" + std::to_string(static_cast<int>(h)) + ":" +
+                          text;
+  const TextureCache::Entry* e = painter.textures().Find(key);
+  if (!e) {
+    SDL_Surface* s = FontLibrary::Get().Render(text, px, bold, wrapPx, h);
+    if (!s) return;
+    e = painter.textures().Put(key, s);
+    SDL_FreeSurface(s);
+    if (!e) return;
+  }
+  // The texture's size back in local units.
+  const Vec2 size = Vec2(e->width, e->height) * upscale / unitsToOutput;
+  Vec2 lo;
+  switch (h) {
+    case HorizontalAlign::Left:
+      lo.x = frame.min.x;
+      break;
+    case HorizontalAlign::Center:
+      lo.x = (frame.min.x + frame.max.x - size.x) * 0.5f;
+      break;
+    case HorizontalAlign::Right:
+      lo.x = frame.max.x - size.x;
+      break;
+  }
+  switch (Vertical(alignment)) {
+    case 0:
+      lo.y = frame.max.y - size.y;
+      break;
+    case 1:
+      lo.y = (frame.min.y + frame.max.y - size.y) * 0.5f;
+      break;
+    default:
+      lo.y = frame.min.y;
+      break;
+  }
+  painter.DrawTexture(e->texture, frame.ScreenQuad(lo, lo + size), QuadUv{}, c);
+}
+
+}  // namespace eng

@@ -1,0 +1,207 @@
+// Canvas drawing, hit testing and pointer handling.
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/blocker.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_selectable.h"
+
+namespace eng {
+namespace {
+
+const ScreenRect kWholeView{{0, 0}, {kGameViewWidth, kGameViewHeight}};
+
+/// Visits a canvas tree in drawing order with each object's frame and the clip it is drawn
+/// in. A scroll view's viewport clips everything below it.
+template <class F>
+void WalkTree(const Object& o, const UiFrame& frame, const ScreenRect& clip,
+              std::vector<const Object*>& clippers, F& visit) {
+  visit(o, frame, clip);
+  if (const auto* sv = o.GetComponent<ScrollView>(); sv && sv->enabled())
+    clippers.push_back(&sv->viewportObject());
+  const bool clips = std::find(clippers.begin(), clippers.end(), &o) != clippers.end();
+  const ScreenRect childClip = clips ? clip.Intersect(frame.ScreenBounds()) : clip;
+  for (const Object* child : o.children())
+    if (child->activeInHierarchy())
+      WalkTree(*child, UiLayout::ChildFrame(frame, *child), childClip, clippers, visit);
+}
+
+template <class F>
+void Walk(const Canvas& canvas, F&& visit) {
+  std::vector<const Object*> clippers;
+  WalkTree(canvas.object(), UiLayout::CanvasFrame(canvas), kWholeView, clippers, visit);
+}
+
+ScrollView* ScrollViewAround(const Component& c) {
+  for (const Object* o = &c.object(); o; o = o->parent())
+    if (auto* sv = o->GetComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) return sv;
+  return nullptr;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) {
+  world.EnsureSubsystem<RenderSystem>().AddLayer(this);
+}
+
+// --- Canvases --------------------------------------------------------------------------------
+
+void UiSystem::AddCanvas(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end())
+    canvases_.push_back(canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+  std::erase(canvases_, canvas);
+}
+
+std::vector<Canvas*> UiSystem::DrawOrder() const {
+  std::vector<Canvas*> withCamera, overlays;
+  for (Canvas* c : canvases_) {
+    if (UiLayout::CanvasOf(c->object()) != c) continue;  // drawn as part of an outer canvas
+    if (Camera* cam = c->renderCamera.get()) {
+      if (cam->isActiveAndEnabled()) withCamera.push_back(c);
+    } else {
+      overlays.push_back(c);
+    }
+  }
+  auto byOrder = [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->creationIndex() < b->creationIndex();
+  };
+  std::sort(withCamera.begin(), withCamera.end(), byOrder);
+  std::sort(overlays.begin(), overlays.end(), byOrder);
+  withCamera.insert(withCamera.end(), overlays.begin(), overlays.end());
+  return withCamera;
+}
+
+void UiSystem::ComponentRemoved(Component& c) {
+  if (auto* canvas = dynamic_cast<Canvas*>(&c)) RemoveCanvas(canvas);
+}
+
+// --- Drawing ----------------------------------------------------------------------------------
+
+void UiSystem::DrawLayer(Painter& painter, const Camera*) {
+  for (Canvas* canvas : DrawOrder()) {
+    // Widgets may tint a graphic on another object, so collect the tints first.
+    std::vector<UiSelectable*> selectables;
+    canvas->object().GetComponentsInChildren(selectables);
+    std::unordered_map<const UiGraphic*, Color> tints;
+    for (UiSelectable* s : selectables)
+      if (s->enabled())
+        if (const UiGraphic* g = s->tintedGraphic()) tints[g] = s->StateTint();
+
+    Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
+      const bool clipped = clip != kWholeView;
+      bool pushed = false;
+      for (const auto& comp : o.components()) {
+        const auto* g = dynamic_cast<const UiGraphic*>(comp.get());
+        if (!g || !g->enabled() || g->removed()) continue;
+        if (clipped && !pushed) {
+          painter.PushClip(clip);
+          pushed = true;
+        }
+        auto it = tints.find(g);
+        g->Draw(painter, frame, it == tints.end() ? Color{1, 1, 1, 1} : it->second);
+      }
+      if (pushed) painter.PopClip();
+    });
+  }
+}
+
+// --- Hit testing and pointer -----------------------------------------------------------------
+
+Component* UiSystem::HitTest(Vec2 p) const {
+  Component* top = nullptr;
+  for (Canvas* canvas : DrawOrder()) {
+    Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
+      for (const auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (!c->enabled() || c->removed()) continue;
+        if (dynamic_cast<Blocker*>(c)) {
+          top = c;
+        } else if (dynamic_cast<UiSelectable*>(c) || dynamic_cast<ScrollView*>(c)) {
+          if (clip.Contains(p) && frame.Contains(p)) top = c;
+        }
+      }
+    });
+  }
+  return top;
+}
+
+bool UiSystem::PointerDown(Vec2 p) {
+  ResetPointer();
+  Component* hit = HitTest(p);
+  if (!hit) return false;
+  down_ = true;
+  pressed_ = Handle<Component>(hit);
+  pressAt_ = lastAt_ = p;
+  scroll_ = Handle<ScrollView>(ScrollViewAround(*hit));
+  if (auto* s = dynamic_cast<UiSelectable*>(hit); s && s->interactable) s->SetPressed(true);
+  return true;
+}
+
+bool UiSystem::PointerMove(Vec2 p) {
+  if (!down_) return false;
+  if (ScrollView* sv = scroll_.get()) {
+    if (!dragging_ && glm::length(p - pressAt_) >= kDragThreshold) {
+      // From here on the press is the list's: the widget under it will not be clicked.
+      dragging_ = true;
+      if (auto* s = dynamic_cast<UiSelectable*>(pressed_.get())) s->SetPressed(false);
+    }
+    if (dragging_) {
+      sv->DragBy(p.y - lastAt_.y);
+      lastAt_ = p;
+      return true;
+    }
+  }
+  if (auto* s = dynamic_cast<UiSelectable*>(pressed_.get()))
+    s->SetPressed(s->interactable && HitTest(p) == s);
+  return true;
+}
+
+bool UiSystem::PointerUp(Vec2 p) {
+  if (!down_) return false;
+  Component* target = pressed_.get();
+  const bool dragged = dragging_;
+  ResetPointer();
+  if (auto* s = dynamic_cast<UiSelectable*>(target); s && !dragged && HitTest(p) == s) s->Click();
+  return true;
+}
+
+bool UiSystem::Wheel(Vec2 p, float notches) {
+  Component* hit = HitTest(p);
+  if (!hit) return false;
+  if (ScrollView* sv = ScrollViewAround(*hit)) sv->Scroll(notches);
+  return true;
+}
+
+void UiSystem::CancelPointer() {
+  ResetPointer();
+}
+
+void UiSystem::ResetPointer() {
+  if (auto* s = dynamic_cast<UiSelectable*>(pressed_.get())) s->SetPressed(false);
+  pressed_.reset();
+  scroll_.reset();
+  down_ = false;
+  dragging_ = false;
+}
+
+std::optional<ScreenRect> UiSystem::ScreenRectOf(const Object& object) const {
+  const auto f = UiLayout::FrameOf(object);
+  if (!f) return std::nullopt;
+  return f->ScreenBounds();
+}
+
+}  // namespace eng
