@@ -44,7 +44,35 @@ void SandboxSpinner::Update() {
   transform().Rotate(aboutY ? eng::Vec3(0, step, 0) : eng::Vec3(0, 0, step));
 }
 
+void SandboxBeat::Beat() {
+  ++beats;
+  eng::Log::Info("Sandbox: animation event " + std::to_string(beats));
+}
+
+void SandboxDropper::Start() { StartRoutine(Drop()); }
+
+eng::Routine SandboxDropper::Drop() {
+  while (item) {
+    const eng::Vec3 at = transform().position();
+    if (eng::Object* copy = world().Instantiate(item, at, eng::Quat(1, 0, 0, 0))) {
+      ++dropped;
+      world().Destroy(copy, lifetime);
+    }
+    co_await eng::WaitSeconds(interval);
+  }
+}
+
 namespace {
+const eng::TypeRegistration<SandboxBeat> kBeat("SandboxBeat", [](auto& t) {
+  t.field("beats", &SandboxBeat::beats);
+  t.op("Beat", &SandboxBeat::Beat);
+});
+const eng::TypeRegistration<SandboxDropper> kDropper("SandboxDropper", [](auto& t) {
+  t.field("item", &SandboxDropper::item);
+  t.field("interval", &SandboxDropper::interval);
+  t.field("lifetime", &SandboxDropper::lifetime);
+  t.field("dropped", &SandboxDropper::dropped);
+});
 const eng::TypeRegistration<SandboxTriggerLog> kTriggerLog("SandboxTriggerLog", [](auto& t) {
   t.field("contacts", &SandboxTriggerLog::contacts);
   t.field("lastOther", &SandboxTriggerLog::lastOther);

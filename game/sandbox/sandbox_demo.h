@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/template.h"
 
 namespace skybird {
 
@@ -44,6 +45,27 @@ class SandboxSpinner : public eng::Component {
   void Update() override;
   float degreesPerSecond = 90;
   bool aboutY = false;
+};
+
+/// Counts the animation events that reach it.
+class SandboxBeat : public eng::Component {
+ public:
+  void Beat();
+  int beats = 0;
+};
+
+/// Drops a copy of `item` every `interval` seconds of game time; each copy goes after
+/// `lifetime` seconds.
+class SandboxDropper : public eng::Component {
+ public:
+  void Start() override;
+  eng::TemplateRef item;
+  float interval = 2;
+  float lifetime = 3;
+  int dropped = 0;
+
+ private:
+  eng::Routine Drop();
 };
 
 }  // namespace skybird
