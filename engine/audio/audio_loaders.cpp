@@ -1,0 +1,86 @@
+// The AudioClip asset loader: names to files under content/audio, recipes rendered on load.
+#include "engine/audio/audio_loaders.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/audio/audio_file.h"
+#include "engine/audio/synth.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
+                                            std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = name + ": cannot be read";
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    const std::string& t = text.str();
+    const std::size_t upTo = std::min<std::size_t>(e.byte, t.size());
+    const long line = 1 + std::count(t.begin(), t.begin() + static_cast<long>(upTo), '\n');
+    error = name + ": not valid JSON at line " + std::to_string(line) + ": " + e.what();
+    return nullptr;
+  }
+  return Synth::FromJson(json, name, error);
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> LoadAudioClipFile(const std::string& path,
+                                                   const std::string& displayName,
+                                                   std::string& error) {
+  if (EndsWith(path, ".json")) return LoadRecipe(path, displayName, error);
+  if (EndsWith(path, ".wav")) return LoadWavFile(path, displayName, error);
+  if (EndsWith(path, ".ogg")) return LoadOggFile(path, displayName, error);
+  error = displayName + ": not a sound file (.json recipe, .wav or .ogg)";
+  return nullptr;
+}
+
+void InstallAudioLoaders(World& world, const std::string& contentDir) {
+  world.assets().SetLoader<AudioClip>(
+      [contentDir](const std::string& name,
+                   std::string& error) -> std::shared_ptr<const AudioClip> {
+        std::string rel = name.rfind("audio/", 0) == 0 ? name : "audio/" + name;
+        // Asset names stay inside the content folder, whatever a broken file asks for.
+        if (name.empty() || rel.find("..") != std::string::npos || name.front() == '/') {
+          error = "'" + name + "' is not a sound name inside the content folder";
+          return nullptr;
+        }
+        const fs::path root(contentDir);
+        if (EndsWith(rel, ".json") || EndsWith(rel, ".wav") || EndsWith(rel, ".ogg")) {
+          if (!fs::is_regular_file(root / rel)) {
+            error = rel + ": no such file";
+            return nullptr;
+          }
+          return LoadAudioClipFile((root / rel).string(), rel, error);
+        }
+        for (const char* ending : {".json", ".wav", ".ogg"}) {
+          const std::string candidate = rel + ending;
+          if (fs::is_regular_file(root / candidate))
+            return LoadAudioClipFile((root / candidate).string(), candidate, error);
+        }
+        error = "no sound file " + rel + ".json, .wav or .ogg";
+        return nullptr;
+      });
+}
+
+}  // namespace eng

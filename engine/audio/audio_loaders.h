@@ -1,0 +1,25 @@
+// Where the game's sounds come from: the asset loader that turns "audio/<name>" into a clip.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+
+namespace eng {
+
+class World;
+
+/// Registers the world's loader for AudioClip assets. "audio/shot" (or just "shot") is read
+/// from <contentDir>/audio/shot.json (a synth recipe), .wav or .ogg, first found in that
+/// order; a name with its ending ("audio/shot.wav") names the file itself. Errors name the
+/// file (relative to the content folder) and, for recipes, the field.
+void InstallAudioLoaders(World& world, const std::string& contentDir);
+
+/// Loads one clip file by its ending (.json recipe, .wav, .ogg). `displayName` is how errors
+/// name the file.
+std::shared_ptr<const AudioClip> LoadAudioClipFile(const std::string& path,
+                                                   const std::string& displayName,
+                                                   std::string& error);
+
+}  // namespace eng

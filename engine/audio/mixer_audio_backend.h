@@ -1,0 +1,51 @@
+// The backend that plays through the sound device with SDL2_mixer, one channel per voice.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+struct Mix_Chunk;
+
+namespace eng {
+
+/// Opens the device on creation (check isOpen()); each voice gets a mixer channel, loops play
+/// with loops = -1, and a voice's volume is the channel's volume. Clips are converted once to
+/// the device's format and kept as chunks while any clip object still holds them.
+/// Only one can be open in a process at a time.
+class MixerAudioBackend : public AudioBackend {
+ public:
+  MixerAudioBackend();
+  ~MixerAudioBackend() override;
+  const char* name() const override { return "mixer"; }
+  /// False when no device opened (the reason is logged); such a backend must not be used.
+  bool isOpen() const { return open_; }
+
+ protected:
+  bool StartVoice(Voice& voice) override;
+  void StopVoice(Voice& voice) override;
+  void PauseVoice(Voice& voice) override;
+  void ResumeVoice(Voice& voice) override;
+  void VolumeChanged(Voice& voice) override;
+  bool VoiceFinished(const Voice& voice) const override;
+  void AfterAdvance() override;
+
+ private:
+  struct Chunk {
+    std::weak_ptr<const AudioClip> clip;
+    std::vector<unsigned char> data;  // device-format samples the chunk points into
+    Mix_Chunk* chunk = nullptr;
+  };
+  Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+
+  bool open_ = false;
+  int frequency_ = 0;
+  unsigned short format_ = 0;
+  int channels_ = 0;
+  int mixChannels_ = 0;
+  std::map<const AudioClip*, Chunk> chunks_;
+};
+
+}  // namespace eng

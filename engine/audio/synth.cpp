@@ -1,0 +1,264 @@
+// Oscillators, envelopes, filters and the mix behind synth recipes.
+#include "engine/audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Above this the mix is scaled back to kSafePeak: a clipped square edge is a loud click.
+constexpr float kPeakLimit = 0.98f;
+constexpr float kSafePeak = 0.95f;
+
+constexpr std::size_t kControlStep = 16;
+
+// sin(2 pi x) from a table: the sine is most of a render's time otherwise.
+double SineAt(double x) {
+  constexpr int kSize = 4096;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSize + 1);
+    for (int i = 0; i <= kSize; ++i) t[i] = std::sin(kTwoPi * i / kSize);
+    return t;
+  }();
+  x -= std::floor(x);
+  const double pos = x * kSize;
+  const int i = static_cast<int>(pos);
+  const double frac = pos - i;
+  return table[i] + (table[i + 1] - table[i]) * frac;
+}
+
+// One sounding note: a voice at a pitch, from a moment, held for a time.
+struct Event {
+  const SynthVoice* voice;
+  double start;  // seconds
+  double hold;   // seconds before the release
+  double freq;   // Hz (0: white noise)
+  double gain;
+  double pan;
+};
+
+// Level during the hold, t seconds after the note began.
+double HeldLevel(const SynthEnvelope& e, double t) {
+  if (t < e.attack) return t / e.attack;
+  t -= e.attack;
+  if (t < e.decay) return 1 - (1 - e.sustain) * t / e.decay;
+  return e.sustain;
+}
+
+// Removes most of the aliasing of a hard edge at phase 0 (PolyBLEP), so square and saw
+// voices sound clean rather than buzzy at high pitches.
+double Blep(double phase, double dt) {
+  if (dt <= 0) return 0;
+  if (phase < dt) {
+    const double x = phase / dt;
+    return x + x - x * x - 1;
+  }
+  if (phase > 1 - dt) {
+    const double x = (phase - 1) / dt;
+    return x * x + x + x + 1;
+  }
+  return 0;
+}
+
+struct Xorshift {
+  std::uint32_t state;
+  double Next() {  // in [-1, 1]
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state / 2147483647.5 - 1.0;
+  }
+};
+
+void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bool loop,
+                 std::vector<float>& mix) {
+  const SynthVoice& v = *ev.voice;
+  const std::size_t frames = mix.size() / static_cast<std::size_t>(channels);
+  if (frames == 0) return;
+  const double release = v.envelope.release;
+  std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
+  if (loop) count = std::min(count, frames);  // a tail longer than the loop would ring on itself
+  std::size_t first = static_cast<std::size_t>(std::llround(ev.start * rate));
+  if (!loop && first >= frames) return;
+  if (loop) first %= frames;
+  const double secondsPerSample = 1.0 / rate;
+
+  const double f0 = ev.freq;
+  double f1 = f0;
+  if (v.freqEnd > 0)
+    f1 = v.freqEnd;
+  else if (v.bend != 0)
+    f1 = f0 * std::pow(2.0, v.bend / 12);
+  const bool sweeps = f0 > 0 && f1 != f0;
+  const double sweepTime = v.sweepTime > 0 ? v.sweepTime : std::max(ev.hold, 1e-3);
+  const double logRatio = sweeps ? std::log(f1 / f0) : 0;
+  const double heldEnd = HeldLevel(v.envelope, ev.hold);
+  const double lpA = v.lowpass > 0 ? 1 - std::exp(-kTwoPi * v.lowpass / rate) : 1;
+  const double hpA = v.highpass > 0 ? 1 - std::exp(-kTwoPi * v.highpass / rate) : 0;
+  const double gain = ev.gain * v.volume;
+  const double pan = std::clamp(ev.pan, -1.0, 1.0);
+  const double left = channels == 2 ? std::min(1.0, 1 - pan) : 1;
+  const double right = std::min(1.0, 1 + pan);
+
+  const bool vibrato = v.vibratoDepth > 0 && v.vibratoRate > 0;
+  double phase = 0, lp1 = 0, lp2 = 0, hp = 0;
+  Xorshift noise{seed ? seed : 0x9e3779b9u};
+  double noiseValue = noise.Next(), noisePhase = 0;
+
+  double f = f0, dt = f0 / rate;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) * secondsPerSample;
+    double level;
+    if (t < ev.hold) {
+      level = HeldLevel(v.envelope, t);
+    } else {
+      const double x = release > 0 ? (t - ev.hold) / release : 1;
+      if (x >= 1) break;
+      level = heldEnd * (1 - x) * (1 - x);  // falls fast, then fades: no abrupt end
+    }
+
+    // Pitch moves slowly next to the samples; working it out every few samples is inaudible
+    // and keeps a music loop's render short.
+    if (i % kControlStep == 0 && (sweeps || vibrato)) {
+      f = f0;
+      if (sweeps) {
+        const double u = std::min(1.0, t / sweepTime);
+        f = v.linearSweep ? f0 + (f1 - f0) * u : f0 * std::exp(logRatio * u);
+      }
+      if (vibrato) f *= std::exp2(v.vibratoDepth * SineAt(v.vibratoRate * t) / 12);
+      dt = f / rate;
+    }
+
+    double s = 0;
+    switch (v.wave) {
+      case SynthWave::Sine:
+        s = SineAt(phase);
+        break;
+      case SynthWave::Square: {
+        s = phase < v.duty ? 1 : -1;
+        s += Blep(phase, dt);
+        double down = phase - v.duty;
+        if (down < 0) down += 1;
+        s -= Blep(down, dt);
+        break;
+      }
+      case SynthWave::Saw:
+        s = 2 * phase - 1 - Blep(phase, dt);
+        break;
+      case SynthWave::Triangle:
+        s = 4 * std::abs(phase - 0.5) - 1;
+        break;
+      case SynthWave::Noise:
+        if (f <= 0) {
+          noiseValue = noise.Next();
+        } else {
+          noisePhase += dt;
+          if (noisePhase >= 1) {
+            noisePhase -= std::floor(noisePhase);
+            noiseValue = noise.Next();
+          }
+        }
+        s = noiseValue;
+        break;
+    }
+    phase += dt;
+    if (phase >= 1) phase -= std::floor(phase);
+
+    if (v.lowpass > 0) {
+      lp1 += lpA * (s - lp1);
+      lp2 += lpA * (lp1 - lp2);
+      s = lp2;
+    }
+    if (v.highpass > 0) {
+      hp += hpA * (s - hp);
+      s -= hp;
+    }
+
+    const float out = static_cast<float>(s * level * gain);
+    std::size_t frame = first + i;
+    if (frame >= frames) {
+      if (!loop) break;
+      frame -= frames;  // count <= frames, so one wrap is enough
+    }
+    if (channels == 2) {
+      mix[frame * 2] += static_cast<float>(out * left);
+      mix[frame * 2 + 1] += static_cast<float>(out * right);
+    } else {
+      mix[frame] += out;
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file) {
+  std::vector<Event> events;
+  for (const SynthVoice& v : r.voices) events.push_back({&v, v.start, v.length, v.freq, 1, v.pan});
+  const double secondsPerBeat = r.tempo > 0 ? 60.0 / r.tempo : 0;
+  for (const SynthTrack& t : r.tracks) {
+    for (const SynthStep& s : t.steps) {
+      const double at = s.beat * secondsPerBeat;
+      for (double pitch : s.pitches)
+        for (const SynthVoice& v : t.instrument) {
+          const double f = pitch * std::pow(2.0, (v.transpose + v.detune / 100) / 12);
+          events.push_back({&v, at, s.beats * secondsPerBeat * t.gate, f, t.volume, t.pan + v.pan});
+        }
+      for (int k : s.kitSounds)
+        for (const SynthVoice& v : t.kit[static_cast<std::size_t>(k)])
+          events.push_back({&v, at, v.length, v.freq, t.volume, t.pan + v.pan});
+    }
+  }
+
+  double seconds = r.duration;
+  if (r.loop) {
+    seconds = r.beats * secondsPerBeat;
+  } else if (seconds <= 0) {
+    for (const Event& e : events)
+      seconds = std::max(seconds, e.start + e.hold + e.voice->envelope.release);
+  }
+  const std::size_t frames =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * r.sampleRate)));
+  std::vector<float> mix(frames * static_cast<std::size_t>(r.channels), 0.0f);
+
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // Each note draws its own noise, so noisy hits differ from one another yet repeat per run.
+    const std::uint32_t seed = r.seed * 2654435761u + static_cast<std::uint32_t>(i) * 40503u + 1;
+    RenderEvent(events[i], seed, r.sampleRate, r.channels, r.loop, mix);
+  }
+
+  float peak = 0;
+  for (float& s : mix) {
+    s *= static_cast<float>(r.volume);
+    peak = std::max(peak, std::abs(s));
+  }
+  if (peak > kPeakLimit) {
+    const float scale = kSafePeak / peak;
+    for (float& s : mix) s *= scale;
+    std::ostringstream msg;
+    msg << file << ": the mix peaks at " << peak << " of full scale; scaled down by " << scale
+        << " to keep it from clipping (lower \"volume\")";
+    Log::Warning(msg.str());
+  }
+
+  std::vector<std::int16_t> pcm(mix.size());
+  for (std::size_t i = 0; i < mix.size(); ++i)
+    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+  return std::make_shared<AudioClip>(std::move(pcm), r.sampleRate, r.channels);
+}
+
+std::shared_ptr<AudioClip> Synth::FromJson(const nlohmann::json& json, const std::string& file,
+                                           std::string& error) {
+  SynthRecipe recipe;
+  if (!SynthRecipe::Parse(json, file, recipe, error)) return nullptr;
+  return Render(recipe, file);
+}
+
+}  // namespace eng

@@ -1,0 +1,142 @@
+// The SDL2_mixer backend on SDL's dummy driver: real channels, the switch, one device at a time.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+using namespace eng;
+
+namespace {
+
+// A quiet tone of `seconds`, at a rate and layout the device has to convert.
+Asset<AudioClip> Tone(double seconds, int rate = 22050, int channels = 1) {
+  std::vector<std::int16_t> s;
+  const int frames = static_cast<int>(seconds * rate);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      s.push_back(static_cast<std::int16_t>(3000 * std::sin(i * 0.05)));
+  return {"audio/tone", std::make_shared<AudioClip>(std::move(s), rate, channels)};
+}
+
+class AudioMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No sound card on test machines: the dummy driver consumes audio in real time.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioListener::SetVolume(1);
+    world = std::make_unique<World>();
+    audio = &world->EnsureSubsystem<AudioSystem>();
+  }
+  void TearDown() override { world.reset(); }
+
+  AudioSource* MakeSource(const char* name, Asset<AudioClip> clip, bool loop = false) {
+    auto* s = world->CreateObject(name)->AddComponent<AudioSource>();
+    s->clip = std::move(clip);
+    s->loop = loop;
+    return s;
+  }
+  // Runs frames in step with the wall clock until `done` holds or `seconds` have passed.
+  template <class F>
+  bool RunUntil(F done, double seconds) {
+    const Uint64 start = SDL_GetTicks64();
+    while (!done()) {
+      if (SDL_GetTicks64() - start > seconds * 1000) return false;
+      SDL_Delay(5);
+      world->Frame(0.005);
+    }
+    return true;
+  }
+
+  std::unique_ptr<World> world;
+  AudioSystem* audio = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AudioMixerTest, PlaysOnDeviceChannelsUntilTheSoundEnds) {
+  ASSERT_TRUE(audio->OpenDevice());
+  EXPECT_TRUE(audio->deviceOpen());
+  EXPECT_STREQ(audio->backend().name(), "mixer");
+
+  AudioSource* shot = MakeSource("Shot", Tone(0.05));
+  AudioSource* music = MakeSource("Music", Tone(0.05, 48000, 2), true);
+  shot->Play();
+  music->Play();
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_TRUE(RunUntil([&] { return !shot->isPlaying(); }, 3.0)) << "the one-shot never ended";
+  EXPECT_TRUE(music->isPlaying());  // a loop outlives its clip's length
+
+  music->Pause();
+  EXPECT_EQ(Mix_Paused(-1), 1);
+  EXPECT_FALSE(music->isPlaying());
+  music->UnPause();
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  music->Stop();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_FALSE(music->isPlaying());
+}
+
+TEST_F(AudioMixerTest, ChannelVolumeIsSourceTimesListener) {
+  ASSERT_TRUE(audio->OpenDevice());
+  AudioSource* music = MakeSource("Music", Tone(1), true);
+  music->setVolume(0.5f);
+  music->Play();
+  AudioListener::SetVolume(0.5f);
+  world->Frame(0.01);
+  // Only one channel plays; its volume is 0.25 of the mixer's full volume.
+  int found = -1;
+  for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+    if (Mix_Playing(c)) found = c;
+  ASSERT_GE(found, 0);
+  EXPECT_EQ(Mix_Volume(found, -1), MIX_MAX_VOLUME / 4);
+}
+
+TEST_F(AudioMixerTest, SoundsPlayingWhenTheDeviceOpensCarryOnThere) {
+  AudioSource* music = MakeSource("Music", Tone(0.5), true);
+  AudioSource* paused = MakeSource("Paused", Tone(0.5), true);
+  music->Play();
+  paused->Play();
+  paused->Pause();
+  ASSERT_TRUE(audio->OpenDevice());
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(paused->isPlaying());
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_TRUE(audio->OpenDevice());  // already open: nothing changes
+  EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST_F(AudioMixerTest, OneDeviceAtATimeAndClosedWithItsWorld) {
+  ASSERT_TRUE(audio->OpenDevice());
+  {
+    World second;
+    AudioSystem& other = second.EnsureSubsystem<AudioSystem>();
+    EXPECT_FALSE(other.OpenDevice());
+    EXPECT_STREQ(other.backend().name(), "silent");
+    world->MakeCurrent();
+  }
+  world.reset();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  EXPECT_EQ(Mix_QuerySpec(&rate, &format, &channels), 0);
+  World third;
+  EXPECT_TRUE(third.EnsureSubsystem<AudioSystem>().OpenDevice());
+}
+
+TEST_F(AudioMixerTest, NoDeviceLeavesTheSystemSilentAndWorking) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(audio->OpenDevice());
+  EXPECT_STREQ(audio->backend().name(), "silent");
+  AudioSource* shot = MakeSource("Shot", Tone(0.05));
+  shot->Play();
+  EXPECT_TRUE(shot->isPlaying());
+}
