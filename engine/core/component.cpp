@@ -12,6 +12,12 @@ Component::~Component() = default;
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
+bool Component::removalPending() const {
+  if (removalAsked_ || removed_) return true;
+  for (const Object* o = object_; o; o = o->parent()) if (o->removalPending()) return true;
+  return false;
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -32,8 +32,14 @@ class Component : public Tracked {
   /// Enabling or disabling runs OnEnable / OnDisable at once when the object is active.
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
-  /// True once Destroy asked for this component to go.
+  /// True once the component has been taken out of the world (its object keeps it no more).
   bool removed() const { return removed_; }
+  /// True from the moment World::Destroy asked for this component (or its object) to go.
+  bool removalPending() const;
+  /// True once the creation hook (Awake) has run.
+  bool awoken() const { return awoken_; }
+  /// True once Start has run.
+  bool started() const { return started_; }
 
   // --- Hooks ----------------------------------------------------------------------------------
   /// Creation: once, the first time the object is active in the hierarchy (at once for an
@@ -78,6 +84,7 @@ class Component : public Tracked {
   bool started_ = false;
   bool enabledHookRan_ = false;  // OnEnable ran without a matching OnDisable yet
   bool removed_ = false;
+  bool removalAsked_ = false;
   bool destroyHookRan_ = false;
   std::size_t registryIndex_ = 0;  // place in the world's component list
 };

@@ -20,6 +20,8 @@ class Subsystem {
   virtual void LateFrame(World&) {}
   /// Phase 6.
   virtual void Render(World&) {}
+  /// The app went to the background (true) or came back (false), before components hear it.
+  virtual void AppBackground(World&, bool paused) { (void)paused; }
   /// A component is about to be removed (its OnDestroy has run); drop every pointer to it.
   virtual void ComponentRemoved(Component&) {}
 };

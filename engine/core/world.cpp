@@ -28,6 +28,7 @@ World::~World() {
   inFrame_ = true;
   for (Object* r : std::vector<Object*>(roots_)) RemoveNow(r);
   routines_.Clear();
+  // Modules go in the order they were added; none may call another from its destructor.
   subsystems_.clear();
   std::erase(AllWorlds(), this);
   if (gCurrent == this) gCurrent = AllWorlds().empty() ? nullptr : AllWorlds().back();
@@ -119,6 +120,7 @@ void World::DestroyImmediate(Object* object) {
 
 void World::Destroy(Component* component) {
   if (!component || component->removed_) return;
+  component->removalAsked_ = true;
   if (std::find(componentRemovals_.begin(), componentRemovals_.end(), component) ==
       componentRemovals_.end())
     componentRemovals_.push_back(component);
@@ -337,6 +339,7 @@ void World::RunDelayedCalls() {
 }
 
 void World::SendAppBackground(bool paused) {
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->AppBackground(*this, paused);
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

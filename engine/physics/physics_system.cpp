@@ -23,13 +23,6 @@ Collider* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
-// Removal is asked on one object and takes its children with it.
-bool RemovalPending(const Object* o) {
-  for (; o; o = o->parent())
-    if (o->removalPending()) return true;
-  return false;
-}
-
 }  // namespace
 
 void PhysicsSystem::ContactCollector::BeginContact(b2Contact* contact) {
@@ -210,7 +203,8 @@ bool PhysicsSystem::StillValid(const PendingContact& e) const {
   // A collider switched off has no fixture; one switched off and on again has a newer one.
   if (!e.a->fixture_ || e.a->fixtureGeneration_ != e.generationA) return false;
   if (!e.b->fixture_ || e.b->fixtureGeneration_ != e.generationB) return false;
-  return !RemovalPending(&e.a->object()) && !RemovalPending(&e.b->object());
+  // removalPending covers the collider itself and every object up its parent chain.
+  return !e.a->removalPending() && !e.b->removalPending();
 }
 
 void PhysicsSystem::Deliver(const PendingContact& e, Object& target, Collider& other) {
