@@ -8,6 +8,7 @@
 #include "engine/anim/animator_system.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/text_file.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
@@ -42,14 +43,7 @@ class AnimatorFieldReader : public FieldReader {
   explicit AnimatorFieldReader(Animator& a) : a_(a) {}
   Object* FindObject(const std::string& path) override {
     if (path.empty()) return &a_.object();
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t slash = path.find('/', start);
-      parts.push_back(path.substr(start, slash - start));
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
+    const std::vector<std::string> parts = SplitPath(path);
     if (Object* o = ChildAt(&a_.object(), parts)) return o;
     return a_.world().FindByPath(path);
   }

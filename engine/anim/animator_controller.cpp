@@ -5,22 +5,11 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/core/text_file.h"
+
 namespace eng {
 
 namespace {
-
-std::string LineOf(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, col = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 // "#rrggbb" or "#rrggbbaa" as four channels in [0,1]; the same spelling colour fields take.
 bool ParseColourText(const Json& j, float out[4]) {
@@ -389,7 +378,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::s
   try {
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    error = file + ": not valid JSON at " + LineOf(text, e.byte) + ": " + e.what();
+    error = file + ": not valid JSON at " + TextPosition(text, e.byte) + ": " + e.what();
     return nullptr;
   }
   return FromJson(doc, file, error);

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_file.h"
 #include "engine/audio/synth.h"
+#include "engine/core/text_file.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -16,10 +17,6 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
 
 std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
                                             std::string& error) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/core/type_registry.h"
 
 namespace fs = std::filesystem;
@@ -17,22 +18,9 @@ namespace eng {
 
 namespace {
 
-const std::set<std::string> kEntryKeys = {"name",       "tag",      "active",    "position",
-                                          "rotation",   "scale",    "components", "children",
-                                          "template",   "overrides", "comment"};
-
-std::string LineOf(const std::string& text, std::size_t byte) {
-  std::size_t line = 1, col = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
+const std::set<std::string> kEntryKeys = {"name",     "tag",       "active",     "position",
+                                          "rotation", "scale",     "components", "children",
+                                          "template", "overrides", "comment"};
 
 }  // namespace
 
@@ -96,8 +84,8 @@ class ContentBuilder : public FieldReader {
     std::string where;
   };
 
-  void AddComponents(Object* o, const Json& list, const std::string& file, const std::string& errPath,
-                     BuildScope* scope);
+  void AddComponents(Object* o, const Json& list, const std::string& file,
+                     const std::string& errPath, BuildScope* scope);
   void QueueFields(Component* c, const Json& fields, BuildScope* scope, const std::string& where,
                    bool skipType);
   void Place(Object* o, const Json& e, const std::string& where);
@@ -126,7 +114,9 @@ class JsonTemplate : public Template {
   JsonTemplate(ContentLibrary& lib, std::string name, std::string file, const Json* entry)
       : lib_(lib), name_(std::move(name)), file_(std::move(file)), entry_(entry) {}
   const std::string& name() const override { return name_; }
-  Object* Build(World& world, Object* parent) const override { return BuildInto(world, parent, nullptr); }
+  Object* Build(World& world, Object* parent) const override {
+    return BuildInto(world, parent, nullptr);
+  }
   Object* BuildInto(World& world, Object* parent, std::vector<std::string>* problems) const {
     ContentBuilder b(lib_, world, problems);
     BuildScope* scope = b.NewScope(true);
@@ -169,7 +159,8 @@ void ContentBuilder::Place(Object* o, const Json& e, const std::string& where) {
     Vec3 v(1);
     if (s.is_number())
       t.setLocalScale(Vec3(s.get<float>()));
-    else if (s.is_array() && s.size() == 2 && FieldCodec<Vec2>::Read(*reinterpret_cast<Vec2*>(&v), s, plain))
+    else if (s.is_array() && s.size() == 2 &&
+             FieldCodec<Vec2>::Read(*reinterpret_cast<Vec2*>(&v), s, plain))
       t.setLocalScale({v.x, v.y, 1});
     else if (FieldCodec<Vec3>::Read(v, s, plain))
       t.setLocalScale(v);
@@ -260,11 +251,12 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     } else {
       for (std::size_t i = 0; i < kids.size(); ++i) {
         const Json& k = kids[i];
-        std::string kname = k.is_object() && k.contains("name") && k["name"].is_string()
-                                ? k["name"].get<std::string>()
-                                : (k.is_object() && k.contains("template") && k["template"].is_string()
-                                       ? k["template"].get<std::string>()
-                                       : "#" + std::to_string(i));
+        std::string kname =
+            k.is_object() && k.contains("name") && k["name"].is_string()
+                ? k["name"].get<std::string>()
+                : (k.is_object() && k.contains("template") && k["template"].is_string()
+                       ? k["template"].get<std::string>()
+                       : "#" + std::to_string(i));
         BuildEntry(k, o, file, childScopes, errPath + "/" + kname);
       }
     }
@@ -278,7 +270,8 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     BuildScope* outer = outerCount > 0 ? scopes[outerCount - 1].scope : nullptr;
     const std::string iwhere = instanceFile + ": object '" + errPath + "'";
     Place(o, *instance, iwhere);
-    if (instance->contains("components")) AddComponents(o, (*instance)["components"], instanceFile, errPath, outer);
+    if (instance->contains("components"))
+      AddComponents(o, (*instance)["components"], instanceFile, errPath, outer);
     if (instance->contains("children") && (*instance)["children"].is_array()) {
       const Json& kids = (*instance)["children"];
       for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -303,12 +296,13 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
             continue;
           }
           if (!it.value().is_object()) {
-            Problem(iwhere + ": overrides '" + it.key() + "': expected {component: {field: value}}");
+            Problem(iwhere + ": overrides '" + it.key() +
+                    "': expected {component: {field: value}}");
             continue;
           }
           for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
-            const std::string owhere = iwhere + (it.key().empty() ? "" : "/" + it.key()) + ": component '" +
-                                       ct.key() + "'";
+            const std::string owhere = iwhere + (it.key().empty() ? "" : "/" + it.key()) +
+                                       ": component '" + ct.key() + "'";
             Component* c = found->second->GetComponent(ct.key());
             if (!c) {
               Problem(owhere + ": no such component on that object");
@@ -380,34 +374,30 @@ void ContentBuilder::ApplyFields() {
   current_ = nullptr;
 }
 
-// --- ContentLibrary --------------------------------------------------------------------------------
+// --- ContentLibrary
+// --------------------------------------------------------------------------------
 
 ContentLibrary::ContentLibrary(std::string contentDir) : dir_(std::move(contentDir)) {}
 ContentLibrary::~ContentLibrary() = default;
 
 const Json* ContentLibrary::LoadJson(const std::string& relPath, std::string& error) {
   if (auto it = json_.find(relPath); it != json_.end()) return it->second.get();
-  // Names come from content files and scripts: keep them inside the content folder.
-  const fs::path rel(relPath);
-  if (rel.is_absolute() || std::any_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; })) {
+  if (!IsContentName(relPath)) {
     error = "'" + relPath + "' is outside the content folder";
     return nullptr;
   }
-  std::ifstream in(fs::path(dir_) / rel, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile((fs::path(dir_) / relPath).string(), text)) {
     error = "cannot read '" + relPath + "'";
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
   try {
     auto doc = std::make_unique<Json>(Json::parse(text));
     const Json* raw = doc.get();
     json_[relPath] = std::move(doc);
     return raw;
   } catch (const Json::parse_error& e) {
-    error = relPath + ": not valid JSON at " + LineOf(text, e.byte) + ": " + e.what();
+    error = relPath + ": not valid JSON at " + TextPosition(text, e.byte) + ": " + e.what();
     return nullptr;
   }
 }
@@ -436,7 +426,8 @@ bool ContentLibrary::BuildScene(World& world, const std::string& name, bool runH
     return false;
   }
   for (auto it = doc->begin(); it != doc->end(); ++it)
-    if (it.key() != "objects" && it.key() != "comment") b.Problem(file + ": unknown member '" + it.key() + "'");
+    if (it.key() != "objects" && it.key() != "comment")
+      b.Problem(file + ": unknown member '" + it.key() + "'");
   BuildScope* scope = b.NewScope(false);
   std::vector<Object*> roots;
   const Json& objects = (*doc)["objects"];

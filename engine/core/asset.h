@@ -25,18 +25,21 @@ struct Asset {
 /// asset type; a name is what content files write (e.g. "sprites/bird.svg" or "bird").
 class AssetLibrary {
  public:
-  using RawLoader = std::function<std::shared_ptr<const void>(const std::string& name, std::string& error)>;
+  using RawLoader =
+      std::function<std::shared_ptr<const void>(const std::string& name, std::string& error)>;
 
   template <class T>
   void SetLoader(std::function<std::shared_ptr<const T>(const std::string&, std::string&)> loader) {
-    loaders_[typeid(T)] = [loader](const std::string& n, std::string& e) -> std::shared_ptr<const void> {
+    loaders_[typeid(T)] = [loader](const std::string& n,
+                                   std::string& e) -> std::shared_ptr<const void> {
       return loader(n, e);
     };
   }
   bool HasLoader(std::type_index type) const { return loaders_.count(type) != 0; }
 
   /// The asset, or nullptr with `error` set (no loader, missing file, bad data).
-  std::shared_ptr<const void> GetRaw(std::type_index type, const std::string& name, std::string& error);
+  std::shared_ptr<const void> GetRaw(std::type_index type, const std::string& name,
+                                     std::string& error);
   template <class T>
   Asset<T> Get(const std::string& name, std::string& error) {
     return {name, std::static_pointer_cast<const T>(GetRaw(typeid(T), name, error))};

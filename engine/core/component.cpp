@@ -9,16 +9,23 @@ namespace eng {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+World& Component::world() const {
+  return object_->world();
+}
 
 bool Component::removalPending() const {
   if (removalAsked_ || removed_) return true;
-  for (const Object* o = object_; o; o = o->parent()) if (o->removalPending()) return true;
+  for (const Object* o = object_; o; o = o->parent())
+    if (o->removalPending()) return true;
   return false;
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && object_ && object_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -44,12 +51,16 @@ void Component::StopRoutine(RoutineHandle handle) {
   if (handle) world().routines().Stop(handle);
 }
 
-void Component::StopAllRoutines() { world().routines().StopOwnedBy(this); }
+void Component::StopAllRoutines() {
+  world().routines().StopOwnedBy(this);
+}
 
 void Component::Invoke(const std::string& operation, float delay) {
   world().Invoke(this, operation, delay);
 }
 
-void Component::CancelInvoke() { world().CancelInvoke(this); }
+void Component::CancelInvoke() {
+  world().CancelInvoke(this);
+}
 
 }  // namespace eng

@@ -9,7 +9,9 @@
 
 namespace eng {
 
-std::string ObjectPathForDump(const Object* o) { return o ? o->path() : std::string(); }
+std::string ObjectPathForDump(const Object* o) {
+  return o ? o->path() : std::string();
+}
 
 std::string ComponentTypeName(const std::type_info& t) {
   const TypeInfo* info = TypeRegistry::Get().Find(std::type_index(t));
@@ -67,7 +69,8 @@ bool FieldCodec<Color>::Read(Color& c, const Json& j, FieldReader& r) {
 Json FieldCodec<AnimationCurve>::Write(const AnimationCurve& c) {
   Json keys = Json::array();
   auto num = [](float v) -> Json { return std::isfinite(v) ? Json(v) : Json("inf"); };
-  for (const auto& k : c.keys()) keys.push_back({k.time, k.value, num(k.inTangent), num(k.outTangent)});
+  for (const auto& k : c.keys())
+    keys.push_back({k.time, k.value, num(k.inTangent), num(k.outTangent)});
   return {{"keys", keys}};
 }
 
@@ -82,7 +85,8 @@ bool FieldCodec<AnimationCurve>::Read(AnimationCurve& c, const Json& j, FieldRea
     c = *std::static_pointer_cast<const AnimationCurve>(p);
     return true;
   }
-  const Json* keys = j.is_object() && j.contains("keys") ? &j["keys"] : (j.is_array() ? &j : nullptr);
+  const Json* keys =
+      j.is_object() && j.contains("keys") ? &j["keys"] : (j.is_array() ? &j : nullptr);
   if (!keys || !keys->is_array()) {
     r.Fail("expected {\"keys\": [[time, value, inTangent, outTangent], ...]}");
     return false;
@@ -102,8 +106,8 @@ bool FieldCodec<AnimationCurve>::Read(AnimationCurve& c, const Json& j, FieldRea
       return false;
     };
     Keyframe kf;
-    if (!k.is_array() || k.size() < 2 || !val(0, kf.time) || !val(1, kf.value) || !val(2, kf.inTangent) ||
-        !val(3, kf.outTangent)) {
+    if (!k.is_array() || k.size() < 2 || !val(0, kf.time) || !val(1, kf.value) ||
+        !val(2, kf.inTangent) || !val(3, kf.outTangent)) {
       r.Fail("a curve key is [time, value] or [time, value, inTangent, outTangent]");
       return false;
     }
@@ -136,7 +140,9 @@ bool FieldCodec<Handle<Object>>::Read(Handle<Object>& h, const Json& j, FieldRea
   return true;
 }
 
-Json FieldCodec<TemplateRef>::Write(const TemplateRef& t) { return t ? Json(t->name()) : Json(nullptr); }
+Json FieldCodec<TemplateRef>::Write(const TemplateRef& t) {
+  return t ? Json(t->name()) : Json(nullptr);
+}
 
 bool FieldCodec<TemplateRef>::Read(TemplateRef& t, const Json& j, FieldReader& r) {
   if (j.is_null()) {

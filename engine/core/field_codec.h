@@ -48,8 +48,14 @@ template <>
 struct FieldCodec<bool> {
   static Json Write(bool v) { return v; }
   static bool Read(bool& v, const Json& j, FieldReader& r) {
-    if (j.is_boolean()) { v = j.get<bool>(); return true; }
-    if (j.is_number_integer()) { v = j.get<long long>() != 0; return true; }
+    if (j.is_boolean()) {
+      v = j.get<bool>();
+      return true;
+    }
+    if (j.is_number_integer()) {
+      v = j.get<long long>() != 0;
+      return true;
+    }
     r.Fail("expected true or false");
     return false;
   }
@@ -59,10 +65,16 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Json Write(T v) { return v; }
   static bool Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number_integer()) { v = j.get<T>(); return true; }
+    if (j.is_number_integer()) {
+      v = j.get<T>();
+      return true;
+    }
     if (j.is_number_float()) {
       const double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<T>(d))) { v = static_cast<T>(d); return true; }
+      if (d == static_cast<double>(static_cast<T>(d))) {
+        v = static_cast<T>(d);
+        return true;
+      }
     }
     r.Fail("expected a whole number");
     return false;
@@ -73,7 +85,10 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static Json Write(T v) { return v; }
   static bool Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number()) { v = j.get<T>(); return true; }
+    if (j.is_number()) {
+      v = j.get<T>();
+      return true;
+    }
     r.Fail("expected a number");
     return false;
   }
@@ -83,7 +98,10 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Json Write(T v) { return static_cast<long long>(v); }
   static bool Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number_integer()) { v = static_cast<T>(j.get<long long>()); return true; }
+    if (j.is_number_integer()) {
+      v = static_cast<T>(j.get<long long>());
+      return true;
+    }
     r.Fail("expected a whole number (enumeration value)");
     return false;
   }
@@ -93,7 +111,10 @@ template <>
 struct FieldCodec<std::string> {
   static Json Write(const std::string& v) { return v; }
   static bool Read(std::string& v, const Json& j, FieldReader& r) {
-    if (j.is_string()) { v = j.get<std::string>(); return true; }
+    if (j.is_string()) {
+      v = j.get<std::string>();
+      return true;
+    }
     r.Fail("expected a text");
     return false;
   }
@@ -145,7 +166,10 @@ struct FieldCodec<std::vector<T>> {
     return a;
   }
   static bool Read(std::vector<T>& v, const Json& j, FieldReader& r) {
-    if (!j.is_array()) { r.Fail("expected a list"); return false; }
+    if (!j.is_array()) {
+      r.Fail("expected a list");
+      return false;
+    }
     std::vector<T> out(j.size());
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) ok = FieldCodec<T>::Read(out[i], j[i], r) && ok;
@@ -169,10 +193,19 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
     return ObjectPathForDump(&h->object());
   }
   static bool Read(Handle<T>& h, const Json& j, FieldReader& r) {
-    if (j.is_null()) { h.reset(); return true; }
-    if (!j.is_string()) { r.Fail("expected an object path or null"); return false; }
+    if (j.is_null()) {
+      h.reset();
+      return true;
+    }
+    if (!j.is_string()) {
+      r.Fail("expected an object path or null");
+      return false;
+    }
     Object* o = r.FindObject(j.get<std::string>());
-    if (!o) { r.Fail("no object at path '" + j.get<std::string>() + "'"); return false; }
+    if (!o) {
+      r.Fail("no object at path '" + j.get<std::string>() + "'");
+      return false;
+    }
     Component* c = FindComponentOn(o, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     if (!c) {
       r.Fail("object '" + j.get<std::string>() + "' has no " + ComponentTypeName(typeid(T)));
@@ -195,11 +228,20 @@ template <class T>
 struct FieldCodec<Asset<T>> {
   static Json Write(const Asset<T>& a) { return a.ptr ? Json(a.name) : Json(nullptr); }
   static bool Read(Asset<T>& a, const Json& j, FieldReader& r) {
-    if (j.is_null()) { a = {}; return true; }
-    if (!j.is_string()) { r.Fail("expected an asset name or null"); return false; }
+    if (j.is_null()) {
+      a = {};
+      return true;
+    }
+    if (!j.is_string()) {
+      r.Fail("expected an asset name or null");
+      return false;
+    }
     std::string error;
     auto p = r.FindAsset(typeid(T), j.get<std::string>(), error);
-    if (!p) { r.Fail("asset '" + j.get<std::string>() + "': " + error); return false; }
+    if (!p) {
+      r.Fail("asset '" + j.get<std::string>() + "': " + error);
+      return false;
+    }
     a = {j.get<std::string>(), std::static_pointer_cast<const T>(p)};
     return true;
   }

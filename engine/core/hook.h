@@ -77,13 +77,17 @@ class Hook {
   static Handler Make(T* target, void (T::*method)(Args...)) {
     std::string bytes(sizeof(method), '\0');
     std::memcpy(bytes.data(), &method, sizeof(method));
-    return {target->handleId(), true, static_cast<const void*>(target),
-            std::type_index(typeid(method)), std::move(bytes),
+    return {target->handleId(),
+            true,
+            static_cast<const void*>(target),
+            std::type_index(typeid(method)),
+            std::move(bytes),
             [target, method](Args... a) { (target->*method)(a...); }};
   }
 
   void Prune() {
-    std::erase_if(handlers_, [](const Handler& h) { return h.bound && !Liveness::Alive(h.targetId); });
+    std::erase_if(handlers_,
+                  [](const Handler& h) { return h.bound && !Liveness::Alive(h.targetId); });
   }
 
   std::vector<Handler> handlers_;

@@ -20,9 +20,15 @@ LogState& State() {
 void Log::Write(LogLevel level, const std::string& text) {
   std::string line;
   switch (level) {
-    case LogLevel::Info: line = text; break;
-    case LogLevel::Warning: line = "warning: " + text; break;
-    case LogLevel::Error: line = "error: " + text; break;
+    case LogLevel::Info:
+      line = text;
+      break;
+    case LogLevel::Warning:
+      line = "warning: " + text;
+      break;
+    case LogLevel::Error:
+      line = "error: " + text;
+      break;
   }
   auto& s = State();
   if (s.sink) {
@@ -32,9 +38,13 @@ void Log::Write(LogLevel level, const std::string& text) {
   s.lines.push_back(std::move(line));
 }
 
-const std::vector<std::string>& Log::Lines() { return State().lines; }
+const std::vector<std::string>& Log::Lines() {
+  return State().lines;
+}
 
-void Log::Clear() { State().lines.clear(); }
+void Log::Clear() {
+  State().lines.clear();
+}
 
 void Log::SetSink(std::FILE* sink) {
   auto& s = State();

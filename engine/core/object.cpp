@@ -65,7 +65,8 @@ void Object::RefreshActive(bool parentActive) {
         world_.ComponentBecameInactive(c);
     }
   }
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    children_[i]->RefreshActive(activeInHierarchy_);
 }
 
 void Object::SetParent(Object* parent, bool keepWorld) {
@@ -89,7 +90,8 @@ void Object::SetParent(Object* parent, bool keepWorld) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
     const Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3(1);
-    transform_.setLocalScale({ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+    transform_.setLocalScale({ps.x != 0 ? scale.x / ps.x : scale.x,
+                              ps.y != 0 ? scale.y / ps.y : scale.y,
                               ps.z != 0 ? scale.z / ps.z : scale.z});
   }
   if (!building_) RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);

@@ -21,7 +21,9 @@ Routine::~Routine() {
   if (h_) h_.destroy();
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+  Clear();
+}
 
 void RoutineScheduler::Clear() {
   for (auto& r : records_)
@@ -68,13 +70,25 @@ void RoutineScheduler::Resume(Record& r) {
 void RoutineScheduler::Stamp(Record& r) {
   WaitState& w = r.h.promise().wait;
   switch (w.kind) {
-    case WaitKind::GameSeconds: w.until = clock_.gameTime + w.amount; w.mark = clock_.frame; break;
-    case WaitKind::RealSeconds: w.until = clock_.realTime + w.amount; w.mark = clock_.frame; break;
-    case WaitKind::PhysicsStep: w.mark = clock_.physicsStep; break;
-    case WaitKind::EndOfFrame: w.mark = clock_.endOfFramePass; break;
+    case WaitKind::GameSeconds:
+      w.until = clock_.gameTime + w.amount;
+      w.mark = clock_.frame;
+      break;
+    case WaitKind::RealSeconds:
+      w.until = clock_.realTime + w.amount;
+      w.mark = clock_.frame;
+      break;
+    case WaitKind::PhysicsStep:
+      w.mark = clock_.physicsStep;
+      break;
+    case WaitKind::EndOfFrame:
+      w.mark = clock_.endOfFramePass;
+      break;
     case WaitKind::NextFrame:
     case WaitKind::Until:
-    case WaitKind::None: w.mark = clock_.frame; break;
+    case WaitKind::None:
+      w.mark = clock_.frame;
+      break;
   }
 }
 
@@ -91,11 +105,16 @@ bool RoutineScheduler::Due(const Record& r, WaitKind pass) const {
       if (clock_.frame <= w.mark) return false;
       switch (w.kind) {
         case WaitKind::NextFrame:
-        case WaitKind::None: return true;
-        case WaitKind::GameSeconds: return clock_.gameTime + kEps >= w.until;
-        case WaitKind::RealSeconds: return clock_.realTime + kEps >= w.until;
-        case WaitKind::Until: return !w.condition || w.condition();
-        default: return false;
+        case WaitKind::None:
+          return true;
+        case WaitKind::GameSeconds:
+          return clock_.gameTime + kEps >= w.until;
+        case WaitKind::RealSeconds:
+          return clock_.realTime + kEps >= w.until;
+        case WaitKind::Until:
+          return !w.condition || w.condition();
+        default:
+          return false;
       }
   }
 }
@@ -112,9 +131,15 @@ void RoutineScheduler::Pass(WaitKind pass) {
   if (passDepth_ == 0) Sweep();
 }
 
-void RoutineScheduler::ResumeFrameWaits() { Pass(WaitKind::NextFrame); }
-void RoutineScheduler::ResumePhysicsWaits() { Pass(WaitKind::PhysicsStep); }
-void RoutineScheduler::ResumeEndOfFrameWaits() { Pass(WaitKind::EndOfFrame); }
+void RoutineScheduler::ResumeFrameWaits() {
+  Pass(WaitKind::NextFrame);
+}
+void RoutineScheduler::ResumePhysicsWaits() {
+  Pass(WaitKind::PhysicsStep);
+}
+void RoutineScheduler::ResumeEndOfFrameWaits() {
+  Pass(WaitKind::EndOfFrame);
+}
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
   for (auto& r : records_)
@@ -134,8 +159,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 std::size_t RoutineScheduler::count() const {
-  return static_cast<std::size_t>(std::count_if(records_.begin(), records_.end(),
-                                                 [](const auto& r) { return !r->stopped; }));
+  return static_cast<std::size_t>(
+      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return !r->stopped; }));
 }
 
 void RoutineScheduler::Sweep() {

@@ -19,8 +19,8 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, PhysicsStep, En
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double amount = 0;  ///< seconds asked for (relative), for the timed kinds
-  double until = 0;   ///< absolute time the wait ends, stamped by the scheduler
+  double amount = 0;       ///< seconds asked for (relative), for the timed kinds
+  double until = 0;        ///< absolute time the wait ends, stamped by the scheduler
   std::uint64_t mark = 0;  ///< counter value when the wait began; never resumes in that tick
   std::function<bool()> condition;
 };
@@ -76,11 +76,17 @@ inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
   return {{WaitKind::RealSeconds, seconds, 0, 0, {}}};
 }
 /// Waits until after the next physics step.
-inline detail::WaitAwaiter WaitPhysicsStep() { return {{WaitKind::PhysicsStep, 0, 0, 0, {}}}; }
+inline detail::WaitAwaiter WaitPhysicsStep() {
+  return {{WaitKind::PhysicsStep, 0, 0, 0, {}}};
+}
 /// Waits until the end of this frame, after rendering.
-inline detail::WaitAwaiter WaitEndOfFrame() { return {{WaitKind::EndOfFrame, 0, 0, 0, {}}}; }
+inline detail::WaitAwaiter WaitEndOfFrame() {
+  return {{WaitKind::EndOfFrame, 0, 0, 0, {}}};
+}
 /// Waits one frame.
-inline detail::WaitAwaiter WaitNextFrame() { return {{WaitKind::NextFrame, 0, 0, 0, {}}}; }
+inline detail::WaitAwaiter WaitNextFrame() {
+  return {{WaitKind::NextFrame, 0, 0, 0, {}}};
+}
 /// Waits until `condition` holds; it is tested once per frame, the first time next frame.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
   return {{WaitKind::Until, 0, 0, 0, std::move(condition)}};

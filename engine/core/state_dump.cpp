@@ -12,8 +12,12 @@ namespace eng {
 
 namespace {
 // JSON has no NaN or infinity; a broken value shows as null rather than breaking the file.
-Json Num(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-Json Vec(const Vec3& v) { return Json::array({Num(v.x), Num(v.y), Num(v.z)}); }
+Json Num(float v) {
+  return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
+Json Vec(const Vec3& v) {
+  return Json::array({Num(v.x), Num(v.y), Num(v.z)});
+}
 }  // namespace
 
 nlohmann::json DumpWorld(const World& world, double runTime) {
@@ -46,12 +50,9 @@ nlohmann::json DumpWorld(const World& world, double runTime) {
                        {"scale", Vec(o->transform().localScale())},
                        {"components", std::move(comps)}});
   }
-  return {{"frame", world.time().frameCount},
-          {"time", runTime},
-          {"gameTime", world.time().time},
-          {"timeScale", world.time().timeScale},
-          {"scene", world.activeSceneName()},
-          {"log", Log::Lines()},
+  return {{"frame", world.time().frameCount}, {"time", runTime},
+          {"gameTime", world.time().time},    {"timeScale", world.time().timeScale},
+          {"scene", world.activeSceneName()}, {"log", Log::Lines()},
           {"objects", std::move(objects)}};
 }
 

@@ -2,7 +2,6 @@
 #include "engine/core/transform.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/object.h"
@@ -16,8 +15,12 @@ const Transform* ParentOf(const Transform& t) {
 }
 }  // namespace
 
-Vec3 Transform::localEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(const Vec3& d) { localRotation_ = QuatFromEulerDegrees(d); }
+Vec3 Transform::localEulerAngles() const {
+  return EulerDegreesFromQuat(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vec3& d) {
+  localRotation_ = QuatFromEulerDegrees(d);
+}
 
 Mat4 Transform::localMatrix() const {
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_);
@@ -50,8 +53,12 @@ void Transform::setRotation(const Quat& world) {
   localRotation_ = p ? glm::inverse(p->rotation()) * world : world;
 }
 
-Vec3 Transform::eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
-void Transform::setEulerAngles(const Vec3& d) { setRotation(QuatFromEulerDegrees(d)); }
+Vec3 Transform::eulerAngles() const {
+  return EulerDegreesFromQuat(rotation());
+}
+void Transform::setEulerAngles(const Vec3& d) {
+  setRotation(QuatFromEulerDegrees(d));
+}
 
 Vec3 Transform::lossyScale() const {
   const Transform* p = ParentOf(*this);

@@ -42,7 +42,9 @@ class Transform {
   /// Moves by a world-space offset.
   void Translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
   /// Turns by Euler degrees about the local axes.
-  void Rotate(const Vec3& degrees) { localRotation_ = localRotation_ * QuatFromEulerDegrees(degrees); }
+  void Rotate(const Vec3& degrees) {
+    localRotation_ = localRotation_ * QuatFromEulerDegrees(degrees);
+  }
 
   Object& object() const { return owner_; }
 

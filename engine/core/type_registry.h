@@ -60,7 +60,8 @@ class PlainReader : public FieldReader {
  public:
   Object* FindObject(const std::string&) override { return nullptr; }
   TemplateRef FindTemplate(const std::string&) override { return nullptr; }
-  std::shared_ptr<const void> FindAsset(std::type_index, const std::string&, std::string& e) override {
+  std::shared_ptr<const void> FindAsset(std::type_index, const std::string&,
+                                        std::string& e) override {
     e = "assets cannot be named here";
     return nullptr;
   }
@@ -79,11 +80,13 @@ class TypeBuilder {
   template <class M, class B>
   TypeBuilder& field(const char* name, M B::*member) {
     static_assert(std::is_base_of_v<B, T>);
-    info_.fields.push_back(
-        {name, [member](const Component& c) { return FieldCodec<M>::Write(static_cast<const T&>(c).*member); },
-         [member](Component& c, const Json& j, FieldReader& r) {
-           return FieldCodec<M>::Read(static_cast<T&>(c).*member, j, r);
-         }});
+    info_.fields.push_back({name,
+                            [member](const Component& c) {
+                              return FieldCodec<M>::Write(static_cast<const T&>(c).*member);
+                            },
+                            [member](Component& c, const Json& j, FieldReader& r) {
+                              return FieldCodec<M>::Read(static_cast<T&>(c).*member, j, r);
+                            }});
     return *this;
   }
 
@@ -91,7 +94,8 @@ class TypeBuilder {
   template <class G, class S>
   TypeBuilder& property(const char* name, G getter, S setter) {
     using V = std::decay_t<decltype((std::declval<const T&>().*getter)())>;
-    info_.fields.push_back({name, [getter](const Component& c) {
+    info_.fields.push_back({name,
+                            [getter](const Component& c) {
                               return FieldCodec<V>::Write((static_cast<const T&>(c).*getter)());
                             },
                             [setter](Component& c, const Json& j, FieldReader& r) {
@@ -107,10 +111,11 @@ class TypeBuilder {
   template <class R, class B, class... A>
   TypeBuilder& op(const char* name, R (B::*fn)(A...)) {
     static_assert(std::is_base_of_v<B, T>);
-    info_.operations.push_back(
-        {name, static_cast<int>(sizeof...(A)), [fn](Component& c, const Json& args, FieldReader& r) {
-           return CallWith<R, B, A...>(static_cast<T&>(c), fn, args, r, std::index_sequence_for<A...>{});
-         }});
+    info_.operations.push_back({name, static_cast<int>(sizeof...(A)),
+                                [fn](Component& c, const Json& args, FieldReader& r) {
+                                  return CallWith<R, B, A...>(static_cast<T&>(c), fn, args, r,
+                                                              std::index_sequence_for<A...>{});
+                                }});
     return *this;
   }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/core/type_registry.h"
 
 namespace eng {
@@ -34,8 +35,12 @@ World::~World() {
   if (gCurrent == this) gCurrent = AllWorlds().empty() ? nullptr : AllWorlds().back();
 }
 
-World* World::Current() { return gCurrent; }
-void World::MakeCurrent() { gCurrent = this; }
+World* World::Current() {
+  return gCurrent;
+}
+void World::MakeCurrent() {
+  gCurrent = this;
+}
 
 // --- Objects -------------------------------------------------------------------------------------
 
@@ -148,14 +153,7 @@ std::vector<Object*> World::AllObjects(bool includeInactive) const {
 
 Object* World::FindByPath(const std::string& path) const {
   if (path.empty()) return nullptr;
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
+  const std::vector<std::string> parts = SplitPath(path);
   if (parts.size() == 1) {
     for (Object* o : AllObjects(true))
       if (o->name() == path) return o;
@@ -170,7 +168,8 @@ Object* World::FindByPath(const std::string& path) const {
   return nullptr;
 }
 
-// --- Components ------------------------------------------------------------------------------------
+// --- Components
+// ------------------------------------------------------------------------------------
 
 void World::RegisterComponent(Component* c) {
   c->registryIndex_ = components_.size();
@@ -190,7 +189,9 @@ void World::Unregister(Component* c) {
   std::erase(componentRemovals_, c);
 }
 
-std::size_t World::componentCount() const { return components_.size() - removedComponents_; }
+std::size_t World::componentCount() const {
+  return components_.size() - removedComponents_;
+}
 
 void World::RunAwakeAndEnable(Component* c) {
   if (!c->awoken_) {
@@ -239,7 +240,8 @@ void World::RunStarts() {
   pendingStarts_.insert(pendingStarts_.end(), waiting.begin(), waiting.end());
 }
 
-// --- Frame -------------------------------------------------------------------------------------------
+// --- Frame
+// -------------------------------------------------------------------------------------------
 
 void World::Frame(double realDelta) {
   if (inFrame_) return;
@@ -257,8 +259,8 @@ void World::Frame(double realDelta) {
   // 1: platform events (by index: a hook may add a module), then answers of background services.
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PlatformEvents(*this);
   MainThreadDispatcher::Get().Drain();
-  RunStarts();                                             // 2
-  RunPhysics();                                            // 3
+  RunStarts();   // 2
+  RunPhysics();  // 3
 
   const std::size_t n = components_.size();  // 4: components made now wait for their Start
   for (std::size_t i = 0; i < n; ++i) {
@@ -309,7 +311,8 @@ void World::RunPhysics() {
 
 void World::Invoke(Component* target, const std::string& operation, float delay) {
   if (!target) return;
-  delayedCalls_.push_back({Handle<Component>(target), operation, time_.time + std::max(0.0f, delay)});
+  delayedCalls_.push_back(
+      {Handle<Component>(target), operation, time_.time + std::max(0.0f, delay)});
 }
 
 void World::CancelInvoke(const Component* target) {
@@ -330,7 +333,8 @@ void World::RunDelayedCalls() {
     if (!c) continue;
     const OperationInfo* op = c->type() ? c->type()->operation(d.operation) : nullptr;
     if (!op) {
-      Log::Warning("delayed call: '" + c->object().name() + "' has no operation '" + d.operation + "'");
+      Log::Warning("delayed call: '" + c->object().name() + "' has no operation '" + d.operation +
+                   "'");
       continue;
     }
     PlainReader reader;
@@ -347,13 +351,15 @@ void World::SendAppBackground(bool paused) {
   }
 }
 
-// --- Removal and scene loads -----------------------------------------------------------------------
+// --- Removal and scene loads
+// -----------------------------------------------------------------------
 
 void World::ProcessRemovals() {
   for (auto& t : timedRemovals_)
     if (t.object.alive() && time_.time + kTimeEps >= t.due) Destroy(t.object.get());
-  std::erase_if(timedRemovals_,
-                [&](const TimedRemoval& t) { return !t.object.alive() || t.object->removalPending_; });
+  std::erase_if(timedRemovals_, [&](const TimedRemoval& t) {
+    return !t.object.alive() || t.object->removalPending_;
+  });
 
   // OnDestroy hooks may ask for more removals; keep going until none are left.
   while (!removals_.empty() || !componentRemovals_.empty()) {
@@ -404,7 +410,9 @@ void World::CompactComponents() {
   removedComponents_ = 0;
 }
 
-void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+void World::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+}
 
 bool World::LoadSceneNow(const std::string& name) {
   if (inFrame_) {

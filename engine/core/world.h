@@ -28,9 +28,9 @@ struct SceneLoader {
 };
 
 /// Owns every object and runs the frame in a fixed order:
-///  1 platform events and posted work, 2 start hooks, 3 physics steps (hooks, step, contacts, step waits),
-///  4 frame hooks, 5 frame waits then delayed calls then late-frame modules (tweens),
-///  6 render, 7 end-of-frame waits, 8 removals, then a requested scene load.
+///  1 platform events and posted work, 2 start hooks, 3 physics steps (hooks, step, contacts, step
+///  waits), 4 frame hooks, 5 frame waits then delayed calls then late-frame modules (tweens), 6
+///  render, 7 end-of-frame waits, 8 removals, then a requested scene load.
 class World {
  public:
   World();
@@ -151,7 +151,7 @@ class World {
   Object* NewObject(const std::string& name, Object* parent, bool building);
   void RegisterComponent(Component* c);
   void Unregister(Component* c);  // takes a component out of every list of the frame
-  void ActivateTree(Object* o);  // runs hooks for a tree that just became active
+  void ActivateTree(Object* o);   // runs hooks for a tree that just became active
   void RunAwakeAndEnable(Component* c);
   void RunDisable(Component* c);
   void ComponentBecameInactive(Component* c);

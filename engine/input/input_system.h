@@ -61,7 +61,7 @@ class InputSystem : public Subsystem {
   std::vector<Event> queue_;
   bool pointerToUi_ = false;
   bool backgrounded_ = false;
-  eng::Handle<Object> pressed_;                       // the world object the pointer pressed
+  eng::Handle<Object> pressed_;  // the world object the pointer pressed
   std::map<std::string, std::vector<eng::Handle<Object>>> keyPressed_;  // per key
 };
 

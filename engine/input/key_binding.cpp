@@ -5,6 +5,7 @@
 
 namespace eng {
 namespace {
-const TypeRegistration<KeyBinding> kReg("KeyBinding", [](auto& t) { t.field("key", &KeyBinding::key); });
+const TypeRegistration<KeyBinding> kReg("KeyBinding",
+                                        [](auto& t) { t.field("key", &KeyBinding::key); });
 }
 }  // namespace eng

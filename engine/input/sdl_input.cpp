@@ -17,21 +17,26 @@ Vec2 MousePoint(RenderBackend& backend) {
 
 bool FeedSdlEvent(const SDL_Event& e, InputSystem& input, RenderBackend& backend) {
   switch (e.type) {
-    case SDL_QUIT: return false;
+    case SDL_QUIT:
+      return false;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT)
-        input.PointerDown(backend.WindowToGamePixel({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+        input.PointerDown(backend.WindowToGamePixel(
+            {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT)
-        input.PointerUp(backend.WindowToGamePixel({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+        input.PointerUp(backend.WindowToGamePixel(
+            {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.state & SDL_BUTTON_LMASK)
-        input.PointerMove(backend.WindowToGamePixel({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+        input.PointerMove(backend.WindowToGamePixel(
+            {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
       break;
     case SDL_MOUSEWHEEL: {
-      const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      const float notches =
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       input.Wheel(MousePoint(backend), notches);
       break;
     }
@@ -54,15 +59,25 @@ bool FeedSdlEvent(const SDL_Event& e, InputSystem& input, RenderBackend& backend
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: input.AppBackground(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          input.AppBackground(true);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: input.AppBackground(false); break;
-        default: break;
+        case SDL_WINDOWEVENT_RESTORED:
+          input.AppBackground(false);
+          break;
+        default:
+          break;
       }
       break;
-    case SDL_APP_WILLENTERBACKGROUND: input.AppBackground(true); break;
-    case SDL_APP_DIDENTERFOREGROUND: input.AppBackground(false); break;
-    default: break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      input.AppBackground(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      input.AppBackground(false);
+      break;
+    default:
+      break;
   }
   return true;
 }

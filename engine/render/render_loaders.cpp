@@ -2,12 +2,11 @@
 #include "engine/render/render_loaders.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/core/world.h"
 #include "engine/render/sprite.h"
 
@@ -17,16 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  return ReadTextFile(p.string(), out);
 }
 
 /// Pixels per unit written on the SVG root element, or 0 when it says nothing.
