@@ -1,6 +1,7 @@
 // Main-thread work queue.
 #include "engine/core/dispatcher.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -33,6 +34,30 @@ std::size_t MainThreadDispatcher::Drain() {
     }
   }
   return batch.size();
+}
+
+std::shared_ptr<void> MainThreadDispatcher::BeginWork() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++inFlight_;
+  }
+  return std::shared_ptr<void>(nullptr, [this](void*) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --inFlight_;
+    }
+    idle_.notify_all();
+  });
+}
+
+int MainThreadDispatcher::workInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inFlight_;
+}
+
+bool MainThreadDispatcher::WaitIdle(double timeoutSeconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return idle_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [this] { return inFlight_ == 0; });
 }
 
 std::size_t MainThreadDispatcher::pending() const {

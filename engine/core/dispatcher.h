@@ -1,7 +1,9 @@
 // Hands work from other threads to the frame loop: services post, the world runs it in phase 1.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,9 +22,21 @@ class MainThreadDispatcher {
   std::size_t Drain();
   std::size_t pending() const;
 
+  /// Marks a piece of background work (a service request) as under way until the returned
+  /// token is dropped, which the worker does right after posting the answer.
+  std::shared_ptr<void> BeginWork();
+  /// Background work under way now.
+  int workInFlight() const;
+  /// Waits (real time) until no background work is under way, at most `timeoutSeconds`; true
+  /// when idle. Headless runs call this before each frame, so a service answer lands in the
+  /// frame after its request however fast the frames run, and runs stay repeatable.
+  bool WaitIdle(double timeoutSeconds);
+
  private:
   mutable std::mutex mutex_;
+  std::condition_variable idle_;
   std::vector<std::function<void()>> queue_;
+  int inFlight_ = 0;
 };
 
 }  // namespace eng

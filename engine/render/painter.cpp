@@ -52,17 +52,65 @@ void Painter::FillQuad(const Quad& q, Color color) {
   DrawTexture(nullptr, q, QuadUv{}, color);
 }
 
+namespace {
+
+// True when the quad is an upright rectangle on screen (maybe mirrored): then a plain copy
+// draws it, which is exact and avoids the software renderer's trouble with large textured
+// triangles (seams, and crashes in SDL 2.26 once a texture is wider than the picture).
+bool Upright(const Vec2 p[4]) {
+  constexpr float kEps = 0.01f;
+  const bool rowsFlat = std::fabs(p[0].y - p[1].y) < kEps && std::fabs(p[2].y - p[3].y) < kEps;
+  const bool colsFlat = std::fabs(p[1].x - p[2].x) < kEps && std::fabs(p[3].x - p[0].x) < kEps;
+  return rowsFlat && colsFlat;
+}
+
+}  // namespace
+
 void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv, Color tint) {
   if (tint.a <= 0 || clip().empty()) return;
   const SDL_Color c = ToSdl(tint);
+  Vec2 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = box_.GameToOutput(q[i]);
+  SDL_Renderer* r = backend_.renderer();
+
+  if (Upright(p)) {
+    const float x0 = std::min(p[0].x, p[1].x), x1 = std::max(p[0].x, p[1].x);
+    const float y0 = std::min(p[0].y, p[3].y), y1 = std::max(p[0].y, p[3].y);
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    if (!texture) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(r, &dst);
+      return;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    // The picture is mirrored when the quad's corners run against the screen's axes, or when
+    // the texture coordinates do.
+    const bool quadFlipX = p[1].x < p[0].x, quadFlipY = p[3].y > p[0].y;
+    const bool uvFlipX = uv.u1 < uv.u0, uvFlipY = uv.vTop > uv.vBottom;
+    const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
+    const float v0 = std::min(uv.vTop, uv.vBottom), v1 = std::max(uv.vTop, uv.vBottom);
+    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                       std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+                       std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
+    int flip = SDL_FLIP_NONE;
+    if (quadFlipX != uvFlipX) flip |= SDL_FLIP_HORIZONTAL;
+    if (quadFlipY != uvFlipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyExF(r, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return;
+  }
+
   const Vec2 t[4] = {{uv.u0, uv.vBottom}, {uv.u1, uv.vBottom}, {uv.u1, uv.vTop}, {uv.u0, uv.vTop}};
   SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 p = box_.GameToOutput(q[i]);
-    v[i] = {{p.x, p.y}, c, {t[i].x, t[i].y}};
-  }
+  for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, {t[i].x, t[i].y}};
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(backend_.renderer(), texture, v, 4, kIndices, 6);
+  SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
 }
 
 int Painter::ScaleStep(float scale) {

@@ -216,3 +216,22 @@ TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
   EXPECT_EQ(MainThreadDispatcher::Get().pending(), 0u);
 }
 }  // namespace
+
+namespace {
+TEST(Dispatcher, WaitIdleWaitsForBackgroundWorkToPostItsAnswer) {
+  World w;
+  bool answered = false;
+  auto& d = MainThreadDispatcher::Get();
+  std::thread worker([&d, &answered, token = d.BeginWork()]() mutable {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.Post([&answered] { answered = true; });
+    token.reset();
+  });
+  EXPECT_EQ(d.workInFlight(), 1);
+  EXPECT_TRUE(d.WaitIdle(5.0));
+  w.Frame(0.02);
+  EXPECT_TRUE(answered);
+  worker.join();
+  EXPECT_TRUE(d.WaitIdle(0));
+}
+}  // namespace
