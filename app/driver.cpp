@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
+#include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
@@ -21,6 +22,7 @@
 #include "engine/platform/platform.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
+#include "game/services/build_settings.h"
 
 #ifndef SKYBIRD_CONTENT_DIR
 #define SKYBIRD_CONTENT_DIR "content"
@@ -122,6 +124,7 @@ int RunFromCommandLine(int argc, char** argv) {
   eng::ContentLibrary lib(contentDir);
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
+  BuildSettings::LoadCurrent(contentDir);
 
   bool headless = o.headless;
   EngineSetup setup(world, lib, headless);
@@ -146,10 +149,16 @@ int RunFromCommandLine(int argc, char** argv) {
     if (o.frames) length = *o.frames;
     if (o.seconds) length = std::llround(*o.seconds / o.dt);
     if (length < 0 && !script) length = 1;
+    bool warnedSlowService = false;
     while (true) {
       if (script) script->RunDue(host.frames, o.dt, host);
       if (length >= 0 ? host.frames >= length : script->finished()) break;
       if (eng::Platform::QuitRequested()) break;
+      // A service answer lands in the frame after its request however fast frames run here.
+      if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
+        eng::Log::Warning("a background service did not answer within 10 s; running on");
+        warnedSlowService = true;
+      }
       world.Frame(o.dt);
       ++host.frames;
     }

@@ -24,6 +24,7 @@
 #include "engine/storage/prefs_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/profile/birds_data_so.h"
 
 namespace skybird {
 
@@ -51,6 +52,7 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   eng::InstallRenderLoaders(world, dir);
   eng::InstallAudioLoaders(world, dir);
   eng::InstallAnimLoaders(world, dir);
+  InstallProfileLoaders(world, dir);
   eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
 }
 

@@ -88,6 +88,8 @@ inline detail::WaitAwaiter WaitNextFrame() {
   return {{WaitKind::NextFrame, 0, 0, 0, {}}};
 }
 /// Waits until `condition` holds; it is tested once per frame, the first time next frame.
+/// Capture only plain pointers or Handles in the condition: GCC 12 destroys temporaries of a
+/// co_await expression twice, which breaks a captured shared_ptr or other owning value.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
   return {{WaitKind::Until, 0, 0, 0, std::move(condition)}};
 }

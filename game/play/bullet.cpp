@@ -1,0 +1,98 @@
+// A dropping's start push and its contact rules.
+#include "game/play/bullet.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "game/play/bird_controller.h"
+
+namespace skybird {
+namespace {
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The obstacle's Barrier: the component that offers "Shit". Found through the type registry,
+// so every kind of obstacle (plain, helicopter, plane) answers with its own version.
+void ScoreObstacle(eng::Object& obstacle) {
+  for (const auto& c : obstacle.components()) {
+    if (c->removed() || !c->type()) continue;
+    const eng::OperationInfo* shit = c->type()->operation("Shit");
+    if (!shit || shit->arity != 0) continue;
+    eng::PlainReader reader;
+    shit->call(*c, eng::Json::array(), reader);
+    return;
+  }
+  eng::Log::Warning("Bullet: '" + obstacle.path() + "' is tagged '" + obstacle.tag() +
+                    "' but has no Barrier; the hit scores nothing");
+}
+
+}  // namespace
+
+void Bullet::Start() {
+  physicsBody = object().GetComponent<eng::Rigidbody2D>();
+  // The dropping falls with the gravity the bird has at the moment of the shot, and a
+  // stronger kick throws it down harder.
+  float force = 0;
+  if (BirdController* bc = BirdController::Instance()) {
+    if (physicsBody) physicsBody->setGravityScale(bc->gravityScale);
+    force = bc->force;
+  }
+  if (physicsBody) physicsBody->AddForce({-200.0f, -force / 10 - 100});
+  SplashAS = object().GetComponent<eng::AudioSource>();
+}
+
+void Bullet::OnTriggerEnter(eng::Collider& other) {
+  if (object().removalPending()) return;
+  const std::string& name = other.object().name();
+  const std::string& tag = other.object().tag();
+  if (Contains(name, "Bullet") || Contains(tag, "Player") || Contains(tag, "Controller")) return;
+  if (Contains(tag, "Fly") || Contains(tag, "Heavy")) ScoreObstacle(other.object());
+  if (Contains(tag, "CollectingItem")) return;
+  if (!Contains(tag, "ground")) {
+    world().Destroy(&object());
+    PlayHit();
+    return;
+  }
+  if (SplashAS) SplashAS->Play();
+  // Rests where it landed for the splash; its collider is off, so nothing else is hit.
+  if (auto* own = object().GetComponent<eng::Collider>()) own->SetEnabled(false);
+  if (physicsBody) {
+    physicsBody->setVelocity({0, 0});
+    physicsBody->setGravityScale(0);
+  }
+  if (auto* anim = object().GetComponent<eng::Animator>()) anim->SetTrigger("Fall");
+  world().Destroy(&object(), kSplashTime);
+}
+
+void Bullet::PlayHit() {
+  eng::AudioSource* hit = aimCollisionAudio.get();
+  if (!hit) return;
+  // A sound on the dropping would fall silent with it: a hit sound carried inside the dropping
+  // is set free to play out, then removed.
+  eng::Object& carrier = hit->object();
+  for (const eng::Object* o = &carrier; o; o = o->parent()) {
+    if (o != &object()) continue;
+    carrier.SetParent(nullptr, true);
+    const double length = hit->clip.ptr ? hit->clip.ptr->duration() : 0.0;
+    world().Destroy(&carrier, static_cast<float>(length) + 0.1f);
+    break;
+  }
+  hit->Play();
+}
+
+void Bullet::Describe(eng::TypeBuilder<Bullet>& t) {
+  t.field("aimCollisionAudio", &Bullet::aimCollisionAudio);
+  t.field("physicsBody", &Bullet::physicsBody);
+  t.field("SplashAS", &Bullet::SplashAS);
+}
+
+namespace {
+const eng::TypeRegistration<Bullet> kReg("Bullet", [](auto& t) { Bullet::Describe(t); });
+}  // namespace
+
+}  // namespace skybird

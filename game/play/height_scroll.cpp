@@ -1,0 +1,58 @@
+// The height scale: the bird's height in kilometres, its marker, and the record marker.
+#include "game/play/height_scroll.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/transform.h"
+#include "game/play/bird.h"
+#include "game/play/game_controller.h"
+#include "game/profile/data.h"
+
+namespace skybird {
+
+int HeightScroll::HeightKm(float y) {
+  // Heights far outside any flight are held at a bound so the arithmetic cannot overflow;
+  // a height that is not a number reads as the ground.
+  if (std::isnan(y)) y = 0;
+  const double bounded = std::fmax(-1e9, std::fmin(1e9, static_cast<double>(y)));
+  const long long whole = static_cast<long long>(std::trunc(bounded));
+  return static_cast<int>(whole * 135 / 400 + 5);
+}
+
+void HeightScroll::Start() {
+  Data* data = Data::Instance();
+  const int recordKm = data ? data->heightRecord : 0;
+  if (record)
+    record->transform().setLocalPosition({kRecordX, static_cast<float>(recordKm - kTopKm), 0});
+}
+
+void HeightScroll::FixedUpdate() {
+  GameController* gc = GameController::Instance();
+  Bird* bird = gc ? gc->bird.get() : nullptr;
+  if (!bird) return;
+  const int km = HeightKm(bird->transform().position().y);
+  const float markerY = static_cast<float>(km - kTopKm);
+  if (heightLabel) heightLabel->text = std::to_string(km) + "km";
+  if (slider) slider->transform().setLocalPosition({kSliderX, markerY, 0});
+  Data* data = Data::Instance();
+  if (data && km > data->heightRecord) {
+    if (record) record->transform().setLocalPosition({kRecordX, markerY, 0});
+    gc->isNewRecord = true;
+    // Only in memory: the game controller stores and submits it when the attempt is banked.
+    data->heightRecord = km;
+  }
+}
+
+void HeightScroll::Describe(eng::TypeBuilder<HeightScroll>& t) {
+  t.field("slider", &HeightScroll::slider);
+  t.field("heightLabel", &HeightScroll::heightLabel);
+  t.field("record", &HeightScroll::record);
+}
+
+namespace {
+const eng::TypeRegistration<HeightScroll> kReg("HeightScroll",
+                                               [](auto& t) { HeightScroll::Describe(t); });
+}  // namespace
+
+}  // namespace skybird

@@ -1,0 +1,344 @@
+// The player's profile: loading it at start-up and writing every change through to the store.
+#include "game/profile/data.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/platform/data_dir.h"
+#include "engine/storage/prefs_store.h"
+#include "game/launch_settings.h"
+#include "game/profile/birds_data_so.h"
+#include "game/services/audio_manager.h"
+#include "game/services/backend_manager.h"
+#include "game/services/game_services.h"
+
+namespace skybird {
+
+namespace {
+
+// A new profile's balance.
+constexpr int kStartingCoins = 10;
+
+// What a fresh bird list unlocks by campaign progress: the second bird after more than 8
+// starred levels, the third after more than 20.
+constexpr int kSecondBirdAfter = 8;
+constexpr int kThirdBirdAfter = 20;
+
+}  // namespace
+
+eng::PrefsStore& Data::Store() {
+  return eng::PrefsStore::Shared();
+}
+
+void Data::Flush() {
+  Store().Flush();
+}
+
+void Data::Awake() {
+  world().DontDestroyOnLoad(&object());
+  // The store is opened once per run, by the first thing that needs the profile; opening it
+  // again would drop what has not been flushed yet.
+  const auto path = eng::PrefsStore::DefaultPath(eng::DataDir::Current());
+  if (Store().path() != path) Store().Open(path);
+
+  const int stored = Store().GetInt("Entries", 0);
+  entries = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
+  // Not flushed: it reaches the device with the first flush of the profile load.
+  Store().SetInt("Entries", entries);
+}
+
+void Data::StartGame() {
+  if (started_) {
+    eng::Log::Warning("profile: already loaded in this run; the second start is ignored");
+    return;
+  }
+  started_ = true;
+  GetSettings();
+  GetCoins();
+  GetRecord();
+  GetSelectedBirdIndex();
+  InitLevels();
+  // After the levels: a fresh bird list unlocks by the stars of the level list.
+  GetBirds();
+  // Every reader indexes the catalogue and the bird list with the selection.
+  const int birdCount = std::min(CatalogueBirdCount(), static_cast<int>(birdsData.birds.size()));
+  if (selectedBirdIndex >= birdCount) {
+    eng::Log::Warning("profile: the stored selected bird " + std::to_string(selectedBirdIndex) +
+                      " does not exist; the first bird is selected");
+    selectedBirdIndex = 0;
+  }
+  world().LoadScene(LaunchSettings::StartScene());
+}
+
+// --- Settings -------------------------------------------------------------------------------
+
+void Data::GetSettings() {
+  if (Store().GetInt("Music", -1) < 0) {
+    // A fresh profile plays with sound and music on.
+    isMusicEnbled = 1;
+    isSoundEnbled = 1;
+    SaveSettings();
+  }
+  // Music before sound, each through its setter so the audio manager hears of it.
+  SetIsMusicEnbled(Store().GetInt("Music", 0) == 1);
+  SetIsSoundEnbled(Store().GetInt("Sound", 0) == 1);
+}
+
+void Data::SetIsSoundEnbled(bool on) {
+  // The field first: the audio manager reads the switch when it is told to restore sound.
+  isSoundEnbled = on ? 1 : 0;
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetSounds(on);
+  Store().SetInt("Sound", isSoundEnbled);
+  Flush();
+}
+
+void Data::SetIsMusicEnbled(bool on) {
+  isMusicEnbled = on ? 1 : 0;
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetMusic(on);
+  Store().SetInt("Music", isMusicEnbled);
+  Flush();
+}
+
+void Data::SaveSettings() {
+  Store().SetInt("Sound", isSoundEnbled);
+  Store().SetInt("Music", isMusicEnbled);
+  Flush();
+}
+
+// --- Coins ----------------------------------------------------------------------------------
+
+int Data::GetCoins() {
+  coins = Store().GetInt("Coins", -1);
+  if (coins >= 0) return coins;
+  coins = kStartingCoins;
+  SaveCoins();
+  return coins;
+}
+
+bool Data::AddCoins(int count) {
+  const std::int64_t next = static_cast<std::int64_t>(coins) + count;
+  if (next < 0) return false;
+  if (next > std::numeric_limits<std::int32_t>::max()) {
+    eng::Log::Warning("profile: adding " + std::to_string(count) + " coins to " +
+                      std::to_string(coins) + " would pass the largest balance; refused");
+    return false;
+  }
+  coins = static_cast<int>(next);
+  UpdateCoins.Invoke();
+  SaveCoins();
+  return true;
+}
+
+void Data::SaveCoins() {
+  Store().SetInt("Coins", coins);
+  Flush();
+  if (BackendManager* backend = BackendManager::Instance()) backend->SetStat("Coins", coins);
+}
+
+// --- Records and selection ------------------------------------------------------------------
+
+void Data::GetRecord() {
+  scoresRecord = Store().GetInt("Record", -1);
+  heightRecord = Store().GetInt("HeightRecordKM", -1);
+  // Both keys are written together, so "Record" alone decides whether the records exist.
+  if (scoresRecord >= 0) return;
+  scoresRecord = 0;
+  heightRecord = 0;
+  SaveRecord();
+}
+
+void Data::SaveRecord() {
+  Store().SetInt("Record", scoresRecord);
+  Store().SetInt("HeightRecordKM", heightRecord);
+  if (GameServices* services = GameServices::Instance())
+    services->SubmitScoreToLeaderboard(heightRecord);
+  Flush();
+}
+
+void Data::GetSelectedBirdIndex() {
+  selectedBirdIndex = Store().GetInt("SelectedBirdIndex", -1);
+  if (selectedBirdIndex >= 0) return;
+  selectedBirdIndex = 0;
+  SaveSelectedBirdIndex();
+}
+
+void Data::SaveSelectedBirdIndex() {
+  Store().SetInt("SelectedBirdIndex", selectedBirdIndex);
+  Flush();
+}
+
+// --- Levels ---------------------------------------------------------------------------------
+
+void Data::InitLevels() {
+  const std::optional<std::string> text = Store().FindString("LevelsData");
+  if (!text && Store().HasKey("LevelsData")) KeepUnreadable("LevelsData", "it is not a text");
+  if (!text || text->empty()) {
+    levelsData = MakeFreshLevels();
+    SaveLevels();
+    return;
+  }
+  std::string error;
+  if (ParseStoredJson(*text, levelsData, error)) return;
+  KeepUnreadable("LevelsData", error);
+  levelsData = MakeFreshLevels();
+  SaveLevels();
+}
+
+std::vector<LevelData>& Data::GetLevels() {
+  return levelsData.levelsData;
+}
+
+void Data::SaveLevels() {
+  Store().SetString("LevelsData", ToStoredJson(levelsData));
+  Flush();
+}
+
+// --- Birds ----------------------------------------------------------------------------------
+
+void Data::GetBirds() {
+  std::optional<std::string> text = Store().FindString("BirdsData");
+  if (!text && Store().HasKey("BirdsData")) KeepUnreadable("BirdsData", "it is not a text");
+  bool fresh = !text || *text == "empty";
+  if (!fresh) {
+    std::string error;
+    if (!ParseStoredJson(*text, birdsData, error)) {
+      KeepUnreadable("BirdsData", error);
+      fresh = true;
+    }
+  }
+  const int wanted = CatalogueBirdCount();
+  if (fresh) {
+    birdsData.birds.clear();
+    const int starred = StarredLevelCount(levelsData.levelsData);
+    AddBird(true);
+    AddBird(starred > kSecondBirdAfter);
+    AddBird(starred > kThirdBirdAfter);
+    while (static_cast<int>(birdsData.birds.size()) < wanted) AddBird(false);
+    SaveBirds();
+    return;
+  }
+  if (static_cast<int>(birdsData.birds.size()) < wanted) {
+    // Every bird of the catalogue needs its record; the missing ones start closed.
+    eng::Log::Warning("profile: the stored bird list holds " +
+                      std::to_string(birdsData.birds.size()) + " of " + std::to_string(wanted) +
+                      " birds; the missing ones are added closed");
+    while (static_cast<int>(birdsData.birds.size()) < wanted) AddBird(false);
+    SaveBirds();
+  }
+}
+
+void Data::AddBird(bool isOpened) {
+  birdsData.birds.push_back({isOpened, 0, 0, 0});
+}
+
+void Data::SaveBirds() {
+  Store().SetString("BirdsData", ToStoredJson(birdsData));
+  Flush();
+}
+
+int Data::CatalogueBirdCount() {
+  eng::AssetLibrary& assets = world().assets();
+  if (!assets.HasLoader(typeid(BirdsDataSO))) return kBirdCount;
+  std::string error;
+  const eng::Asset<BirdsDataSO> catalogue = assets.Get<BirdsDataSO>(kBirdsCatalogueAsset, error);
+  if (!catalogue) {
+    eng::Log::Error("profile: the bird catalogue cannot be read (" + error + "); counting " +
+                    std::to_string(kBirdCount) + " birds");
+    return kBirdCount;
+  }
+  return std::max(kBirdCount, static_cast<int>(catalogue->info.size()));
+}
+
+// --- Damaged stored values ------------------------------------------------------------------
+
+void Data::KeepUnreadable(const std::string& key, const std::string& why) {
+  // The first free backup key, unless one already holds this very value (the same damage
+  // found on an earlier start whose rebuild never reached the device).
+  const std::optional<std::string> text = Store().FindString(key);
+  const std::optional<std::int32_t> number = Store().FindInt(key);
+  std::string backup;
+  for (int n = 1;; ++n) {
+    backup = key + ".corrupt" + (n == 1 ? "" : "-" + std::to_string(n));
+    if (!Store().HasKey(backup)) break;
+    if ((text && Store().FindString(backup) == text) ||
+        (number && Store().FindInt(backup) == number))
+      break;
+  }
+  if (text) Store().SetString(backup, *text);
+  if (number) Store().SetInt(backup, *number);
+  eng::Log::Error("profile: the stored \"" + key + "\" cannot be read (" + why +
+                  "); it is kept as \"" + backup + "\" and rebuilt as for a new profile");
+}
+
+// --- Player name ----------------------------------------------------------------------------
+
+std::string Data::GetUserName() {
+  if (!userName.empty()) return userName;
+  if (std::optional<std::string> stored = Store().FindString("UserName")) {
+    userName = *stored;
+    return userName;
+  }
+  eng::Random& random = world().random();
+  const int a = random.Range(0, static_cast<int>(names1.size()));
+  const int b = random.Range(0, static_cast<int>(names2.size()));
+  const int c = random.Range(0, 1000);
+  if (!names1.empty()) userName += names1[static_cast<std::size_t>(a)];
+  if (!names2.empty()) userName += names2[static_cast<std::size_t>(b)];
+  userName += std::to_string(c);
+  return userName;
+}
+
+void Data::SaveUserName(std::string name) {
+  Store().SetString("UserName", name);
+  Flush();
+  userName = std::move(name);
+}
+
+// --- Registration ---------------------------------------------------------------------------
+
+struct DataFields {
+  static void Describe(eng::TypeBuilder<Data>& t) {
+    t.field("heightRecord", &Data::heightRecord);
+    t.field("scoresRecord", &Data::scoresRecord);
+    t.field("coins", &Data::coins);
+    t.field("selectedBirdIndex", &Data::selectedBirdIndex);
+    t.field("birdsData", &Data::birdsData);
+    t.field("names1", &Data::names1);
+    t.field("names2", &Data::names2);
+    t.field("userName", &Data::userName);
+    t.field("isSoundEnbled", &Data::isSoundEnbled);
+    t.field("isMusicEnbled", &Data::isMusicEnbled);
+    t.field("entries", &Data::entries);
+    t.field("levelsData", &Data::levelsData);
+    t.field("started", &Data::started_);
+    t.property("IsSoundEnbled", &Data::IsSoundEnbled, &Data::SetIsSoundEnbled);
+    t.property("IsMusicEnbled", &Data::IsMusicEnbled, &Data::SetIsMusicEnbled);
+    t.op("StartGame", &Data::StartGame);
+    t.op("GetSettings", &Data::GetSettings);
+    t.op("GetCoins", &Data::GetCoins);
+    t.op("GetRecord", &Data::GetRecord);
+    t.op("GetSelectedBirdIndex", &Data::GetSelectedBirdIndex);
+    t.op("GetBirds", &Data::GetBirds);
+    t.op("AddCoins", &Data::AddCoins);
+    t.op("SaveCoins", &Data::SaveCoins);
+    t.op("SaveRecord", &Data::SaveRecord);
+    t.op("SaveSelectedBirdIndex", &Data::SaveSelectedBirdIndex);
+    t.op("SaveLevels", &Data::SaveLevels);
+    t.op("SaveBirds", &Data::SaveBirds);
+    t.op("SaveSettings", &Data::SaveSettings);
+    t.op("GetUserName", &Data::GetUserName);
+    t.op("SaveUserName", &Data::SaveUserName);
+  }
+};
+
+namespace {
+const eng::TypeRegistration<Data> kReg("Data", [](auto& t) { DataFields::Describe(t); });
+}  // namespace
+
+}  // namespace skybird

@@ -1,0 +1,93 @@
+// Campaign progress records and their stored JSON text.
+#include "game/profile/levels_data.h"
+
+#include "game/profile/record_json.h"
+
+namespace skybird {
+
+namespace {
+
+bool ReadLevels(const nlohmann::json& obj, LevelsData& out, std::string& error) {
+  bool ok = true;
+  const nlohmann::json* list = record_json::FindArray(obj, "levelsData", ok, error);
+  if (!ok) return false;
+  LevelsData read;
+  if (list) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const nlohmann::json& e = (*list)[i];
+      LevelData level;
+      if (!e.is_object()) {
+        error = "level record " + std::to_string(i) + " is not an object";
+        return false;
+      }
+      if (!record_json::ReadInt(e, "levelNumber", level.levelNumber, error) ||
+          !record_json::ReadInt(e, "starsCount", level.starsCount, error)) {
+        error = "level record " + std::to_string(i) + ": " + error;
+        return false;
+      }
+      read.levelsData.push_back(level);
+    }
+  }
+  out = std::move(read);
+  return true;
+}
+
+nlohmann::ordered_json LevelsToJson(const LevelsData& levels) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const LevelData& l : levels.levelsData) {
+    nlohmann::ordered_json e;
+    e["levelNumber"] = l.levelNumber;
+    e["starsCount"] = l.starsCount;
+    list.push_back(std::move(e));
+  }
+  nlohmann::ordered_json doc;
+  doc["levelsData"] = std::move(list);
+  return doc;
+}
+
+}  // namespace
+
+LevelsData MakeFreshLevels() {
+  LevelsData levels;
+  for (int n = 1; n <= kCampaignLevelCount; ++n) levels.levelsData.push_back({n, 0});
+  return levels;
+}
+
+int StarredLevelCount(const std::vector<LevelData>& levels) {
+  int n = 0;
+  for (const LevelData& l : levels)
+    if (l.starsCount > 0) ++n;
+  return n;
+}
+
+std::string ToStoredJson(const LevelsData& levels) {
+  return LevelsToJson(levels).dump();
+}
+
+bool ParseStoredJson(const std::string& text, LevelsData& out, std::string& error) {
+  nlohmann::json doc;
+  return record_json::ParseObject(text, doc, error) && ReadLevels(doc, out, error);
+}
+
+}  // namespace skybird
+
+namespace eng {
+
+Json FieldCodec<skybird::LevelsData>::Write(const skybird::LevelsData& v) {
+  return Json::parse(skybird::ToStoredJson(v));
+}
+
+bool FieldCodec<skybird::LevelsData>::Read(skybird::LevelsData& v, const Json& j, FieldReader& r) {
+  std::string error;
+  if (!j.is_object()) {
+    r.Fail("expected {\"levelsData\": [...]}");
+    return false;
+  }
+  if (!skybird::ReadLevels(j, v, error)) {
+    r.Fail(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+// Campaign progress records of the player profile: stars per level, and their stored JSON text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/field_codec.h"
+
+namespace skybird {
+
+/// Number of campaign levels a fresh profile is built with ("Level1" to "Level31").
+inline constexpr int kCampaignLevelCount = 31;
+
+/// One campaign level: its 1-based number (its scene is "Level" + number) and the best stars
+/// earned there, 0 to 3 (0: never finished with a star).
+struct LevelData {
+  int levelNumber = 0;
+  int starsCount = 0;
+};
+
+/// Every campaign level in level order. A stored list is used as stored, whatever its length,
+/// so readers must check the index before they use a record.
+struct LevelsData {
+  std::vector<LevelData> levelsData;
+};
+
+/// The fresh campaign: levels 1 to 31 without stars.
+LevelsData MakeFreshLevels();
+
+/// Number of levels with at least one star (the unlock count of the birds).
+int StarredLevelCount(const std::vector<LevelData>& levels);
+
+/// The stored text: {"levelsData":[{"levelNumber":1,"starsCount":0},...]}, compact, members in
+/// declaration order.
+std::string ToStoredJson(const LevelsData& levels);
+/// Reads a stored text. Members are matched by name; a missing one keeps its default and extra
+/// ones are ignored. False (OUT untouched, ERROR saying what is wrong) when the text is not JSON
+/// or a member has the wrong kind of value.
+bool ParseStoredJson(const std::string& text, LevelsData& out, std::string& error);
+
+}  // namespace skybird
+
+namespace eng {
+
+/// Content and dumps write the record as its stored JSON object.
+template <>
+struct FieldCodec<skybird::LevelsData> {
+  static Json Write(const skybird::LevelsData& v);
+  static bool Read(skybird::LevelsData& v, const Json& j, FieldReader& r);
+};
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+// Backend manager: the start-up login with its retries, the profile start, statistics.
+#include "game/services/backend_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/handle.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/device_id.h"
+#include "game/profile/data.h"
+#include "game/services/build_settings.h"
+
+namespace skybird {
+
+namespace {
+
+const eng::TypeRegistration<BackendManager> kReg("BackendManager",
+                                                 [](auto& t) { BackendManager::Describe(t); });
+
+}  // namespace
+
+void BackendManager::Describe(eng::TypeBuilder<BackendManager>& t) {
+  t.field("isLoggedIn", &BackendManager::isLoggedIn_)
+      .field("isProfileStarted", &BackendManager::isProfileStarted_)
+      .field("isLoginPending", &BackendManager::isLoginPending_)
+      .field("loginFailures", &BackendManager::loginFailures_)
+      .field("retryDelay", &BackendManager::retryDelay_)
+      .op("SetStat", &BackendManager::SetStat);
+}
+
+void BackendManager::Awake() {
+  world().DontDestroyOnLoad(&object());
+  Login();
+}
+
+void BackendManager::Login() {
+  platform::BackendClient& client = platform::BackendClient::Shared();
+  if (client.titleId().empty()) client.SetTitleId(BuildSettings::Current().backendTitleId);
+  platform::DeviceLoginRequest request;
+  request.deviceId = eng::DeviceId::Current();
+  request.createAccount = true;
+  // The answer may come after this manager is gone (end of a run, a test's world); then it is
+  // dropped.
+  const eng::Handle<BackendManager> self(this);
+  isLoginPending_ = true;
+  client.LoginWithDeviceId(
+      request,
+      [self](const platform::LoginResult& result) {
+        if (BackendManager* m = self.get()) m->OnLoginSuccess(result);
+      },
+      [self](const platform::BackendError& error) {
+        if (BackendManager* m = self.get()) m->OnLoginFailure(error);
+      });
+}
+
+void BackendManager::OnLoginSuccess(const platform::LoginResult& result) {
+  isLoginPending_ = false;
+  if (isLoggedIn_) return;
+  isLoggedIn_ = true;
+  eng::Log::Info(std::string("backend: logged in") +
+                 (result.newlyCreated ? " with a new account" : ""));
+  StartProfile();
+}
+
+void BackendManager::OnLoginFailure(const platform::BackendError& error) {
+  isLoginPending_ = false;
+  ++loginFailures_;
+  eng::Log::Warning("Something went wrong with your first API call.  :(");
+  eng::Log::Error("Here's some debug information:");
+  eng::Log::Error(platform::BackendClient::Shared().ErrorReport(error));
+  // The game does not wait for the service: the profile lives on the device, so the player
+  // plays offline while the login keeps being tried.
+  StartProfile();
+  const double delay = retryDelay_;
+  retryDelay_ = std::min(retryDelay_ * 2, kMaxRetryDelay);
+  StartRoutine(RetryAfter(delay));
+}
+
+eng::Routine BackendManager::RetryAfter(double seconds) {
+  // Real time: a paused game (time scale 0) must not stop the retries.
+  co_await eng::WaitRealSeconds(seconds);
+  Login();
+}
+
+void BackendManager::StartProfile() {
+  if (isProfileStarted_) return;
+  Data* data = Data::Instance();
+  if (!data) {
+    eng::Log::Error("backend: there is no Data in the loaded scenes; the profile cannot start");
+    return;
+  }
+  isProfileStarted_ = true;
+  data->StartGame();
+}
+
+void BackendManager::SetStat(std::string name, int value) {
+  if (!isLoggedIn_) {
+    // Nothing is queued for later: a statistic belongs to the moment it was sent.
+    eng::Log::Info("backend: statistic \"" + name + "\" not sent (not logged in)");
+    return;
+  }
+  platform::StatisticsRequest request;
+  request.statistics.push_back({std::move(name), value});
+  // Fire and forget: neither answer is looked at.
+  platform::BackendClient::Shared().UpdatePlayerStatistics(request, nullptr, nullptr);
+}
+
+}  // namespace skybird

@@ -1,0 +1,67 @@
+// The result window of a level attempt: stars revealed one by one, record, coins, doubled coins.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+class Object;
+}
+
+namespace skybird {
+
+/// On the HUD's "FinalWindow" object, which is inactive while the level is played. Activating
+/// the object opens the window; game time is already stopped then, so every timed step counts
+/// real time. Leaving the scene closes it.
+class LevelWindow : public eng::Component {
+ public:
+  /// The doubled-coins button; may be left empty.
+  eng::Handle<eng::Object> adsBtnGO;
+  /// The three star images, left to right.
+  std::vector<eng::Handle<eng::Object>> stars;
+  /// The height record, "<km>km".
+  eng::Handle<eng::Text> recordLabel;
+  /// The coins earned in this attempt.
+  eng::Handle<eng::Text> coinsLabel;
+  /// The new-record mark; inactive in the template.
+  eng::Handle<eng::Object> NewRecordLabel;
+  /// The button that leaves for the menu; inactive in the template.
+  eng::Handle<eng::Object> okBtnGO;
+  /// The button that replays the level; inactive in the template; may be left empty.
+  eng::Handle<eng::Object> restartBtnGO;
+  /// The doubled-coins advertisement has been asked for; never reset.
+  bool isAdded = false;
+
+  /// Opening: sound, star reveal, labels, and the level's stars stored when they are better.
+  void OnEnable() override;
+  /// Closing: presses reach the bird's press area again.
+  void OnDisable() override;
+
+  /// Loads "Menu".
+  void OnHomeBtnClick();
+  /// Loads the active scene again.
+  void OnAgainBtnClick();
+  /// Asks once for a rewarded advertisement that pays the attempt's coins a second time.
+  void OnX2Button();
+  void OnAdsClosed();
+  void Reward();
+  void RewardFailed();
+
+  static void Describe(eng::TypeBuilder<LevelWindow>& t);
+
+ private:
+  /// Shows star i every 0.5 s of real time while i is below the attempt's stars, then the
+  /// buttons.
+  eng::Routine ShowStars();
+  /// The attempt's stars, or 0 without a game controller.
+  static int AttemptStars();
+  static int AttemptPoints();
+  void StoreStars(int attemptStars);
+};
+
+}  // namespace skybird

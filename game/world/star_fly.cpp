@@ -1,0 +1,39 @@
+// The star that follows the bird's height once the bird has climbed past it.
+#include "game/world/star_fly.h"
+
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "game/play/bird.h"
+#include "game/play/game_controller.h"
+
+namespace skybird {
+
+void StarFly::Start() {
+  minHeiht = static_cast<int>(std::trunc(transform().position().y));
+  GameController* gc = GameController::Instance();
+  bird = gc ? gc->bird : eng::Handle<Bird>();
+}
+
+void StarFly::Update() {
+  Bird* b = bird.get();
+  if (!b) return;
+  const float birdY = b->transform().position().y;
+  const float diff = birdY - static_cast<float>(minHeiht);
+  if (diff <= 0) return;
+  const eng::Vec3 p = transform().position();
+  transform().setPosition({p.x - 5 * diff * world().time().deltaTime, birdY, 0});
+}
+
+void StarFly::Describe(eng::TypeBuilder<StarFly>& t) {
+  t.field("minHeiht", &StarFly::minHeiht);
+  t.field("bird", &StarFly::bird);
+}
+
+namespace {
+const eng::TypeRegistration<StarFly> kReg("StarFly", [](auto& t) { StarFly::Describe(t); });
+}  // namespace
+
+}  // namespace skybird

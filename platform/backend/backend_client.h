@@ -1,0 +1,103 @@
+// The cloud game backend as the game sees it: a title setting, device login, player statistics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skybird::platform {
+
+/// Why a backend call failed.
+enum class BackendErrorCode {
+  None,
+  /// The title identifier setting is empty.
+  TitleNotSet,
+  /// A member of the request is missing or malformed.
+  InvalidRequest,
+  /// No account for this device and the request did not ask to create one.
+  AccountNotFound,
+  /// A statistics update came before any successful login.
+  NotLoggedIn,
+  /// The service could not be reached (the local backend can be told to answer so).
+  ServiceUnavailable,
+  /// The service's own storage failed.
+  StorageFailed,
+};
+
+/// A failed call: what failed and why, readable as one report.
+struct BackendError {
+  BackendErrorCode code = BackendErrorCode::None;
+  /// The call that failed, e.g. "LoginWithDeviceId".
+  std::string call;
+  /// What went wrong, in words.
+  std::string message;
+
+  /// The readable error report: "<call> failed: <CodeName>: <message>".
+  std::string Report() const;
+};
+
+/// The name of a code as it appears in reports ("ServiceUnavailable").
+const char* BackendErrorCodeName(BackendErrorCode code);
+
+/// A login with the device's unique identifier.
+struct DeviceLoginRequest {
+  std::string deviceId;
+  /// Creates the account when this device has none yet.
+  bool createAccount = false;
+};
+
+struct LoginResult {
+  /// The backend's identifier of the player's account.
+  std::string playerId;
+  /// True when this login made the account.
+  bool newlyCreated = false;
+};
+
+/// One statistic set to a value; the backend keeps the latest value.
+struct StatisticUpdate {
+  std::string name;
+  std::int32_t value = 0;
+};
+
+struct StatisticsRequest {
+  std::vector<StatisticUpdate> statistics;
+};
+
+struct StatisticsResult {};
+
+/// A cloud backend client. Every call answers exactly once, with its success or its failure
+/// handler, always on the frame-loop thread and never from inside the call itself (at the
+/// earliest in the next frame). Either handler may be empty. Main thread only.
+class BackendClient {
+ public:
+  using LoginSuccess = std::function<void(const LoginResult&)>;
+  using StatisticsSuccess = std::function<void(const StatisticsResult&)>;
+  using Failure = std::function<void(const BackendError&)>;
+
+  virtual ~BackendClient() = default;
+
+  /// The game's identifier on the backend; calls fail with TitleNotSet while it is empty.
+  virtual const std::string& titleId() const = 0;
+  virtual void SetTitleId(const std::string& titleId) = 0;
+
+  /// Logs the device in; on success later statistics updates go to its account.
+  virtual void LoginWithDeviceId(const DeviceLoginRequest& request, LoginSuccess onSuccess,
+                                 Failure onFailure) = 0;
+  /// Sets statistics of the logged-in player; fails with NotLoggedIn before a login.
+  virtual void UpdatePlayerStatistics(const StatisticsRequest& request, StatisticsSuccess onSuccess,
+                                      Failure onFailure) = 0;
+  /// The readable report of a failure this client answered with.
+  virtual std::string ErrorReport(const BackendError& error) const { return error.Report(); }
+
+  /// The process's client. Unless one was installed, it is the local backend of
+  /// eng::DataDir::Current() (made again when the data directory changes), with the options
+  /// of the environment (see LocalBackend::Options::FromEnvironment).
+  static BackendClient& Shared();
+  /// Makes CLIENT the process's client (tests, other backends); nullptr goes back to the
+  /// default. The previous client is shut down (its worker joined) here.
+  static void InstallShared(std::unique_ptr<BackendClient> client);
+};
+
+}  // namespace skybird::platform

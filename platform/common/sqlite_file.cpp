@@ -1,0 +1,251 @@
+// Service database files: open or make, check the layout, move a bad file aside.
+#include "platform/common/sqlite_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "engine/storage/move_aside.h"
+
+namespace skybird::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Another copy of the game using the same file holds its lock only for a few statements.
+constexpr int kBusyTimeoutMs = 2000;
+
+// SQLite would open anything and might act on a journal beside it; a file that is plainly no
+// database is recognised first, so it is moved aside exactly as it was found.
+bool StartsLikeDatabase(const fs::path& file) {
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  std::ifstream in(file, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  // An empty file is how SQLite starts a new database.
+  if (!in && in.gcount() == 0) return true;
+  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+}  // namespace
+
+bool SqliteFile::IsCorruption(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string SqliteFile::lastError() const {
+  return db_ ? sqlite3_errmsg(db_) : "not open";
+}
+
+int SqliteFile::Exec(const char* sql) {
+  if (!db_) return SQLITE_MISUSE;
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+void SqliteFile::Close() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::string& error,
+                      std::vector<std::string>& notes) {
+  Close();
+  path_ = path;
+  layout_ = layout;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path_, ec);
+  if (status.type() != fs::file_type::not_found) {
+    if (!fs::is_regular_file(path_, ec)) {
+      // Not ours to move: it might be anything the player keeps there.
+      error = path_.string() + " is not a file";
+      return false;
+    }
+    if (!StartsLikeDatabase(path_)) {
+      if (!MoveAside("not a database file", error, notes)) return false;
+    }
+  }
+  std::string why;
+  bool foreign = false;
+  if (OpenChecked(why, foreign)) return true;
+  if (!foreign) {
+    error = why;
+    return false;
+  }
+  return Replace(why, error, notes);
+}
+
+bool SqliteFile::Replace(const std::string& why, std::string& error,
+                         std::vector<std::string>& notes) {
+  Close();
+  if (!MoveAside(why, error, notes)) return false;
+  std::string again;
+  bool foreign = false;
+  if (OpenChecked(again, foreign)) return true;
+  error = "a fresh file could not be made: " + again;
+  return false;
+}
+
+bool SqliteFile::MoveAside(const std::string& why, std::string& error,
+                           std::vector<std::string>& notes) {
+  std::string moveError;
+  const fs::path moved = eng::MoveAside(path_, moveError);
+  if (moved.empty()) {
+    error = path_.string() + " is unusable (" + why + ") and could not be moved aside (" +
+            moveError + ")";
+    return false;
+  }
+  // A journal beside the old file belongs to it; left behind it would be replayed into the new.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const fs::path side = path_.string() + suffix;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(side, ec))) continue;
+    if (!eng::RenameNoReplace(side, moved.string() + suffix, ec)) fs::remove(side, ec);
+  }
+  notes.push_back(path_.string() + " is unusable (" + why + "); moved it to " + moved.string() +
+                  " and started a fresh one");
+  return true;
+}
+
+bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
+  foreign = false;
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code) {
+    why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    foreign = IsCorruption(code);
+    Close();
+    return false;
+  };
+  auto reject = [&](std::string text) {
+    why = std::move(text);
+    foreign = true;
+    Close();
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+  int version = 0;
+  int tables = 0;
+  {
+    SqliteStatement st(*this, "PRAGMA user_version");
+    if (st.prepared() != SQLITE_OK) return fail(st.prepared());
+    if ((rc = st.Step()) != SQLITE_ROW) return fail(rc);
+    version = static_cast<int>(st.ColumnInt64(0));
+  }
+  {
+    SqliteStatement st(*this, "SELECT count(*) FROM sqlite_master");
+    if (st.prepared() != SQLITE_OK) return fail(st.prepared());
+    if ((rc = st.Step()) != SQLITE_ROW) return fail(rc);
+    tables = static_cast<int>(st.ColumnInt64(0));
+  }
+
+  if (version == 0 && tables == 0) {
+    // A new file: make the layout in one go, so a cut-off start never leaves half of it.
+    if ((rc = Exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
+    for (const SqliteTable& t : layout_.tables) {
+      if ((rc = Exec(t.createSql.c_str())) != SQLITE_OK) {
+        const std::string what = lastError();
+        Exec("ROLLBACK");
+        why = what;
+        Close();
+        return false;
+      }
+    }
+    const std::string mark = "PRAGMA user_version = " + std::to_string(layout_.version);
+    if ((rc = Exec(mark.c_str())) != SQLITE_OK || (rc = Exec("COMMIT")) != SQLITE_OK) {
+      const std::string what = lastError();
+      Exec("ROLLBACK");
+      why = what;
+      Close();
+      return false;
+    }
+    return true;
+  }
+  if (version != layout_.version)
+    return reject(version == 0
+                      ? "a database of some other program (no version mark)"
+                      : "layout version " + std::to_string(version) + ", this game reads version " +
+                            std::to_string(layout_.version));
+
+  // The columns must be exactly ours, or statements would go astray.
+  for (const SqliteTable& t : layout_.tables) {
+    SqliteStatement st(*this, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+    if (st.prepared() != SQLITE_OK) return fail(st.prepared());
+    st.Bind(1, t.name);
+    std::size_t n = 0;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      if (n >= t.columns.size() || st.ColumnText(0) != t.columns[n].first ||
+          st.ColumnText(1) != t.columns[n].second)
+        return reject("the table " + t.name + " has an unknown layout");
+      ++n;
+    }
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (n != t.columns.size())
+      return reject(n == 0 ? "no table " + t.name
+                           : "the table " + t.name + " has an unknown layout");
+  }
+  {
+    // A damaged index would let later writes make duplicate rows; catch it now.
+    SqliteStatement st(*this, "PRAGMA quick_check");
+    if (st.prepared() != SQLITE_OK) return fail(st.prepared());
+    if ((rc = st.Step()) != SQLITE_ROW) return fail(rc);
+    const std::string verdict = st.ColumnText(0);
+    if (verdict != "ok") return reject("damaged: " + verdict);
+  }
+  return true;
+}
+
+SqliteStatement::SqliteStatement(const SqliteFile& file, const char* sql) {
+  prepareRc_ =
+      file.handle() ? sqlite3_prepare_v2(file.handle(), sql, -1, &stmt_, nullptr) : SQLITE_MISUSE;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, const std::string& text) {
+  if (stmt_)
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+  if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+  return *this;
+}
+
+void SqliteStatement::Reset() {
+  if (!stmt_) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int SqliteStatement::Step() {
+  return stmt_ ? sqlite3_step(stmt_) : prepareRc_;
+}
+
+int SqliteStatement::Run() {
+  int rc;
+  while ((rc = Step()) == SQLITE_ROW) {
+  }
+  return rc;
+}
+
+std::int64_t SqliteStatement::ColumnInt64(int column) const {
+  return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
+
+std::string SqliteStatement::ColumnText(int column) const {
+  if (!stmt_) return {};
+  const unsigned char* t = sqlite3_column_text(stmt_, column);
+  return t ? std::string(reinterpret_cast<const char*>(t),
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+           : std::string();
+}
+
+bool SqliteStatement::ColumnIsNull(int column) const {
+  return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+}  // namespace skybird::platform

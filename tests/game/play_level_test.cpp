@@ -1,0 +1,168 @@
+// The level scenes end to end through the skybird executable: start-up, count-down, the lift of
+// one shot per bird, a held press that climbs to the three stars, a fall to the ground.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kMain = "Main Camera/BirdController";
+
+class PlayLevelRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("skybird_play_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  /// Runs a headless attempt at `scene` with `steps` as its script; true when it exited 0.
+  bool Play(const std::string& scene, const Json& steps, const std::string& data = "data") {
+    std::ofstream(dir / "script.json") << steps.dump();
+    const std::string cmd = std::string(SKYBIRD_BINARY) + " --headless --scene " + scene +
+                            " --data-dir '" + (dir / data).string() + "' --script '" +
+                            (dir / "script.json").string() + "' --log '" + (dir / "log.txt").string() +
+                            "' </dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  /// A profile whose selected bird is `bird`, all birds unlocked, no upgrades.
+  void ProfileWithBird(int bird, const std::string& data) {
+    Json birds = {{"birds", Json::array()}};
+    for (int i = 0; i < 3; ++i)
+      birds["birds"].push_back(
+          {{"isOpened", true}, {"HpValue", 0}, {"shotsValue", 0}, {"powerValue", 0}});
+    std::ofstream(dir / "import.json") << Json{{"SelectedBirdIndex", bird}, {"BirdsData", birds.dump()}}.dump();
+    const std::string cmd = std::string(SKYBIRD_BINARY) + " --data-dir '" + (dir / data).string() +
+                            "' --prefs-import '" + (dir / "import.json").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  Json Dump(const std::string& name) const {
+    std::ifstream in(dir / name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str());
+  }
+  static const Json* ByPath(const Json& dump, const std::string& path) {
+    for (const Json& o : dump["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  static const Json* ByName(const Json& dump, const std::string& name) {
+    for (const Json& o : dump["objects"])
+      if (o["name"] == name) return &o;
+    return nullptr;
+  }
+  static Json Step(double time, const std::string& what, const std::string& arg = "") {
+    Json s = {{"time", time}, {"do", what}};
+    if (what == "dump") s["file"] = arg;
+    if (what == "press" || what == "release") s["object"] = arg;
+    return s;
+  }
+  std::string File(const std::string& name) const { return (dir / name).string(); }
+  static float BirdY(const Json& dump) { return ByPath(dump, "Bird")->at("position")[1].get<float>(); }
+  static const Json& Controller(const Json& dump) {
+    return ByPath(dump, "GameController")->at("components")["GameController"];
+  }
+
+  // One press at the start (just after "GO!"), dumps every 0.04 s: the highest point over the
+  // start is the lift of one shot.
+  float LiftOfOneShot(const std::string& data) {
+    Json steps = Json::array({Step(2.44, "dump", File("before.json")),
+                              Step(2.5, "press", kMain),
+                              Step(2.52, "release", kMain)});
+    for (int i = 0; i < 50; ++i)
+      steps.push_back(Step(2.52 + 0.04 * i, "dump", File("d" + std::to_string(i) + ".json")));
+    EXPECT_TRUE(Play("Level2", steps, data));
+    const float start = BirdY(Dump("before.json"));
+    float top = start;
+    for (int i = 0; i < 50; ++i) top = std::max(top, BirdY(Dump("d" + std::to_string(i) + ".json")));
+    return top - start;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PlayLevelRun, OneShotAtTheStartLiftsTheFirstBirdFiveToEightUnitsAndStrongerBirdsHigher) {
+  std::vector<float> lifts;
+  for (int bird = 0; bird < 3; ++bird) {
+    const std::string data = "data" + std::to_string(bird);
+    if (bird > 0) ProfileWithBird(bird, data);
+    lifts.push_back(LiftOfOneShot(data));
+  }
+  EXPECT_GE(lifts[0], 5);
+  EXPECT_LE(lifts[0], 8);
+  EXPECT_GT(lifts[1], lifts[0]);
+  EXPECT_GT(lifts[2], lifts[1]);
+}
+
+TEST_F(PlayLevelRun, HoldingThePressFromGoClimbsToTheThreeStarsAndWinsLevelOne) {
+  const Json steps = {Step(1.0, "dump", File("countdown.json")), Step(3.2, "press", kMain),
+                      Step(16, "dump", File("end.json"))};
+  ASSERT_TRUE(Play("Level1", steps));
+
+  // Before "GO!": the count-down runs, the bird hangs, nothing is spent.
+  const Json early = Dump("countdown.json");
+  EXPECT_EQ(early["scene"], "Level1");
+  EXPECT_EQ(Controller(early)["shotsCount"], 20);
+  EXPECT_EQ(ByPath(early, "Bird")->at("components")["Rigidbody2D"]["gravityScale"], 0.0);
+
+  const Json end = Dump("end.json");
+  const std::vector<std::string> log = end["log"].get<std::vector<std::string>>();
+  std::vector<std::string> countDown;
+  for (const std::string& line : log)
+    if (line == "3" || line == "2" || line == "1" || line == "GO!") countDown.push_back(line);
+  EXPECT_EQ(countDown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+
+  const Json& gc = Controller(end);
+  EXPECT_EQ(gc["levelNumber"], 1);
+  EXPECT_EQ(gc["starsCount"], 3);
+  EXPECT_EQ(gc["isGameOvered"], true);
+  EXPECT_EQ(gc["IsContinuedForAds"], false);  // a win makes no continue offer
+  EXPECT_GT(gc["points"].get<int>(), 0);
+  EXPECT_EQ(end["timeScale"], 0.0);
+  const Json* result = ByName(end, "FinalWindow");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->at("active"), true);
+  // A new profile's 10 coins and the attempt's points.
+  EXPECT_EQ(ByPath(end, "Data")->at("components")["Data"]["coins"], 10 + gc["points"].get<int>());
+}
+
+TEST_F(PlayLevelRun, BeachIsPlayedByTheSameRulesWithoutALevelNumber) {
+  const Json steps = {Step(2.5, "press", kMain), Step(16, "dump", File("end.json"))};
+  ASSERT_TRUE(Play("Beach", steps));
+  const Json end = Dump("end.json");
+  EXPECT_EQ(end["scene"], "Beach");
+  EXPECT_EQ(Controller(end)["levelNumber"], 0);
+  EXPECT_EQ(Controller(end)["starsCount"], 3);
+  EXPECT_EQ(Controller(end)["isGameOvered"], true);
+}
+
+TEST_F(PlayLevelRun, ABirdThatNeverShootsFallsToTheGroundAndTheAttemptEndsInTheResult) {
+  const Json steps = {Step(8, "dump", File("end.json"))};
+  ASSERT_TRUE(Play("Level2", steps));
+  const Json end = Dump("end.json");
+  const Json& gc = Controller(end);
+  EXPECT_EQ(gc["isGameOvered"], true);
+  EXPECT_EQ(gc["IsContinuedForAds"], false);  // low down: no continue offer
+  EXPECT_LT(BirdY(end), -3);
+  EXPECT_GT(BirdY(end), -8);  // the ground's trigger, not the fall check, ended it
+  EXPECT_EQ(ByName(end, "FinalWindow")->at("active"), true);
+  EXPECT_EQ(ByName(end, "ContinueWindow")->at("active"), false);
+}
+
+}  // namespace
