@@ -12,9 +12,9 @@ namespace skybird {
 /// UI labels live on canvases, which fill the screen; a pop-up made as a child of the bird
 /// still has to show at the bird. This pins the label's rectangle (its UiRect anchored
 /// position, anchors at the canvas centre) to where `target` appears through the main camera,
-/// every frame, after the frame hooks (so after the camera has followed the bird). The label's own
-/// local position stays free for the template's animation, and the canvas it sits on is drawn
-/// through the main camera, under the HUD.
+/// every frame after the frame hooks (so after the camera has followed the bird). The label's
+/// own local position stays free for the template's animation, and the canvas it sits on is
+/// drawn through the main camera, under the HUD.
 class ScreenFollow : public eng::Component {
  public:
   /// The world object to show at; the parent of the label's canvas when not set.

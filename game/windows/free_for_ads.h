@@ -1,5 +1,4 @@
-// The free shots offer: a button that slides in when the ammunition runs out, 21 shots for an
-// advertisement.
+// The free shots offer: a button that slides in when the shots run out, 21 shots for an ad.
 #pragma once
 
 #include "engine/core/component.h"

@@ -1,5 +1,4 @@
-// The continue offer: when it comes, its price, its real-time countdown, and the coin and
-// advertisement continues with their failures.
+// The continue offer: when it comes, its price, its countdown, its coin and advert continues.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,4 @@
-// The free shots offer: the button's slides, the lengthening countdown in real time, its
-// restart, the advertisement and the once-per-attempt rule.
+// The free shots offer: its slides, its real-time countdown and restart, once per attempt.
 #include <gtest/gtest.h>
 
 #include "tests/game/windows_test_env.h"

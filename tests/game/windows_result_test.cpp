@@ -1,5 +1,4 @@
-// The result window: the star reveal in real time, the level's stored stars, the labels, the
-// coins banked and doubled for an advertisement, and its two buttons.
+// The result window: star reveal, stored stars, labels, coins banked and doubled, buttons.
 #include <gtest/gtest.h>
 
 #include <string>

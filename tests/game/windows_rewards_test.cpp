@@ -1,5 +1,4 @@
-// Rewarded advertisements across the in-level windows: a reward reaches only the window that
-// asked for it, once, even after an earlier window left its request unpaid.
+// Rewarded advertisements across the in-level windows: a reward reaches only its asker, once.
 #include <gtest/gtest.h>
 
 #include "tests/game/windows_test_env.h"

@@ -1,9 +1,9 @@
-// Shared set-up of the in-level window tests: a profile, the services and a small level built in
-// code.
+// Set-up of the in-level window tests: profile, services and a small level built in code.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
