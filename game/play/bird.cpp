@@ -28,8 +28,12 @@ T* Entry(const std::vector<eng::Handle<T>>& list) {
 
 }  // namespace
 
-eng::Object* Bird::Body() const { return Entry(body); }
-eng::Object* Bird::CurrentBird() const { return Entry(birds); }
+eng::Object* Bird::Body() const {
+  return Entry(body);
+}
+eng::Object* Bird::CurrentBird() const {
+  return Entry(birds);
+}
 
 void Bird::Start() {
   const int index = GameController::SelectedBirdIndex();
@@ -110,7 +114,9 @@ void Bird::OnRestartPress() {
   if (GameController* gc = GameController::Instance()) gc->NewGame();
 }
 
-void Bird::OnMenuPress() { world().LoadScene("Menu"); }
+void Bird::OnMenuPress() {
+  world().LoadScene("Menu");
+}
 
 namespace {
 const eng::TypeRegistration<Bird> kReg("Bird", [](auto& t) {

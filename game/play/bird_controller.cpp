@@ -74,8 +74,8 @@ void BirdController::FixedUpdate() {
   const int index = GameController::SelectedBirdIndex();
   if (body) {
     if (isCanOpenFire)
-      body->setGravityScale(gravityScale * (BirdHeight() + static_cast<float>(birdCustomIndex) * 50) /
-                            200);
+      body->setGravityScale(gravityScale *
+                            (BirdHeight() + static_cast<float>(birdCustomIndex) * 50) / 200);
     body->SetRotation(body->rotation() - rotationSpeed);
   }
   timer += world().time().deltaTime;

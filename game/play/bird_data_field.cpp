@@ -41,7 +41,8 @@ bool FieldCodec<skybird::BirdData>::Read(skybird::BirdData& v, const Json& j, Fi
   bool ok = true;
   if (auto it = j.find("name"); it != j.end()) ok = FieldCodec<std::string>::Read(out.name, *it, r);
   for (const auto& [name, member] : kInts)
-    if (auto it = j.find(name); it != j.end()) ok = FieldCodec<int>::Read(out.*member, *it, r) && ok;
+    if (auto it = j.find(name); it != j.end())
+      ok = FieldCodec<int>::Read(out.*member, *it, r) && ok;
   if (ok) v = std::move(out);
   return ok;
 }

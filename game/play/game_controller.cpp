@@ -2,8 +2,9 @@
 #include "game/play/game_controller.h"
 
 #include <charconv>
-#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -61,7 +62,12 @@ int GameController::LevelNumberFromScene(const std::string& scene) {
   auto [ptr, ec] = std::from_chars(digits.data(), end, n);
   // "Beach" and anything else without a whole number is no campaign level: it touches no
   // level record.
-  if (digits.empty() || ec != std::errc() || ptr != end) return 0;
+  if (digits.empty() || ec != std::errc() || ptr != end || n < 0) {
+    if (scene.find("Level") != std::string::npos)
+      eng::Log::Warning("GameController: scene '" + scene +
+                        "' has no campaign number; it is played as level 0");
+    return 0;
+  }
   return n;
 }
 
@@ -204,8 +210,8 @@ void GameController::SetStarsCount(int v) {
 
 // --- Payments --------------------------------------------------------------------------------
 
-void GameController::ShowPopUp(const eng::TemplateRef& popUp, int count,
-                               eng::Handle<eng::Object> t, bool isShots) {
+void GameController::ShowPopUp(const eng::TemplateRef& popUp, int count, eng::Handle<eng::Object> t,
+                               bool isShots) {
   eng::Object* parent = t.get();
   if (!parent && bird) parent = &bird->object();
   if (!popUp) {
@@ -233,8 +239,8 @@ void GameController::AddBullets(int count, eng::Handle<eng::Object> t, bool isSh
 
 void GameController::AddPoint(int count, eng::Handle<eng::Object> t) {
   points += count;
-  speed += static_cast<float>(SelectedBirdIndex() + 1) * static_cast<float>(freqCharCounter) /
-           10000.0f;
+  speed +=
+      static_cast<float>(SelectedBirdIndex() + 1) * static_cast<float>(freqCharCounter) / 10000.0f;
   if (GameplayUI* ui = GameplayUI::Instance()) ui->SetPoints(points);
   ShowPopUp(scoreGO, count, t, false);
 }
@@ -333,7 +339,9 @@ eng::Routine GameController::CameraRestore() {
 
 // --- Continue ---------------------------------------------------------------------------------
 
-void GameController::ContinueGame() { StartRoutine(ContinueRoutine()); }
+void GameController::ContinueGame() {
+  StartRoutine(ContinueRoutine());
+}
 
 eng::Routine GameController::ContinueRoutine() {
   std::vector<eng::Handle<eng::SpriteRenderer>> renderers;

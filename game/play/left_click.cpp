@@ -14,7 +14,9 @@ void LeftClick::OnPress() {
   hold_ = StartRoutine(Hold());
 }
 
-void LeftClick::OnRelease() { isPressed = false; }
+void LeftClick::OnRelease() {
+  isPressed = false;
+}
 
 eng::Routine LeftClick::Hold() {
   while (isPressed) {

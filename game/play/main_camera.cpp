@@ -1,6 +1,7 @@
 // The level camera's chase of the bird and its view size by height.
 #include "game/play/main_camera.h"
 
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -13,6 +14,9 @@ namespace skybird {
 void MainCamera::Start() {
   birdIndex = GameController::SelectedBirdIndex() + 1;
   startCameraPosition = transform().position();
+  if (!object().GetComponent<eng::Camera>())
+    eng::Log::Warning("MainCamera on '" + object().path() +
+                      "' has no Camera; it follows the bird but cannot change the view size");
 }
 
 void MainCamera::Update() {

@@ -9,7 +9,7 @@
 namespace eng {
 class Object;
 class Camera;
-}
+}  // namespace eng
 
 namespace skybird {
 

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{0, -4, 9.95f, 9.95f}));
 
 TEST(PlayCameraFollow, ChasesTheBirdAtFiveTimesTheSquareOfBirdPlusOne) {
-  for (const auto& [birdIndex, rate] : {std::pair{0, 5.0f}, std::pair{1, 20.0f}, std::pair{2, 45.0f}}) {
+  for (const auto& [birdIndex, rate] :
+       {std::pair{0, 5.0f}, std::pair{1, 20.0f}, std::pair{2, 45.0f}}) {
     SCOPED_TRACE(birdIndex);
     Level level;
     level.birdIndex = birdIndex;

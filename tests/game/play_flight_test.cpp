@@ -181,11 +181,11 @@ TEST_P(PlayGravity, FollowsTheHeightFromTheBirdsOwnBase) {
   EXPECT_NEAR(level.body->gravityScale(), c.expected, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeightsAndBirds, PlayGravity,
-    ::testing::Values(GravityCase{0, 0, 1}, GravityCase{1, 0, 2.75f}, GravityCase{2, 0, 4.5f},
-                      GravityCase{0, 200, 2}, GravityCase{2, 200, 5.5f},
-                      GravityCase{0, -10, 0.95f}, GravityCase{1, 100, 3.25f}));
+INSTANTIATE_TEST_SUITE_P(HeightsAndBirds, PlayGravity,
+                         ::testing::Values(GravityCase{0, 0, 1}, GravityCase{1, 0, 2.75f},
+                                           GravityCase{2, 0, 4.5f}, GravityCase{0, 200, 2},
+                                           GravityCase{2, 200, 5.5f}, GravityCase{0, -10, 0.95f},
+                                           GravityCase{1, 100, 3.25f}));
 
 TEST(PlayGravityRules, BubbleFactorScalesItAndADryBirdKeepsItsLastGravity) {
   Level level;
@@ -284,7 +284,8 @@ TEST(PlayHedgehop, HoldBoostsAtOnceThenEveryTenthOfASecondAndNotAboveOneHundred)
   eng::Object* left = level.world.FindByPath("Main Camera/LeftClick");
   ASSERT_NE(left, nullptr);
   level.body->setLinearDrag(0);
-  const float kick = (0 + 1) * level.bc->force / 8 * static_cast<float>(kStep) / play_test::kBirdMass;
+  const float kick =
+      (0 + 1) * level.bc->force / 8 * static_cast<float>(kStep) / play_test::kBirdMass;
   level.setup->PressObject(*left);
   level.world.Frame(kStep);
   const float afterFirst = level.body->velocity().y;

@@ -35,8 +35,8 @@ class PlayLevelRun : public ::testing::Test {
     std::ofstream(dir / "script.json") << steps.dump();
     const std::string cmd = std::string(SKYBIRD_BINARY) + " --headless --scene " + scene +
                             " --data-dir '" + (dir / data).string() + "' --script '" +
-                            (dir / "script.json").string() + "' --log '" + (dir / "log.txt").string() +
-                            "' </dev/null";
+                            (dir / "script.json").string() + "' --log '" +
+                            (dir / "log.txt").string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
@@ -46,7 +46,8 @@ class PlayLevelRun : public ::testing::Test {
     for (int i = 0; i < 3; ++i)
       birds["birds"].push_back(
           {{"isOpened", true}, {"HpValue", 0}, {"shotsValue", 0}, {"powerValue", 0}});
-    std::ofstream(dir / "import.json") << Json{{"SelectedBirdIndex", bird}, {"BirdsData", birds.dump()}}.dump();
+    std::ofstream(dir / "import.json")
+        << Json{{"SelectedBirdIndex", bird}, {"BirdsData", birds.dump()}}.dump();
     const std::string cmd = std::string(SKYBIRD_BINARY) + " --data-dir '" + (dir / data).string() +
                             "' --prefs-import '" + (dir / "import.json").string() + "' >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -74,7 +75,9 @@ class PlayLevelRun : public ::testing::Test {
     return s;
   }
   std::string File(const std::string& name) const { return (dir / name).string(); }
-  static float BirdY(const Json& dump) { return ByPath(dump, "Bird")->at("position")[1].get<float>(); }
+  static float BirdY(const Json& dump) {
+    return ByPath(dump, "Bird")->at("position")[1].get<float>();
+  }
   static const Json& Controller(const Json& dump) {
     return ByPath(dump, "GameController")->at("components")["GameController"];
   }
@@ -82,15 +85,15 @@ class PlayLevelRun : public ::testing::Test {
   // One press at the start (just after "GO!"), dumps every 0.04 s: the highest point over the
   // start is the lift of one shot.
   float LiftOfOneShot(const std::string& data) {
-    Json steps = Json::array({Step(2.44, "dump", File("before.json")),
-                              Step(2.5, "press", kMain),
+    Json steps = Json::array({Step(2.44, "dump", File("before.json")), Step(2.5, "press", kMain),
                               Step(2.52, "release", kMain)});
     for (int i = 0; i < 50; ++i)
       steps.push_back(Step(2.52 + 0.04 * i, "dump", File("d" + std::to_string(i) + ".json")));
     EXPECT_TRUE(Play("Level2", steps, data));
     const float start = BirdY(Dump("before.json"));
     float top = start;
-    for (int i = 0; i < 50; ++i) top = std::max(top, BirdY(Dump("d" + std::to_string(i) + ".json")));
+    for (int i = 0; i < 50; ++i)
+      top = std::max(top, BirdY(Dump("d" + std::to_string(i) + ".json")));
     return top - start;
   }
 

@@ -86,10 +86,10 @@ TEST(PlayContact, PressAreasDroppingsPickupsAndFliesDoNothing) {
   level.PastCountDown();
   level.gc->SetHP(2);
   const int shots = level.gc->shotsCount;
-  for (const auto& [name, tag] : {std::pair{"LeftClickArea", "Untagged"},
-                                  std::pair{"MyBirdController", "Untagged"},
-                                  std::pair{"Bullet(Clone)", "Untagged"},
-                                  std::pair{"Berries", "CollectingItem"}, std::pair{"Bug", "Fly"}}) {
+  for (const auto& [name, tag] :
+       {std::pair{"LeftClickArea", "Untagged"}, std::pair{"MyBirdController", "Untagged"},
+        std::pair{"Bullet(Clone)", "Untagged"}, std::pair{"Berries", "CollectingItem"},
+        std::pair{"Bug", "Fly"}}) {
     SCOPED_TRACE(name);
     level.Touch(level.Thing(name, tag));
     EXPECT_EQ(level.gc->HP(), 2);
@@ -196,10 +196,10 @@ TEST_P(PlayGameOver, EndsByHitPointsAndHeight) {
   EXPECT_EQ(level.finalWindow->activeSelf(), !spared && !c.continueOffered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HitPointsAndHeights, PlayGameOver,
-    ::testing::Values(EndCase{3, 10, false}, EndCase{2, -7.9f, false}, EndCase{2, -8, false},
-                      EndCase{1, 5, true}, EndCase{1, 4.9f, false}, EndCase{2, -9, false}));
+INSTANTIATE_TEST_SUITE_P(HitPointsAndHeights, PlayGameOver,
+                         ::testing::Values(EndCase{3, 10, false}, EndCase{2, -7.9f, false},
+                                           EndCase{2, -8, false}, EndCase{1, 5, true},
+                                           EndCase{1, 4.9f, false}, EndCase{2, -9, false}));
 
 TEST(PlayGameOverZero, HitPointsSetToZeroEndTheAttempt) {
   Level level;
@@ -285,9 +285,10 @@ TEST(PlayStars, FinishLineOnlyPlaysItsSoundAndGoesAway) {
 // --- Level number -----------------------------------------------------------------------------
 
 TEST(PlayLevelNumber, ComesFromTheSceneNameAndIsZeroWithoutOne) {
-  for (const auto& [scene, number] : {std::pair{"Level1", 1}, std::pair{"Level12", 12},
-                                      std::pair{"Level31", 31}, std::pair{"Beach", 0},
-                                      std::pair{"Level", 0}, std::pair{"Level2b", 0}}) {
+  for (const auto& [scene, number] :
+       {std::pair{"Level1", 1}, std::pair{"Level12", 12}, std::pair{"Level31", 31},
+        std::pair{"Beach", 0}, std::pair{"Level", 0}, std::pair{"Level2b", 0},
+        std::pair{"Level-3", 0}}) {
     SCOPED_TRACE(scene);
     Level level;
     level.Open(scene);

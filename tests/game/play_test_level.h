@@ -220,8 +220,8 @@ class Level {
     right->transform().setLocalPosition({16, 0, 5});
     right->AddComponent<eng::BoxCollider2D>()->setSize({32, 36});
     auto* controller = right->AddComponent<skybird::BirdController>();
-    controller->bullet = std::make_shared<CodeTemplate>(
-        "Bullet", [](eng::World& tw, eng::Object* parent) {
+    controller->bullet =
+        std::make_shared<CodeTemplate>("Bullet", [](eng::World& tw, eng::Object* parent) {
           return tw.CreateObjectForBuild("Bullet", parent);
         });
     eng::Object* left = w.CreateObjectForBuild("LeftClick", cam);
@@ -238,8 +238,8 @@ class Level {
     controllerOfLevel->bird = bird;
     controllerOfLevel->birdBody = body;
     controllerOfLevel->Fire = fire;
-    controllerOfLevel->shotGO = std::make_shared<CodeTemplate>(
-        "ShotPoints", [](eng::World& tw, eng::Object* parent) {
+    controllerOfLevel->shotGO =
+        std::make_shared<CodeTemplate>("ShotPoints", [](eng::World& tw, eng::Object* parent) {
           eng::Object* o = tw.CreateObjectForBuild("ShotPoints", parent);
           auto* label = tw.CreateObjectForBuild("Text", o)->AddComponent<eng::Text>();
           o->AddComponent<skybird::ShotPoints>()->text = label;
