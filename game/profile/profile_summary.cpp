@@ -33,9 +33,11 @@ void ProfileSummary::Refresh() {
     recordText->text = "Record: " + std::to_string(std::max(data->heightRecord, 0)) + " km";
 }
 
-void ProfileSummary::Play() {
-  eng::Log::Info("menu: opening " + levelScene);
-  world().LoadScene(levelScene);
+void ProfileSummary::Play() { PlayScene(levelScene); }
+
+void ProfileSummary::PlayScene(std::string scene) {
+  eng::Log::Info("menu: opening " + scene);
+  world().LoadScene(scene);
 }
 
 namespace {
@@ -45,6 +47,7 @@ const eng::TypeRegistration<ProfileSummary> kReg("ProfileSummary", [](auto& t) {
   t.field("levelScene", &ProfileSummary::levelScene);
   t.op("Refresh", &ProfileSummary::Refresh);
   t.op("Play", &ProfileSummary::Play);
+  t.op("PlayScene", &ProfileSummary::PlayScene);
 });
 }  // namespace
 

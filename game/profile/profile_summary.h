@@ -31,6 +31,8 @@ class ProfileSummary : public eng::Component {
   /// Bound to the play button: opens levelScene (a scene that is not there yet is logged by
   /// the world and the menu stays).
   void Play();
+  /// Opens the named level scene (the menu's level buttons).
+  void PlayScene(std::string scene);
 };
 
 }  // namespace skybird
