@@ -20,10 +20,10 @@ constexpr std::size_t kMaxFrames = 44100u * 60u * 10u;
 
 std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, const std::string& displayName,
                                        std::string& error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &format, &data, &length)) {
     error = displayName + ": not a readable WAV file (" + SDL_GetError() + ")";
     return nullptr;
   }
@@ -32,10 +32,10 @@ std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, const std::strin
     error = displayName + ": longer than ten minutes";
     return nullptr;
   }
-  const int channels = spec.channels >= 2 ? 2 : 1;
+  const int channels = format.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
-                        spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, channels,
+                        format.freq) < 0) {
     error = displayName + ": unsupported WAV sample format (" + SDL_GetError() + ")";
     SDL_FreeWAV(data);
     return nullptr;
@@ -57,7 +57,7 @@ std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, const std::strin
     error = displayName + ": the WAV file holds no samples";
     return nullptr;
   }
-  return std::make_shared<AudioClip>(std::move(samples), spec.freq, channels);
+  return std::make_shared<AudioClip>(std::move(samples), format.freq, channels);
 }
 
 std::shared_ptr<AudioClip> LoadOggFile(const std::string& path, const std::string& displayName,

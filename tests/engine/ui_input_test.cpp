@@ -23,8 +23,8 @@ Vec2 Px(Vec2 canvasFromCentre) {
 
 class UiInputTest : public ::testing::Test {
  protected:
-  Button* AddButton(const std::string& name, Object* parent, const RectSpec& spec) {
-    Object* o = AddRect(world, name, parent, spec);
+  Button* AddButton(const std::string& name, Object* parent, const RectSpec& layout) {
+    Object* o = AddRect(world, name, parent, layout);
     o->AddComponent<Image>();
     auto* b = o->AddComponent<Button>();
     b->clicked.Add(b, name, [this, name] { clicks.push_back(name); });

@@ -52,8 +52,8 @@ class UiPictureTest : public ::testing::Test {
     InstallRenderLoaders(world, kData);
     world.EnsureSubsystem<UiSystem>();
   }
-  Image* AddImage(const std::string& name, const RectSpec& spec, Color color) {
-    auto* img = AddRect(world, name, root, spec)->AddComponent<Image>();
+  Image* AddImage(const std::string& name, const RectSpec& layout, Color color) {
+    auto* img = AddRect(world, name, root, layout)->AddComponent<Image>();
     img->color = color;
     return img;
   }
