@@ -193,20 +193,14 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
     return ObjectPathForDump(&h->object());
   }
   static bool Read(Handle<T>& h, const Json& j, FieldReader& r) {
-    if (j.is_null()) {
+    Handle<Object> o;
+    if (!FieldCodec<Handle<Object>>::Read(o, j, r)) return false;
+    if (!o) {
       h.reset();
       return true;
     }
-    if (!j.is_string()) {
-      r.Fail("expected an object path or null");
-      return false;
-    }
-    Object* o = r.FindObject(j.get<std::string>());
-    if (!o) {
-      r.Fail("no object at path '" + j.get<std::string>() + "'");
-      return false;
-    }
-    Component* c = FindComponentOn(o, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    Component* c =
+        FindComponentOn(o.get(), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     if (!c) {
       r.Fail("object '" + j.get<std::string>() + "' has no " + ComponentTypeName(typeid(T)));
       return false;

@@ -3,8 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -12,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/move_aside.h"
+#include "engine/storage/sqlite_header.h"
 
 namespace eng {
 
@@ -58,20 +57,6 @@ struct Stmt {
 bool IsCorruption(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-// SQLite opens whatever it is given and may act on a journal beside it (rolling it into the
-// file or dropping it). A file that is plainly no database is recognised before that, so it and
-// its journal are moved aside exactly as they were found.
-bool StartsLikeDatabase(const fs::path& file) {
-  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  std::ifstream in(file, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  // An empty file is how SQLite starts a new database; a file it cannot read is not judged here.
-  if (!in && in.gcount() == 0) return true;
-  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
 std::string Quoted(const std::string& key) {

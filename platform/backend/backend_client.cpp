@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "engine/core/dispatcher.h"
-#include "engine/platform/data_dir.h"
 #include "platform/backend/local_backend.h"
+#include "platform/common/shared_client.h"
 
 namespace skybird::platform {
 
@@ -37,38 +36,17 @@ std::string BackendError::Report() const {
 }
 
 namespace {
-
-struct SharedClient {
-  std::unique_ptr<BackendClient> client;
-  bool installed = false;  // set by InstallShared; the default is not replaced then
-};
-
-SharedClient& Holder() {
-  // Made first so it is destroyed last: a client shut down at exit still posts its answers.
-  eng::MainThreadDispatcher::Get();
-  static SharedClient holder;
-  return holder;
+using Holder = SharedClient<BackendClient, LocalBackend>;
 }
 
-}  // namespace
-
 BackendClient& BackendClient::Shared() {
-  SharedClient& h = Holder();
-  if (h.installed && h.client) return *h.client;
-  const std::string& dir = eng::DataDir::Current();
-  auto* local = dynamic_cast<LocalBackend*>(h.client.get());
-  if (!local || local->dataDir() != dir) {
-    h.client.reset();  // the old worker is joined before the new one starts
-    h.client = std::make_unique<LocalBackend>(dir, LocalBackend::Options::FromEnvironment());
-  }
-  return *h.client;
+  return Holder::Holder().Get([](const std::string& dir) {
+    return std::make_unique<LocalBackend>(dir, LocalBackend::Options::FromEnvironment());
+  });
 }
 
 void BackendClient::InstallShared(std::unique_ptr<BackendClient> client) {
-  SharedClient& h = Holder();
-  h.client.reset();
-  h.installed = client != nullptr;
-  h.client = std::move(client);
+  Holder::Holder().Install(std::move(client));
 }
 
 }  // namespace skybird::platform

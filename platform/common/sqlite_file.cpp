@@ -1,11 +1,10 @@
 // Service database files: open or make, check the layout, move a bad file aside.
 #include "platform/common/sqlite_file.h"
 
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "engine/storage/move_aside.h"
+#include "engine/storage/sqlite_header.h"
 
 namespace skybird::platform {
 
@@ -15,19 +14,6 @@ namespace {
 
 // Another copy of the game using the same file holds its lock only for a few statements.
 constexpr int kBusyTimeoutMs = 2000;
-
-// SQLite would open anything and might act on a journal beside it; a file that is plainly no
-// database is recognised first, so it is moved aside exactly as it was found.
-bool StartsLikeDatabase(const fs::path& file) {
-  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  std::ifstream in(file, std::ios::binary);
-  char head[16] = {};
-  in.read(head, sizeof head);
-  // An empty file is how SQLite starts a new database.
-  if (!in && in.gcount() == 0) return true;
-  return in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
-}
 
 }  // namespace
 
@@ -63,7 +49,7 @@ bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::str
       error = path_.string() + " is not a file";
       return false;
     }
-    if (!StartsLikeDatabase(path_)) {
+    if (!eng::StartsLikeDatabase(path_)) {
       if (!MoveAside("not a database file", error, notes)) return false;
     }
   }

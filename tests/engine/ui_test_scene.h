@@ -17,14 +17,14 @@ struct RectSpec {
 };
 
 inline eng::Object* AddRect(eng::World& world, const std::string& name, eng::Object* parent,
-                            const RectSpec& spec) {
+                            const RectSpec& layout) {
   eng::Object* o = world.CreateObject(name, parent);
   auto* r = o->AddComponent<eng::UiRect>();
-  r->anchorMin = spec.anchorMin;
-  r->anchorMax = spec.anchorMax;
-  r->pivot = spec.pivot;
-  r->anchoredPosition = spec.position;
-  r->sizeDelta = spec.size;
+  r->anchorMin = layout.anchorMin;
+  r->anchorMax = layout.anchorMax;
+  r->pivot = layout.pivot;
+  r->anchoredPosition = layout.position;
+  r->sizeDelta = layout.size;
   return o;
 }
 
