@@ -20,13 +20,21 @@ SDL_Color ToSdl(Color c) {
 }
 
 constexpr float kStep = 1.25f;
-constexpr float kMaxTextureSide = 4096;
+// Larger pictures (a sky that overhangs the view) are stretched from this size: past the
+// screen's own width the extra pixels cost far more time and memory than they show.
+constexpr float kMaxTextureSide = 2048;
+// How far from the wanted size step a texture already made may stand in while the wanted one
+// is rasterised in the background.
+constexpr int kStandInSteps = 8;
+// Pixels a first picture may have before it is made small first (about 480 x 270).
+constexpr float kQuickArea = 480.0f * 270.0f;
 const Color kPlaceholderColor{1, 0, 1, 1};
 
 }  // namespace
 
 Painter::Painter(RenderBackend& backend) : backend_(backend), box_(backend.letterbox()) {
   backend_.textures().NextFrame();
+  if (RasterQueue* q = backend_.rasterQueue()) q->Collect(backend_.textures());
   clips_.push_back({{0, 0}, GameViewSize()});
   ApplyClip();
 }
@@ -133,14 +141,16 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
   int w = 0, h = 0;
   if (sprite.vector()) {
     float scale = std::max(outputPixels.x / natural.x, outputPixels.y / natural.y);
-    scale = std::min(scale, kMaxTextureSide / std::max(natural.x, natural.y));
-    const int step = ScaleStep(scale);
+    const float widest = std::max(natural.x, natural.y);
+    int step = ScaleStep(std::min(scale, kMaxTextureSide / widest));
+    if (StepScale(step) * widest > kMaxTextureSide + 0.5f) --step;  // the step rounds up
     const float s = StepScale(step);
     w = std::max(1, static_cast<int>(std::lround(natural.x * s)));
     h = std::max(1, static_cast<int>(std::lround(natural.y * s)));
     key += ":" + std::to_string(step);
   }
   const TextureCache::Entry* e = textures().Find(key);
+  if (!e && sprite.vector()) e = StandIn(sprite, key, w, h);
   if (!e) {
     SDL_Surface* s = sprite.Rasterise(w, h);
     e = textures().Put(key, s);
@@ -151,6 +161,40 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
     return;
   }
   DrawTexture(e->texture, q, uv, tint);
+}
+
+const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, const std::string& key, int w,
+                                            int h) {
+  RasterQueue* queue = backend_.rasterQueue();
+  if (!queue) return nullptr;
+  // The step is the last part of the key; neighbours differ only there.
+  const std::size_t colon = key.rfind(':');
+  const std::string stem = key.substr(0, colon + 1);
+  const int step = std::stoi(key.substr(colon + 1));
+  for (int d = 1; d <= kStandInSteps; ++d) {
+    for (int s : {step + d, step - d}) {
+      if (const TextureCache::Entry* e = textures().Find(stem + std::to_string(s))) {
+        queue->Request(key, sprite.source(), w, h);
+        return e;
+      }
+    }
+  }
+  // Nothing to show meanwhile. A small picture is made at once; a big one is first made at a
+  // fraction of its size, which is quick, and sharpened in the background.
+  if (static_cast<float>(w) * static_cast<float>(h) <= kQuickArea) return nullptr;
+  float qw = static_cast<float>(w), qh = static_cast<float>(h);
+  int quickStep = step;
+  while (qw * qh > kQuickArea) {
+    qw /= kStep;
+    qh /= kStep;
+    --quickStep;
+  }
+  SDL_Surface* quick = sprite.Rasterise(std::max(1, static_cast<int>(std::lround(qw))),
+                                        std::max(1, static_cast<int>(std::lround(qh))));
+  const TextureCache::Entry* e = textures().Put(stem + std::to_string(quickStep), quick);
+  if (quick) SDL_FreeSurface(quick);
+  if (e) queue->Request(key, sprite.source(), w, h);
+  return e;
 }
 
 void Painter::PushClip(const ScreenRect& rect) {

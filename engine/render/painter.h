@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -61,6 +62,9 @@ class Painter {
 
  private:
   void ApplyClip();
+  /// A texture of the sprite at a nearby size to draw while the one under `key` is made in the
+  /// background; nullptr when the backend draws exactly or none has been made yet.
+  const TextureCache::Entry* StandIn(const Sprite& sprite, const std::string& key, int w, int h);
   RenderBackend& backend_;
   Letterbox box_;
   std::vector<ScreenRect> clips_;

@@ -11,6 +11,7 @@ void RenderBackend::Adopt(SDL_Renderer* renderer) {
 }
 
 void RenderBackend::ReleaseRenderer() {
+  rasterQueue_.reset();
   textures_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;

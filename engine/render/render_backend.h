@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/letterbox.h"
+#include "engine/render/raster_queue.h"
 #include "engine/render/texture_cache.h"
 
 struct SDL_Renderer;
@@ -20,6 +21,9 @@ class RenderBackend {
 
   SDL_Renderer* renderer() const { return renderer_; }
   TextureCache& textures() { return *textures_; }
+  /// Where a window rasterises sprites at new sizes without stalling its frames; nullptr for
+  /// a backend whose every picture must be exact (screenshots).
+  RasterQueue* rasterQueue() { return rasterQueue_.get(); }
   /// Output size in renderer pixels, asked afresh (a window may have been resized).
   virtual Vec2 outputSize() const = 0;
   Letterbox letterbox() const { return Letterbox::Fit(outputSize()); }
@@ -47,10 +51,12 @@ class RenderBackend {
   /// Takes the renderer; the texture cache is freed before the renderer is destroyed.
   void Adopt(SDL_Renderer* renderer);
   void ReleaseRenderer();
+  void EnableRasterQueue() { rasterQueue_ = std::make_unique<RasterQueue>(); }
 
  private:
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<RasterQueue> rasterQueue_;
 };
 
 /// Settings of the game window.

@@ -45,7 +45,7 @@ std::shared_ptr<Sprite> Sprite::FromSvg(std::string name, std::string svg, float
   sp->vector_ = true;
   sp->pixelSize_ = {static_cast<float>(s->w), static_cast<float>(s->h)};
   sp->pixelsPerUnit_ = ppu > 0 ? ppu : kDefaultPixelsPerUnit;
-  sp->source_ = std::move(svg);
+  sp->source_ = std::make_shared<const std::string>(std::move(svg));
   SDL_FreeSurface(s);
   return sp;
 }
@@ -62,7 +62,7 @@ std::shared_ptr<Sprite> Sprite::FromBitmap(std::string name, std::string bytes, 
   sp->id_ = NextId();
   sp->pixelSize_ = {static_cast<float>(s->w), static_cast<float>(s->h)};
   sp->pixelsPerUnit_ = ppu > 0 ? ppu : kDefaultPixelsPerUnit;
-  sp->source_ = std::move(bytes);
+  sp->source_ = std::make_shared<const std::string>(std::move(bytes));
   SDL_FreeSurface(s);
   return sp;
 }
@@ -77,7 +77,11 @@ std::shared_ptr<Sprite> Sprite::Placeholder(std::string name) {
 
 SDL_Surface* Sprite::Rasterise(int width, int height) const {
   if (placeholder_) return nullptr;
-  return Decode(source_, vector_, vector_ ? width : 0, vector_ ? height : 0);
+  return Decode(*source_, vector_, vector_ ? width : 0, vector_ ? height : 0);
+}
+
+SDL_Surface* Sprite::RasteriseSvg(const std::string& svg, int width, int height) {
+  return Decode(svg, true, width, height);
 }
 
 }  // namespace eng

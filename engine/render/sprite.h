@@ -45,6 +45,10 @@ class Sprite {
   /// its aspect inside that box; a bitmap comes at its own size). nullptr for a placeholder or
   /// on failure. The caller frees it.
   SDL_Surface* Rasterise(int width, int height) const;
+  /// The same for SVG text, callable from any thread (nothing shared is touched).
+  static SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height);
+  /// The SVG text or bitmap bytes, shared with rasterisation jobs.
+  const std::shared_ptr<const std::string>& source() const { return source_; }
 
  private:
   Sprite() = default;
@@ -52,7 +56,7 @@ class Sprite {
   std::uint64_t id_ = 0;
   bool placeholder_ = false;
   bool vector_ = false;
-  std::string source_;  // SVG text or bitmap bytes
+  std::shared_ptr<const std::string> source_;  // SVG text or bitmap bytes
   Vec2 pixelSize_{100, 100};
   float pixelsPerUnit_ = kDefaultPixelsPerUnit;
   Vec2 pivot_{0.5f, 0.5f};

@@ -35,6 +35,7 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Adopt(r);
+  EnableRasterQueue();
 }
 
 WindowBackend::~WindowBackend() {

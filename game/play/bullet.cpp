@@ -2,6 +2,7 @@
 #include "game/play/bullet.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -27,8 +28,11 @@ void ScoreObstacle(eng::Object& obstacle) {
     shit->call(*c, eng::Json::array(), reader);
     return;
   }
-  eng::Log::Warning("Bullet: '" + obstacle.path() + "' is tagged '" + obstacle.tag() +
-                    "' but has no Barrier; the hit scores nothing");
+  // A content fault, not a play event: said once per object, not on every hit.
+  static std::unordered_set<std::string> warned;
+  if (warned.insert(obstacle.path()).second)
+    eng::Log::Warning("Bullet: '" + obstacle.path() + "' is tagged '" + obstacle.tag() +
+                      "' but has no Barrier; its hits score nothing");
 }
 
 }  // namespace

@@ -113,6 +113,18 @@ TEST_F(PlayLevelRun, OneShotAtTheStartLiftsTheFirstBirdFiveToEightUnitsAndStrong
   EXPECT_GT(lifts[2], lifts[1]);
 }
 
+// The press areas cover the screen in front of the world, so a dropping passes through them
+// only when the content tags them for droppings to ignore.
+TEST_F(PlayLevelRun, AShotsDroppingFallsThroughThePressAreasBelowTheBird) {
+  const Json steps = {Step(3.2, "press", kMain), Step(3.22, "release", kMain),
+                      Step(3.45, "dump", File("after.json"))};
+  ASSERT_TRUE(Play("Level1", steps));
+  const Json after = Dump("after.json");
+  const Json* dropping = ByName(after, "Bullet(Clone)");
+  ASSERT_NE(dropping, nullptr) << "the dropping vanished at once";
+  EXPECT_LT(dropping->at("position")[1].get<float>(), BirdY(after) - 1.35f);
+}
+
 TEST_F(PlayLevelRun, HoldingThePressFromGoClimbsToTheThreeStarsAndWinsLevelOne) {
   const Json steps = {Step(1.0, "dump", File("countdown.json")), Step(3.2, "press", kMain),
                       Step(16, "dump", File("end.json"))};

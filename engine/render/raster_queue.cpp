@@ -1,0 +1,78 @@
+// Worker thread for vector rasterisation.
+#include "engine/render/raster_queue.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/sprite.h"
+#include "engine/render/texture_cache.h"
+
+namespace eng {
+
+RasterQueue::RasterQueue() : thread_([this] { Run(); }) {}
+
+RasterQueue::~RasterQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  thread_.join();
+  for (Done& d : done_) SDL_FreeSurface(d.surface);
+}
+
+void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::string> source,
+                          int width, int height) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pending_.insert(key).second) return;
+    jobs_.push_back({key, std::move(source), width, height});
+  }
+  wake_.notify_one();
+}
+
+bool RasterQueue::Pending(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_.count(key) != 0;
+}
+
+int RasterQueue::Collect(TextureCache& cache) {
+  std::vector<Done> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done.swap(done_);
+    for (const Done& d : done) pending_.erase(d.key);
+  }
+  for (Done& d : done) {
+    // A failed job leaves no texture; the next draw falls back to a synchronous attempt.
+    if (d.surface) cache.Put(d.key, d.surface);
+    SDL_FreeSurface(d.surface);
+  }
+  return static_cast<int>(done.size());
+}
+
+void RasterQueue::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void RasterQueue::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (stop_) break;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
+    lock.lock();
+    busy_ = false;
+    done_.push_back({std::move(job.key), s});
+    if (jobs_.empty()) idle_.notify_all();
+  }
+  busy_ = false;
+  idle_.notify_all();
+}
+
+}  // namespace eng

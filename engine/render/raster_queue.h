@@ -1,0 +1,64 @@
+// Rasterises vector pictures on a worker thread, so a window keeps its frame rate while a zoom
+// asks for sprites at new sizes.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace eng {
+
+class TextureCache;
+
+/// Jobs go in from the frame loop, finished surfaces come back to it through Collect, which
+/// turns them into textures (textures belong to the renderer's thread). A key asked for again
+/// while its job is waiting or running is not queued twice.
+class RasterQueue {
+ public:
+  RasterQueue();
+  ~RasterQueue();
+  RasterQueue(const RasterQueue&) = delete;
+  RasterQueue& operator=(const RasterQueue&) = delete;
+
+  /// Queues the SVG `source` at `width` x `height` pixels under the texture key `key`.
+  void Request(const std::string& key, std::shared_ptr<const std::string> source, int width,
+               int height);
+  /// True while a job for `key` is waiting, running or not yet collected.
+  bool Pending(const std::string& key) const;
+  /// Puts every finished picture into `cache`; returns how many.
+  int Collect(TextureCache& cache);
+  /// Waits until every queued job has finished (for tests and shutdown).
+  void WaitIdle();
+
+ private:
+  struct Job {
+    std::string key;
+    std::shared_ptr<const std::string> source;
+    int width = 0;
+    int height = 0;
+  };
+  struct Done {
+    std::string key;
+    SDL_Surface* surface = nullptr;
+  };
+  void Run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> jobs_;
+  std::vector<Done> done_;
+  std::unordered_set<std::string> pending_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace eng
