@@ -97,11 +97,18 @@ void HouseAd::CountdownEnded() {
 void HouseAd::Closed() {
   if (state_ != AdState::Showing) return;
   state_ = AdState::Closed;
+  OnClosing();
   OnAdClosed.Invoke();
 }
 
 void RewardedAd::OnCountdownEnded() {
-  if (paid_) return;
+  earned_ = true;
+}
+
+void RewardedAd::OnClosing() {
+  // Paid as the player leaves the advertisement, not while it still covers the game: what the
+  // reward resumes (a continue, free shots) must not run unseen behind it.
+  if (!earned_ || paid_) return;
   paid_ = true;
   OnUserEarnedReward.Invoke(AdReward{});
 }

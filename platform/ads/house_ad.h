@@ -49,8 +49,10 @@ class HouseAd : public std::enable_shared_from_this<HouseAd> {
   void Closed();
 
  protected:
-  /// A rewarded advertisement pays here; the base does nothing.
+  /// A rewarded advertisement earns its reward here; the base does nothing.
   virtual void OnCountdownEnded() {}
+  /// Runs as the advertisement closes, just before OnAdClosed; the base does nothing.
+  virtual void OnClosing() {}
 
  private:
   void FinishLoad(std::uint64_t attempt, bool filled);

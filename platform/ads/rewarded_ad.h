@@ -8,20 +8,24 @@
 
 namespace skybird::platform {
 
-/// Pays (OnUserEarnedReward) at most once, when its countdown ends while shown; closing the
-/// overlay before that gives no reward. Closed always follows, on the player's close.
+/// Earns its reward when its countdown ends while shown and pays it (OnUserEarnedReward) at
+/// most once, as the player closes it, right before Closed; closing (skipping) it before the
+/// countdown ends gives no reward. Closed always follows, on the player's close.
 class RewardedAd : public HouseAd {
  public:
   explicit RewardedAd(std::string unitId) : HouseAd(Format::Rewarded, std::move(unitId)) {}
 
   eng::Hook<const AdReward&> OnUserEarnedReward;
 
+  bool earned() const { return earned_; }
   bool paid() const { return paid_; }
 
  protected:
   void OnCountdownEnded() override;
+  void OnClosing() override;
 
  private:
+  bool earned_ = false;
   bool paid_ = false;
 };
 

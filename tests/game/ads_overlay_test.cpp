@@ -101,8 +101,12 @@ TEST_F(OverlayTest, TimeInTheBackgroundIsNotWatchingTime) {
   world.Frame(60.0);  // the first frame back holds the time away
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(Countdown(), "Reward in 3 seconds");
-  Frames(3, 1.0);
-  EXPECT_EQ(heard, Strings{"reward"});
+  Frames(2, 1.0);
+  EXPECT_EQ(Countdown(), "Reward in 1 second");
+  Frames(1, 1.0);
+  EXPECT_EQ(Countdown(), "Reward earned! Thanks for watching.");
+  Overlay()->Close();
+  EXPECT_EQ(heard, (Strings{"reward", "closed"}));
 }
 
 TEST_F(OverlayTest, AnOverlayRemovedFromOutsideStillEndsTheRequestUnpaid) {
@@ -114,6 +118,17 @@ TEST_F(OverlayTest, AnOverlayRemovedFromOutsideStillEndsTheRequestUnpaid) {
   Frames(2);
   EXPECT_EQ(heard, Strings{"closed"});
   EXPECT_FALSE(ads->rewardedInProgress()) << "the next request is not refused";
+}
+
+TEST_F(OverlayTest, AnOverlayRemovedAfterItsRewardWasEarnedPaysOnceAsItCloses) {
+  Window* w = MakeWindow();
+  w->Ask();
+  UntilShown();
+  Frames(6, 1.0);
+  EXPECT_TRUE(heard.empty()) << "earned, paid only on the close";
+  world.Destroy(&Overlay()->object());
+  Frames(2);
+  EXPECT_EQ(heard, (Strings{"reward", "closed"}));
 }
 
 TEST_F(OverlayTest, WithoutAnOverlayTemplateTheAdvertisementClosesUnpaid) {

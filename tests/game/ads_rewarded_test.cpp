@@ -19,7 +19,7 @@ class RewardedTest : public AdsTest {
   }
 };
 
-TEST_F(RewardedTest, WatchedToTheEndPaysWhenTheCountdownEndsThenClosesAndRestartsTheCoolDown) {
+TEST_F(RewardedTest, WatchedToTheEndPaysAsItClosesAndRestartsTheCoolDown) {
   Window* w = MakeWindow();
   timer->UnscaledGameTime = 40;
   w->Ask();
@@ -45,14 +45,14 @@ TEST_F(RewardedTest, WatchedToTheEndPaysWhenTheCountdownEndsThenClosesAndRestart
   EXPECT_TRUE(heard.empty()) << "4 of 5 seconds watched";
   EXPECT_FALSE(Part("Close").activeSelf());
   Frames(1, 1.0);
-  EXPECT_EQ(heard, Strings{"reward"});
-  EXPECT_TRUE(Part("Close").activeSelf()) << "the close button comes with the reward";
+  EXPECT_TRUE(Part("Close").activeSelf()) << "the close button comes when the reward is earned";
   Frames(5, 1.0);
-  EXPECT_EQ(heard, Strings{"reward"}) << "paid once, however long it stays open";
+  // Paid as the player closes it, so nothing the reward resumes runs unseen behind it.
+  EXPECT_TRUE(heard.empty()) << "earned, not yet paid, however long it stays open";
 
   const float closedAt = timer->UnscaledGameTime;
   Tap(Part("Close"));
-  EXPECT_EQ(heard, (Strings{"reward", "closed"}));
+  EXPECT_EQ(heard, (Strings{"reward", "closed"})) << "paid once, right before the close";
   EXPECT_FLOAT_EQ(AdsManager::nextAdsTime, closedAt + 100);
   EXPECT_EQ(ads->rewardedState(), State::None);
   Frames(1);
@@ -118,10 +118,9 @@ TEST_F(RewardedTest, HooksRunInTheOrderHandlersWereAddedAndADuplicateRunsTwice) 
   ads->ShowRewardedAd();
   UntilShown();
   Frames(5, 1.0);
-  EXPECT_EQ(heard, (Strings{"a:reward", "b:reward", "a:reward"}));
-  EXPECT_TRUE(AdsManager::Reward.empty()) << "each run removed one copy";
   Overlay()->Close();
   EXPECT_EQ(heard, (Strings{"a:reward", "b:reward", "a:reward", "b:closed", "a:closed"}));
+  EXPECT_TRUE(AdsManager::Reward.empty()) << "each run removed one copy";
 }
 
 TEST_F(RewardedTest, EveryOutcomeReachesTheHandlersOnTheFrameLoopThread) {

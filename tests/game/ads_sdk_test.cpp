@@ -126,9 +126,9 @@ TEST_F(HouseAdsTest, MobAdsRewardedCountsItsOwnRewardsWithoutTouchingTheCoins) {
   world.Frame(kDt);
   ASSERT_TRUE(Overlay());
   Frames(5, 1.0);
+  Overlay()->Close();
   EXPECT_EQ(mob->coints, 1);
   EXPECT_EQ(label->text, "Coints: 1");
-  Overlay()->Close();
   EXPECT_FALSE(ads->rewardedInProgress()) << "the manager's hooks are not involved";
 
   // Each activation loads a fresh advertisement; inactive, the panel no longer listens to it.
