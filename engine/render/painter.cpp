@@ -137,20 +137,20 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
     return;
   }
   const Vec2 natural = sprite.pixelSize();
-  std::string key = "sprite:" + std::to_string(sprite.id());
+  int step = 0;
   int w = 0, h = 0;
   if (sprite.vector()) {
     float scale = std::max(outputPixels.x / natural.x, outputPixels.y / natural.y);
     const float widest = std::max(natural.x, natural.y);
-    int step = ScaleStep(std::min(scale, kMaxTextureSide / widest));
+    step = ScaleStep(std::min(scale, kMaxTextureSide / widest));
     if (StepScale(step) * widest > kMaxTextureSide + 0.5f) --step;  // the step rounds up
     const float s = StepScale(step);
     w = std::max(1, static_cast<int>(std::lround(natural.x * s)));
     h = std::max(1, static_cast<int>(std::lround(natural.y * s)));
-    key += ":" + std::to_string(step);
   }
+  const std::string key = TextureKey(sprite, step);
   const TextureCache::Entry* e = textures().Find(key);
-  if (!e && sprite.vector()) e = StandIn(sprite, key, w, h);
+  if (!e && sprite.vector()) e = StandIn(sprite, step, w, h);
   if (!e) {
     SDL_Surface* s = sprite.Rasterise(w, h);
     e = textures().Put(key, s);
@@ -163,17 +163,21 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
   DrawTexture(e->texture, q, uv, tint);
 }
 
-const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, const std::string& key, int w,
-                                            int h) {
+std::string Painter::TextureKey(const Sprite& sprite, int step) {
+  std::string key = "sprite:";
+  key += std::to_string(sprite.id());
+  key += ':';
+  key += std::to_string(step);
+  return key;
+}
+
+const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int w, int h) {
   RasterQueue* queue = backend_.rasterQueue();
   if (!queue) return nullptr;
-  // The step is the last part of the key; neighbours differ only there.
-  const std::size_t colon = key.rfind(':');
-  const std::string stem = key.substr(0, colon + 1);
-  const int step = std::stoi(key.substr(colon + 1));
+  const std::string key = TextureKey(sprite, step);
   for (int d = 1; d <= kStandInSteps; ++d) {
     for (int s : {step + d, step - d}) {
-      if (const TextureCache::Entry* e = textures().Find(stem + std::to_string(s))) {
+      if (const TextureCache::Entry* e = textures().Find(TextureKey(sprite, s))) {
         queue->Request(key, sprite.source(), w, h);
         return e;
       }
@@ -191,7 +195,7 @@ const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, const std::str
   }
   SDL_Surface* quick = sprite.Rasterise(std::max(1, static_cast<int>(std::lround(qw))),
                                         std::max(1, static_cast<int>(std::lround(qh))));
-  const TextureCache::Entry* e = textures().Put(stem + std::to_string(quickStep), quick);
+  const TextureCache::Entry* e = textures().Put(TextureKey(sprite, quickStep), quick);
   if (quick) SDL_FreeSurface(quick);
   if (e) queue->Request(key, sprite.source(), w, h);
   return e;

@@ -59,12 +59,14 @@ class Painter {
   /// step of 1.25 up, so small changes of size (a pulse, a zoom) reuse one texture.
   static int ScaleStep(float scale);
   static float StepScale(int step);
+  /// The texture cache key of a sprite at a size step (bitmaps: step 0).
+  static std::string TextureKey(const Sprite& sprite, int step);
 
  private:
   void ApplyClip();
-  /// A texture of the sprite at a nearby size to draw while the one under `key` is made in the
-  /// background; nullptr when the backend draws exactly or none has been made yet.
-  const TextureCache::Entry* StandIn(const Sprite& sprite, const std::string& key, int w, int h);
+  /// A texture of the sprite at a nearby size step to draw while the one for `step` is made in
+  /// the background; nullptr when the backend draws exactly or none has been made yet.
+  const TextureCache::Entry* StandIn(const Sprite& sprite, int step, int w, int h);
   RenderBackend& backend_;
   Letterbox box_;
   std::vector<ScreenRect> clips_;

@@ -40,7 +40,7 @@ class RasterQueueTest : public ::testing::Test {
     p.DrawSprite(s, q, {pixels, pixels}, QuadUv{}, Color{1, 1, 1, 1});
   }
   std::string Key(int step) const {
-    return "sprite:" + std::to_string(sprite->id()) + ":" + std::to_string(step);
+    return Painter::TextureKey(*sprite, step);
   }
   World world;
   std::shared_ptr<const Sprite> sprite;
