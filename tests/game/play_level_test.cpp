@@ -82,17 +82,17 @@ class PlayLevelRun : public ::testing::Test {
     return ByPath(dump, "GameController")->at("components")["GameController"];
   }
 
-  // One press at the start (just after "GO!"), dumps every 0.04 s: the highest point over the
-  // start is the lift of one shot.
+  // One press at the start (just after "GO!", which the level's slow start puts at about 2.7 s),
+  // dumps every 0.04 s: the highest point over the start is the lift of one shot.
   float LiftOfOneShot(const std::string& data) {
-    Json steps = Json::array({Step(2.44, "dump", File("before.json")), Step(2.5, "press", kMain),
-                              Step(2.52, "release", kMain)});
-    for (int i = 0; i < 50; ++i)
-      steps.push_back(Step(2.52 + 0.04 * i, "dump", File("d" + std::to_string(i) + ".json")));
+    Json steps = Json::array({Step(2.9, "dump", File("before.json")), Step(2.92, "press", kMain),
+                              Step(2.94, "release", kMain)});
+    for (int i = 0; i < 60; ++i)
+      steps.push_back(Step(2.94 + 0.04 * i, "dump", File("d" + std::to_string(i) + ".json")));
     EXPECT_TRUE(Play("Level2", steps, data));
     const float start = BirdY(Dump("before.json"));
     float top = start;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 60; ++i)
       top = std::max(top, BirdY(Dump("d" + std::to_string(i) + ".json")));
     return top - start;
   }
