@@ -39,9 +39,7 @@ class RasterQueueTest : public ::testing::Test {
     const Quad q{Vec2{0, pixels}, Vec2{pixels, pixels}, Vec2{pixels, 0}, Vec2{0, 0}};
     p.DrawSprite(s, q, {pixels, pixels}, QuadUv{}, Color{1, 1, 1, 1});
   }
-  std::string Key(int step) const {
-    return Painter::TextureKey(*sprite, step);
-  }
+  std::string Key(int step) const { return Painter::TextureKey(*sprite, step); }
   World world;
   std::shared_ptr<const Sprite> sprite;
 };
@@ -98,7 +96,8 @@ TEST_F(RasterQueueTest, PicturesForScreenshotsAreExactAndHugeOnesAreCapped) {
   DrawAt(b, *sprite, 6000);
   int widest = 0;
   for (int s = -10; s <= 40; ++s)
-    if (const TextureCache::Entry* t = b.textures().Find(Key(s))) widest = std::max(widest, t->width);
+    if (const TextureCache::Entry* t = b.textures().Find(Key(s)))
+      widest = std::max(widest, t->width);
   EXPECT_LE(widest, 2048);
   EXPECT_GE(widest, 1600);
 }
