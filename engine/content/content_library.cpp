@@ -157,11 +157,11 @@ void ContentBuilder::Place(Object* o, const Json& e, const std::string& where) {
   if (e.contains("scale")) {
     const Json& s = e["scale"];
     Vec3 v(1);
+    Vec2 flat(1);
     if (s.is_number())
       t.setLocalScale(Vec3(s.get<float>()));
-    else if (s.is_array() && s.size() == 2 &&
-             FieldCodec<Vec2>::Read(*reinterpret_cast<Vec2*>(&v), s, plain))
-      t.setLocalScale({v.x, v.y, 1});
+    else if (s.is_array() && s.size() == 2 && FieldCodec<Vec2>::Read(flat, s, plain))
+      t.setLocalScale({flat.x, flat.y, 1});
     else if (FieldCodec<Vec3>::Read(v, s, plain))
       t.setLocalScale(v);
     else

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/horizontal_layout.h"
 #include "engine/ui/ui_system.h"
 #include "ui_test_scene.h"
 
@@ -100,6 +101,31 @@ TEST_F(LayoutTest, ScreenRectOfIsUnderTheCanvasOnlyAndUsesTheGameView) {
   EXPECT_NEAR(r->center().x, 120 * k, 0.01f);
   EXPECT_NEAR(r->center().y, 80 * k, 0.01f);
   EXPECT_FALSE(ui.ScreenRectOf(*world.CreateObject("Loose")));
+}
+
+TEST_F(LayoutTest, ARowCentresWhicheverChildrenAreShownAndHiddenOnesTakeNoRoom) {
+  // At 1080 reference lines on a 720-line screen one canvas unit is 2/3 of a pixel.
+  const float k = 720.0f / 1080;
+  Object* row =
+      AddRect(world, "Row", root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 150}});
+  Object* a =
+      AddRect(world, "A", row, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 0}, {400, 150}});
+  Object* b =
+      AddRect(world, "B", row, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {300, 0}, {200, 150}});
+  b->transform().setLocalScale({0.5f, 0.5f, 1});  // drawn 100 wide, from its left edge
+  auto* layout = row->AddComponent<HorizontalLayout>();
+  layout->spacing = 20;
+  layout->Arrange();
+  // 400 + 20 + 100 = 520 wide, centred: A spans -260..140, B starts at 160.
+  const float cx = 640;
+  ExpectRect(UiLayout::FrameOf(*a), {cx - 260 * k, 360 - 75 * k}, {cx + 140 * k, 360 + 75 * k},
+             "A");
+  EXPECT_NEAR(UiLayout::FrameOf(*b)->ScreenBounds().min.x, cx + 160 * k, 0.01f);
+
+  b->SetActive(false);
+  world.Frame(1.0 / 60);  // laid out again every frame
+  ExpectRect(UiLayout::FrameOf(*a), {cx - 200 * k, 360 - 75 * k}, {cx + 200 * k, 360 + 75 * k},
+             "A alone");
 }
 
 }  // namespace
