@@ -96,8 +96,10 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     // The picture is mirrored when the quad's corners run against the screen's axes, or when
     // the texture coordinates do.
-    const bool quadFlipX = p[1].x<p[0].x, quadFlipY = p[3].y> p[0].y;
-    const bool uvFlipX = uv.u1<uv.u0, uvFlipY = uv.vTop> uv.vBottom;
+    const bool quadFlipX = (p[1].x < p[0].x);
+    const bool quadFlipY = (p[3].y > p[0].y);
+    const bool uvFlipX = (uv.u1 < uv.u0);
+    const bool uvFlipY = (uv.vTop > uv.vBottom);
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
     const float v0 = std::min(uv.vTop, uv.vBottom), v1 = std::max(uv.vTop, uv.vBottom);
     const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),

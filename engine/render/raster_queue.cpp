@@ -44,7 +44,7 @@ int RasterQueue::Collect(TextureCache& cache) {
     for (const Done& d : done) pending_.erase(d.key);
   }
   for (Done& d : done) {
-    // A failed job leaves no texture; the next draw falls back to a synchronous attempt.
+    // A failed job leaves no texture; the next draw of that size asks for it again.
     if (d.surface) cache.Put(d.key, d.surface);
     SDL_FreeSurface(d.surface);
   }
