@@ -4,7 +4,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <optional>
+#include <regex>
 
 namespace eng {
 namespace {
@@ -24,6 +28,26 @@ SDL_Surface* Decode(const std::string& bytes, bool svg, int width, int height) {
   return s;
 }
 
+// The size the root element declares with plain (or px) width and height; nullopt when it
+// uses other units or leaves them out, and the rasteriser has to work it out.
+std::optional<Vec2> DeclaredSize(const std::string& svg) {
+  const auto start = svg.find("<svg");
+  const auto end = svg.find('>', start);
+  if (start == std::string::npos || end == std::string::npos) return std::nullopt;
+  const std::string tag = svg.substr(start, end - start);
+  static const std::regex width(R"(\swidth\s*=\s*["']([0-9]*\.?[0-9]+)(px)?["'])");
+  static const std::regex height(R"(\sheight\s*=\s*["']([0-9]*\.?[0-9]+)(px)?["'])");
+  std::smatch w, h;
+  if (!std::regex_search(tag, w, width) || !std::regex_search(tag, h, height)) return std::nullopt;
+  const Vec2 size{std::stof(w[1].str()), std::stof(h[1].str())};
+  if (!(size.x > 0 && size.y > 0)) return std::nullopt;
+  return size;
+}
+
+// Side of the thumbnail that proves a picture with a declared size parses: loading a level's
+// sprites at their full size cost more than half a second.
+constexpr float kCheckSide = 32;
+
 }  // namespace
 
 std::shared_ptr<Sprite> Sprite::FromSvg(std::string name, std::string svg, float ppu,
@@ -32,8 +56,17 @@ std::shared_ptr<Sprite> Sprite::FromSvg(std::string name, std::string svg, float
     error = "not an SVG file (no <svg> element)";
     return nullptr;
   }
-  // Rasterising once at the file's own size checks that it parses and gives its size.
-  SDL_Surface* s = Decode(svg, true, 0, 0);
+  // Rasterising once checks that it parses: a thumbnail when the file declares its size, else
+  // the file's own size, which gives the size.
+  const std::optional<Vec2> declared = DeclaredSize(svg);
+  SDL_Surface* s = nullptr;
+  if (declared) {
+    const float k = std::min(1.0f, kCheckSide / std::max(declared->x, declared->y));
+    s = Decode(svg, true, std::max(1, static_cast<int>(std::lround(declared->x * k))),
+               std::max(1, static_cast<int>(std::lround(declared->y * k))));
+  } else {
+    s = Decode(svg, true, 0, 0);
+  }
   if (!s || s->w <= 0 || s->h <= 0) {
     error = std::string("SVG does not parse: ") + (s ? "empty picture" : IMG_GetError());
     if (s) SDL_FreeSurface(s);
@@ -43,7 +76,7 @@ std::shared_ptr<Sprite> Sprite::FromSvg(std::string name, std::string svg, float
   sp->name_ = std::move(name);
   sp->id_ = NextId();
   sp->vector_ = true;
-  sp->pixelSize_ = {static_cast<float>(s->w), static_cast<float>(s->h)};
+  sp->pixelSize_ = declared ? *declared : Vec2{static_cast<float>(s->w), static_cast<float>(s->h)};
   sp->pixelsPerUnit_ = ppu > 0 ? ppu : kDefaultPixelsPerUnit;
   sp->source_ = std::make_shared<const std::string>(std::move(svg));
   SDL_FreeSurface(s);

@@ -13,6 +13,7 @@
 #include "engine/render/render_loaders.h"
 #include "engine/render/render_system.h"
 #include "engine/render/software_backend.h"
+#include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 
 using namespace eng;
@@ -182,6 +183,32 @@ TEST(PainterTest, VectorSpritesAreRasterisedInStepsOfAQuarter) {
   for (float s : {0.07f, 0.5f, 1.0f, 3.3f, 17.0f}) {
     EXPECT_GE(Painter::StepScale(Painter::ScaleStep(s)) * 1.0001f, s);
     EXPECT_LT(Painter::StepScale(Painter::ScaleStep(s)), s * 1.2501f);
+  }
+}
+
+TEST(SpriteSizeTest, ASpriteTakesTheSizeItsFileDeclaresOrElseTheRasterisersOwn) {
+  struct Case {
+    const char* svg;
+    Vec2 size;
+  };
+  const char* body = "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+  for (const Case& c : {
+           Case{R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="230">)", {300, 230}},
+           Case{R"(<svg xmlns="http://www.w3.org/2000/svg" width="12.5px" height="40px">)",
+                {12.5f, 40}},
+           // Only a viewBox: the rasteriser works the size out.
+           Case{R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 40">)", {50, 40}},
+       }) {
+    std::string error;
+    auto sprite = Sprite::FromSvg("case", std::string(c.svg) + body, 0, error);
+    ASSERT_TRUE(sprite) << c.svg << ": " << error;
+    EXPECT_FLOAT_EQ(sprite->pixelSize().x, c.size.x) << c.svg;
+    EXPECT_FLOAT_EQ(sprite->pixelSize().y, c.size.y) << c.svg;
+    SDL_Surface* full =
+        sprite->Rasterise(static_cast<int>(c.size.x * 2), static_cast<int>(c.size.y * 2));
+    ASSERT_NE(full, nullptr);
+    EXPECT_NEAR(full->w, c.size.x * 2, 1) << c.svg;
+    SDL_FreeSurface(full);
   }
 }
 
