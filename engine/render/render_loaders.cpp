@@ -21,11 +21,7 @@ bool ReadFile(const fs::path& p, std::string& out) {
 
 /// Pixels per unit written on the SVG root element, or 0 when it says nothing.
 float PixelsPerUnitInSvg(const std::string& svg) {
-  const auto start = svg.find("<svg");
-  if (start == std::string::npos) return 0;
-  const auto end = svg.find('>', start);
-  const std::string tag =
-      svg.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::string tag = Sprite::SvgRootTag(svg);
   static const std::regex attr(R"(data-pixels-per-unit\s*=\s*["']([0-9.]+)["'])");
   std::smatch m;
   if (!std::regex_search(tag, m, attr)) return 0;

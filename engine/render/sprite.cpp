@@ -31,10 +31,7 @@ SDL_Surface* Decode(const std::string& bytes, bool svg, int width, int height) {
 // The size the root element declares with plain (or px) width and height; nullopt when it
 // uses other units or leaves them out, and the rasteriser has to work it out.
 std::optional<Vec2> DeclaredSize(const std::string& svg) {
-  const auto start = svg.find("<svg");
-  const auto end = svg.find('>', start);
-  if (start == std::string::npos || end == std::string::npos) return std::nullopt;
-  const std::string tag = svg.substr(start, end - start);
+  const std::string tag = Sprite::SvgRootTag(svg);
   static const std::regex width(R"(\swidth\s*=\s*["']([0-9]*\.?[0-9]+)(px)?["'])");
   static const std::regex height(R"(\sheight\s*=\s*["']([0-9]*\.?[0-9]+)(px)?["'])");
   std::smatch w, h;
@@ -111,6 +108,13 @@ std::shared_ptr<Sprite> Sprite::Placeholder(std::string name) {
 SDL_Surface* Sprite::Rasterise(int width, int height) const {
   if (placeholder_) return nullptr;
   return Decode(*source_, vector_, vector_ ? width : 0, vector_ ? height : 0);
+}
+
+std::string Sprite::SvgRootTag(const std::string& svg) {
+  const auto start = svg.find("<svg");
+  if (start == std::string::npos) return {};
+  const auto end = svg.find('>', start);
+  return svg.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 SDL_Surface* Sprite::RasteriseSvg(const std::string& svg, int width, int height) {

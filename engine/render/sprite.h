@@ -45,6 +45,9 @@ class Sprite {
   /// its aspect inside that box; a bitmap comes at its own size). nullptr for a placeholder or
   /// on failure. The caller frees it.
   SDL_Surface* Rasterise(int width, int height) const;
+  /// The opening tag of an SVG text's root element ("<svg ..." up to its '>'); empty when
+  /// there is none. Where the file's own settings (size, pixels per unit) are read.
+  static std::string SvgRootTag(const std::string& svg);
   /// The same for SVG text, callable from any thread (nothing shared is touched).
   static SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height);
   /// The SVG text or bitmap bytes, shared with rasterisation jobs.
