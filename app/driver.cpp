@@ -18,8 +18,8 @@
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
-#include "engine/platform/platform.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
 #include "game/services/build_settings.h"
@@ -153,7 +153,7 @@ int RunFromCommandLine(int argc, char** argv) {
     while (true) {
       if (script) script->RunDue(host.frames, o.dt, host);
       if (length >= 0 ? host.frames >= length : script->finished()) break;
-      if (eng::Platform::QuitRequested()) break;
+      if (eng::Device::QuitRequested()) break;
       // A service answer lands in the frame after its request however fast frames run here.
       if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
         eng::Log::Warning("a background service did not answer within 10 s; running on");
@@ -167,7 +167,7 @@ int RunFromCommandLine(int argc, char** argv) {
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!eng::Platform::QuitRequested()) {
+    while (!eng::Device::QuitRequested()) {
       if (!setup.PumpWindowEvents()) break;
       const auto now = Clock::now();
       const double dt = std::chrono::duration<double>(now - last).count();

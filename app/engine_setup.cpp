@@ -15,8 +15,8 @@
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
 #include "engine/physics/physics_system.h"
-#include "engine/platform/data_dir.h"
-#include "engine/platform/platform.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_loaders.h"
 #include "engine/render/render_system.h"
@@ -71,7 +71,7 @@ bool EngineSetup::OpenWindow() {
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;
-  eng::Platform::SetUrlOpener(eng::Platform::SdlUrlOpener());
+  eng::Device::SetUrlOpener(eng::Device::SdlUrlOpener());
   if (!impl_->world.EnsureSubsystem<eng::AudioSystem>().OpenDevice())
     eng::Log::Warning("no sound device: the game runs silent");
   return true;

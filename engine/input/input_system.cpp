@@ -8,7 +8,7 @@
 #include "engine/input/key_binding.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
-#include "engine/platform/platform.h"
+#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 
@@ -40,7 +40,7 @@ void InputSystem::AppBackground(bool paused) {
 
 void InputSystem::PlatformEvents(World&) {
   // The back button counts for exactly one frame.
-  Platform::SetBackPressed(false);
+  Device::SetBackPressed(false);
   std::vector<Event> batch;
   batch.swap(queue_);
   for (const Event& e : batch) Process(e);
@@ -132,7 +132,7 @@ void InputSystem::Process(const Event& e) {
       return;
     }
     case Kind::Back:
-      Platform::SetBackPressed(true);
+      Device::SetBackPressed(true);
       return;
     case Kind::Background:
     case Kind::Foreground:

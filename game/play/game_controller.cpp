@@ -10,7 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/platform/platform.h"
+#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
@@ -145,7 +145,7 @@ void GameController::FixedUpdate() {
 }
 
 void GameController::Update() {
-  if (eng::Platform::BackPressed()) {
+  if (eng::Device::BackPressed()) {
     if (isGamePaused)
       world().LoadScene("Menu");
     else

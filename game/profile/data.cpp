@@ -10,7 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
 #include "game/profile/birds_data_so.h"

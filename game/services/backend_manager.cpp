@@ -7,7 +7,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/device_id.h"
+#include "engine/device/device_id.h"
 #include "game/profile/data.h"
 #include "game/services/build_settings.h"
 

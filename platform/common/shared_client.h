@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/core/dispatcher.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 
 namespace skybird::platform {
 

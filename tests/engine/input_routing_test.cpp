@@ -6,7 +6,7 @@
 #include "engine/input/key_binding.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_system.h"
-#include "engine/platform/platform.h"
+#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/blocker.h"
 #include "engine/ui/canvas.h"
@@ -109,9 +109,9 @@ TEST_F(InputTest, KeysHoldBoundObjectsAndBackLastsOneFrame) {
 
   input->BackButton();
   Step();
-  EXPECT_TRUE(Platform::BackPressed());
+  EXPECT_TRUE(Device::BackPressed());
   Step();
-  EXPECT_FALSE(Platform::BackPressed());
+  EXPECT_FALSE(Device::BackPressed());
 }
 
 TEST_F(InputTest, PressPointOfAnObjectIsItsColliderCentreOnScreen) {

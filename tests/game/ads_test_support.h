@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "engine/render/render_loaders.h"
 #include "engine/ui/ui_system.h"
 #include "game/play/timer.h"

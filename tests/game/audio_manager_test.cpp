@@ -15,7 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "game/services/build_settings.h"
 #include "game/services/game_services.h"
 #include "platform/gameservices/local_game_services.h"

@@ -12,8 +12,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/data_dir.h"
-#include "engine/platform/device_id.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device_id.h"
 #include "game/profile/data.h"
 #include "game/services/build_settings.h"
 #include "tests/engine/storage_scratch_dir.h"

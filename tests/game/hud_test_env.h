@@ -14,7 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "engine/render/camera.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"

@@ -15,8 +15,8 @@
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/platform/data_dir.h"
-#include "engine/platform/platform.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -63,7 +63,7 @@ class Level {
  public:
   Level() {
     eng::DataDir::SetCurrent(dir.path().string());
-    eng::Platform::Reset();
+    eng::Device::Reset();
     setup = std::make_unique<skybird::EngineSetup>(world, content, /*headless=*/true);
     skybird::InstallProfileLoaders(world, content.dir());
     world.SetSceneLoader({[](const std::string&) { return true; },

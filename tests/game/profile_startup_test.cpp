@@ -2,7 +2,7 @@
 // shows the profile; the new profile's coins and record reach the online services.
 #include <gtest/gtest.h>
 
-#include "engine/platform/device_id.h"
+#include "engine/device/device_id.h"
 #include "engine/ui/text.h"
 #include "game/profile/profile_summary.h"
 #include "game/services/build_settings.h"

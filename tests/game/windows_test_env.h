@@ -14,7 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "engine/render/camera.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"

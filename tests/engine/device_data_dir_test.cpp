@@ -2,7 +2,7 @@
 // when it cannot be made.
 #include <gtest/gtest.h>
 
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "storage_scratch_dir.h"
 
 namespace {

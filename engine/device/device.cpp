@@ -1,5 +1,5 @@
 // Back button latch, quit request and guarded address opening.
-#include "engine/platform/platform.h"
+#include "engine/device/device.h"
 
 #include <SDL_error.h>
 #include <SDL_misc.h>
@@ -15,7 +15,7 @@ namespace {
 struct State {
   bool backPressed = false;
   bool quitRequested = false;
-  Platform::UrlOpener opener;
+  Device::UrlOpener opener;
 };
 
 State& S() {
@@ -47,23 +47,23 @@ std::string Printable(std::string_view url) {
 
 }  // namespace
 
-void Platform::SetBackPressed(bool pressed) {
+void Device::SetBackPressed(bool pressed) {
   S().backPressed = pressed;
 }
 
-bool Platform::BackPressed() {
+bool Device::BackPressed() {
   return S().backPressed;
 }
 
-void Platform::RequestQuit() {
+void Device::RequestQuit() {
   S().quitRequested = true;
 }
 
-bool Platform::QuitRequested() {
+bool Device::QuitRequested() {
   return S().quitRequested;
 }
 
-bool Platform::IsOpenableUrl(std::string_view url) {
+bool Device::IsOpenableUrl(std::string_view url) {
   // Browsers cope with very long addresses, but nothing this game opens comes near this.
   constexpr std::size_t kMaxLength = 2048;
   if (url.empty() || url.size() > kMaxLength) return false;
@@ -86,7 +86,7 @@ bool Platform::IsOpenableUrl(std::string_view url) {
   return true;
 }
 
-bool Platform::OpenURL(const std::string& url) {
+bool Device::OpenURL(const std::string& url) {
   if (!IsOpenableUrl(url)) {
     Log::Warning("refused to open the address \"" + Printable(url) +
                  "\": only http:// and https:// addresses are opened");
@@ -100,11 +100,11 @@ bool Platform::OpenURL(const std::string& url) {
   return s.opener(url);
 }
 
-void Platform::SetUrlOpener(UrlOpener opener) {
+void Device::SetUrlOpener(UrlOpener opener) {
   S().opener = std::move(opener);
 }
 
-Platform::UrlOpener Platform::SdlUrlOpener() {
+Device::UrlOpener Device::SdlUrlOpener() {
   return [](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) {
       Log::Error("could not open " + url + ": " + SDL_GetError());
@@ -115,7 +115,7 @@ Platform::UrlOpener Platform::SdlUrlOpener() {
   };
 }
 
-void Platform::Reset() {
+void Device::Reset() {
   State& s = S();
   s.backPressed = false;
   s.quitRequested = false;

@@ -3,40 +3,40 @@
 
 #include <vector>
 
-#include "engine/platform/platform.h"
+#include "engine/device/device.h"
 #include "storage_scratch_dir.h"
 
 namespace {
 
-using eng::Platform;
+using eng::Device;
 
-class PlatformTest : public ::testing::Test {
+class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Reset();
+    Device::Reset();
     eng::Log::Clear();
   }
-  void TearDown() override { Platform::Reset(); }
+  void TearDown() override { Device::Reset(); }
 };
 
-TEST_F(PlatformTest, BackLatchAndQuit) {
-  EXPECT_FALSE(Platform::BackPressed());
-  Platform::SetBackPressed(true);
-  EXPECT_TRUE(Platform::BackPressed());
-  EXPECT_TRUE(Platform::BackPressed()) << "reading does not clear the frame's latch";
-  Platform::SetBackPressed(false);
-  EXPECT_FALSE(Platform::BackPressed());
+TEST_F(DeviceTest, BackLatchAndQuit) {
+  EXPECT_FALSE(Device::BackPressed());
+  Device::SetBackPressed(true);
+  EXPECT_TRUE(Device::BackPressed());
+  EXPECT_TRUE(Device::BackPressed()) << "reading does not clear the frame's latch";
+  Device::SetBackPressed(false);
+  EXPECT_FALSE(Device::BackPressed());
 
-  EXPECT_FALSE(Platform::QuitRequested());
-  Platform::RequestQuit();
-  EXPECT_TRUE(Platform::QuitRequested());
-  Platform::Reset();
-  EXPECT_FALSE(Platform::QuitRequested());
+  EXPECT_FALSE(Device::QuitRequested());
+  Device::RequestQuit();
+  EXPECT_TRUE(Device::QuitRequested());
+  Device::Reset();
+  EXPECT_FALSE(Device::QuitRequested());
 }
 
-TEST_F(PlatformTest, OnlyWebAddressesReachTheOpener) {
+TEST_F(DeviceTest, OnlyWebAddressesReachTheOpener) {
   std::vector<std::string> opened;
-  Platform::SetUrlOpener([&](const std::string& url) {
+  Device::SetUrlOpener([&](const std::string& url) {
     opened.push_back(url);
     return true;
   });
@@ -61,23 +61,23 @@ TEST_F(PlatformTest, OnlyWebAddressesReachTheOpener) {
   for (const auto& [url, allowed] : cases) {
     SCOPED_TRACE(url);
     opened.clear();
-    EXPECT_EQ(Platform::OpenURL(url), allowed);
+    EXPECT_EQ(Device::OpenURL(url), allowed);
     EXPECT_EQ(opened, allowed ? std::vector<std::string>{url} : std::vector<std::string>{});
     if (!allowed) {
       EXPECT_TRUE(skybird_test::LogHas({"warning: refused to open the address"}));
     }
   }
-  EXPECT_FALSE(Platform::OpenURL("https://example.com/" + std::string(3000, 'a')));
+  EXPECT_FALSE(Device::OpenURL("https://example.com/" + std::string(3000, 'a')));
 
   // An opener that fails is reported as failed.
-  Platform::SetUrlOpener([](const std::string&) { return false; });
-  EXPECT_FALSE(Platform::OpenURL("https://example.com"));
+  Device::SetUrlOpener([](const std::string&) { return false; });
+  EXPECT_FALSE(Device::OpenURL("https://example.com"));
 }
 
-TEST_F(PlatformTest, DefaultOpenerOnlyLogs) {
-  EXPECT_TRUE(Platform::OpenURL("https://example.com/rate"));
+TEST_F(DeviceTest, DefaultOpenerOnlyLogs) {
+  EXPECT_TRUE(Device::OpenURL("https://example.com/rate"));
   EXPECT_TRUE(skybird_test::LogHas({"open URL: https://example.com/rate"}));
-  EXPECT_FALSE(Platform::OpenURL("market://details?id=x"));
+  EXPECT_FALSE(Device::OpenURL("market://details?id=x"));
 }
 
 }  // namespace

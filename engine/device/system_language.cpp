@@ -1,5 +1,5 @@
 // Locale parsing into the languages the game tells apart.
-#include "engine/platform/system_language.h"
+#include "engine/device/system_language.h"
 
 #include <cstdlib>
 #include <utility>

@@ -9,7 +9,7 @@ namespace eng {
 
 /// Device services shared by the whole run. Main thread only. Background and foreground are
 /// reported by World::SendAppBackground, not here.
-class Platform {
+class Device {
  public:
   /// Hands an address to the system; true when it was accepted.
   using UrlOpener = std::function<bool(const std::string& url)>;

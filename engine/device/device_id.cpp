@@ -1,5 +1,5 @@
 // Device id: generation from the system's random source, storage beside the profile.
-#include "engine/platform/device_id.h"
+#include "engine/device/device_id.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 #include "engine/storage/move_aside.h"
 
 namespace eng {

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "engine/platform/data_dir.h"
-#include "engine/platform/device_id.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device_id.h"
 #include "storage_scratch_dir.h"
 
 namespace {

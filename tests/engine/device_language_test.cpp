@@ -1,7 +1,7 @@
 // System language: locale names to the languages the game tells apart, and which variable wins.
 #include <gtest/gtest.h>
 
-#include "engine/platform/system_language.h"
+#include "engine/device/system_language.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Data directory resolution with a temporary fallback that keeps the game running.
-#include "engine/platform/data_dir.h"
+#include "engine/device/data_dir.h"
 
 #include <stdlib.h>
 
