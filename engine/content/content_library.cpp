@@ -321,15 +321,19 @@ void ContentBuilder::AddComponents(Object* o, const Json& list, const std::strin
                                    const std::string& errPath, BuildScope* scope) {
   const std::string where = (file.empty() ? "" : file + ": ") + "object '" + errPath + "'";
   if (!list.is_array()) {
-    Problem(where + ": field 'components': expected a list of {\"type\": ...}");
+    Problem(where + ": field 'components': expected a list of {\"$type\": ...}");
     return;
   }
   for (const Json& ce : list) {
-    if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string()) {
-      Problem(where + ": a component needs \"type\"");
+    if (!ce.is_object() || !ce.contains(kComponentTypeKey) || !ce[kComponentTypeKey].is_string()) {
+      // Files written before the key was renamed name the type with "type"; say how to move them.
+      const bool oldKey = ce.is_object() && ce.contains("type") && ce["type"].is_string();
+      Problem(where + ": a component needs \"$type\"" +
+              (oldKey ? " (found the old \"type\" key: run tools/content/migrate_component_type.py)"
+                      : ""));
       continue;
     }
-    const std::string type = ce["type"].get<std::string>();
+    const std::string type = ce[kComponentTypeKey].get<std::string>();
     Component* c = o->AddComponent(type);
     if (!c) {
       Problem(where + ": unknown component type '" + type + "'");
@@ -346,7 +350,7 @@ void ContentBuilder::QueueFields(Component* c, const Json& fields, BuildScope* s
     return;
   }
   for (auto it = fields.begin(); it != fields.end(); ++it) {
-    if (skipType && it.key() == "type") continue;
+    if (skipType && it.key() == kComponentTypeKey) continue;
     if (it.key() == "enabled") {
       if (it.value().is_boolean())
         c->SetEnabled(it.value().get<bool>());

@@ -15,13 +15,17 @@ namespace eng {
 
 /// Reads content/scenes/<Name>.json and content/templates/<name>.json. A file is one JSON
 /// object; an object entry holds "name", "tag", "active", "position", "rotation" (z degrees or
-/// [x, y, z]), "scale" (uniform or [x, y(, z)]), "components" (a list of {"type": T, field:
-/// value, ...}) and "children"; or it names a "template" and may override the root's name, tag,
-/// active and placement, set "overrides" ({child path ("" for the root): {component type:
-/// {field: value}}}), and add "components" and "children". A scene file is {"objects": [...]};
-/// a template file is one object entry. References are object paths: in a scene from a root
-/// object of the scene (then from any loaded object), in a template relative to its root
+/// [x, y, z]), "scale" (uniform or [x, y(, z)]), "components" (a list of {"$type": T, field:
+/// value, ...}; the type's key starts with '$' so that no field name can take it) and "children";
+/// or it names a "template" and may override the root's name, tag, active and placement, set
+/// "overrides" ({child path ("" for the root): {component type: {field: value}}}), and add
+/// "components" and "children". A scene file is {"objects": [...]}; a template file is one object
+/// entry. References are object paths: in a scene from a root object of the scene (then from any
+/// loaded object), in a template relative to its root
 /// ("." is the root itself). Every problem names the file, the object path and the field.
+/// The key of a component entry that names its type.
+inline constexpr const char* kComponentTypeKey = "$type";
+
 class ContentLibrary {
  public:
   explicit ContentLibrary(std::string contentDir);

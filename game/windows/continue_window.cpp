@@ -49,11 +49,7 @@ void ContinueWindow::Describe(eng::TypeBuilder<ContinueWindow>& t) {
 }
 
 void ContinueWindow::Awake() {
-  // Content cannot name an image's type beside the component's own "type" key, and a bar
-  // only shows its fill as a filled image.
-  if (eng::Image* bar = timerBarImage.get())
-    bar->type = eng::ImageType::FilledHorizontal;
-  else
+  if (!timerBarImage.get())
     eng::Log::Warning("ContinueWindow: no timerBarImage set; the countdown is not shown");
 }
 

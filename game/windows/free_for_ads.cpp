@@ -63,9 +63,6 @@ void FreeForAds::Describe(eng::TypeBuilder<FreeForAds>& t) {
 }
 
 void FreeForAds::Awake() {
-  // Content cannot name an image's type beside the component's own "type" key, and a bar
-  // only shows its fill as a filled image.
-  if (eng::Image* b = bar.get()) b->type = eng::ImageType::FilledHorizontal;
   if (eng::Button* b = button.get())
     startBtnY = static_cast<int>(std::trunc(b->transform().localPosition().y));
   else

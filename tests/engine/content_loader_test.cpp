@@ -17,6 +17,7 @@ class Probe : public Component {
   float speed = 1;
   int count = 0;
   std::string label;
+  std::string type;  // a field may be called "type": the entry names its component with "$type"
   Handle<Object> target;
   Handle<Probe> partner;
   TemplateRef spawn;
@@ -33,6 +34,7 @@ const TypeRegistration<Probe> kProbe("Probe", [](auto& t) {
   t.field("speed", &Probe::speed);
   t.field("count", &Probe::count);
   t.field("label", &Probe::label);
+  t.field("type", &Probe::type);
   t.field("target", &Probe::target);
   t.field("partner", &Probe::partner);
   t.field("spawn", &Probe::spawn);
@@ -42,8 +44,9 @@ const TypeRegistration<Probe> kProbe("Probe", [](auto& t) {
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("skybird_content_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("skybird_content_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "templates");
@@ -57,17 +60,18 @@ class ContentTest : public ::testing::Test {
 };
 
 TEST_F(ContentTest, BuildsASceneWithForwardReferencesTemplatesAndOverrides) {
-  Write("templates/Fly.json", R"({"name": "Fly", "tag": "Fly", "components": [{"type": "Probe", "speed": 2,
+  Write("templates/Fly.json",
+        R"({"name": "Fly", "tag": "Fly", "components": [{"$type": "Probe", "speed": 2,
       "target": "Wing"}], "children": [{"name": "Wing", "position": [0.5, 0],
-      "components": [{"type": "Probe", "target": "."}]}]})");
+      "components": [{"$type": "Probe", "target": "."}]}]})");
   Write("scenes/Test.json", R"({"objects": [
       {"name": "A", "position": [1, 2, 0], "rotation": 90, "scale": 2,
-       "components": [{"type": "Probe", "count": 3, "label": "hi", "partner": "B/C", "spawn": "Fly",
+       "components": [{"$type": "Probe", "count": 3, "label": "hi", "type": "wide", "partner": "B/C", "spawn": "Fly",
                        "list": [1, 2]}]},
-      {"name": "B", "children": [{"name": "C", "position": [5, 0], "components": [{"type": "Probe"}]}]},
+      {"name": "B", "children": [{"name": "C", "position": [5, 0], "components": [{"$type": "Probe"}]}]},
       {"template": "Fly", "name": "Fly1", "position": [9, 9],
        "overrides": {"": {"Probe": {"speed": 7, "partner": "A"}}, "Wing": {"Probe": {"count": 4}}}},
-      {"name": "Hidden", "active": false, "components": [{"type": "Probe"}]}
+      {"name": "Hidden", "active": false, "components": [{"$type": "Probe"}]}
   ]})");
   World world;
   ContentLibrary lib(dir.string());
@@ -77,6 +81,7 @@ TEST_F(ContentTest, BuildsASceneWithForwardReferencesTemplatesAndOverrides) {
   auto* a = world.FindByPath("A")->GetComponent<Probe>();
   EXPECT_EQ(a->count, 3);
   EXPECT_EQ(a->label, "hi");
+  EXPECT_EQ(a->type, "wide");
   EXPECT_EQ(a->list, (std::vector<int>{1, 2}));
   ASSERT_TRUE(a->partner.alive());
   EXPECT_EQ(a->partner->object().path(), "B/C");
@@ -112,8 +117,8 @@ TEST_F(ContentTest, BuildsASceneWithForwardReferencesTemplatesAndOverrides) {
 TEST_F(ContentTest, ProblemsNameTheFileTheObjectAndTheField) {
   Write("scenes/Bad.json", R"({"objects": [
       {"name": "Root", "children": [{"name": "Kid", "components": [
-          {"type": "Probe", "speed": "fast", "nope": 1, "target": "Missing"},
-          {"type": "NoSuchType"}]}]},
+          {"$type": "Probe", "speed": "fast", "nope": 1, "target": "Missing"},
+          {"$type": "NoSuchType"}, {"type": "Probe"}]}]},
       {"name": "T", "template": "Absent"},
       {"name": "X", "colour": 1}
   ]})");
@@ -126,10 +131,14 @@ TEST_F(ContentTest, ProblemsNameTheFileTheObjectAndTheField) {
     return std::any_of(problems.begin(), problems.end(),
                        [&](const std::string& p) { return p.find(needle) != std::string::npos; });
   };
-  EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': component 'Probe' field 'speed': expected a number"));
+  EXPECT_TRUE(has(
+      "scenes/Bad.json: object 'Root/Kid': component 'Probe' field 'speed': expected a number"));
   EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': component 'Probe': unknown field 'nope'"));
   EXPECT_TRUE(has("component 'Probe' field 'target': no object at path 'Missing'"));
   EXPECT_TRUE(has("scenes/Bad.json: object 'Root/Kid': unknown component type 'NoSuchType'"));
+  EXPECT_TRUE(
+      has("scenes/Bad.json: object 'Root/Kid': a component needs \"$type\" (found the old "
+          "\"type\" key: run tools/content/migrate_component_type.py)"));
   EXPECT_TRUE(has("scenes/Bad.json: object 'T': field 'template': no template named 'Absent'"));
   EXPECT_TRUE(has("scenes/Bad.json: object 'X': unknown member 'colour'"));
   EXPECT_TRUE(has("scenes/Broken.json: not valid JSON at line 2"));
@@ -138,7 +147,7 @@ TEST_F(ContentTest, ProblemsNameTheFileTheObjectAndTheField) {
 }
 
 TEST_F(ContentTest, SoundContentHasNoProblemsAndNamesStayInsideTheFolder) {
-  Write("templates/ui/Tag.json", R"({"components": [{"type": "Probe", "label": "x"}]})");
+  Write("templates/ui/Tag.json", R"({"components": [{"$type": "Probe", "label": "x"}]})");
   Write("scenes/Good.json", R"({"objects": [{"template": "ui/Tag"}]})");
   World world;
   ContentLibrary lib(dir.string());

@@ -70,7 +70,7 @@ TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
   const fs::path copy = dir / "content";
   fs::copy(content, copy, fs::copy_options::recursive);
   std::ofstream(copy / "scenes" / "Sandbox.json", std::ios::trunc)
-      << R"({"objects": [{"name": "Gate", "components": [{"type": "BoxCollider2D", "size": "wide"}]}]})";
+      << R"({"objects": [{"name": "Gate", "components": [{"$type": "BoxCollider2D", "size": "wide"}]}]})";
   const Outcome bad = Skybird("--check-content --content " + Q(copy));
   EXPECT_NE(bad.code, 0);
   EXPECT_NE(bad.err.find("scenes/Sandbox.json: object 'Gate': component 'BoxCollider2D' field 'size'"),
