@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
@@ -110,5 +111,14 @@ void EngineSetup::ReleaseObject(eng::Object& o) {
 void EngineSetup::Back() { impl_->input->BackButton(); }
 
 void EngineSetup::Key(const std::string& keyName, bool down) { impl_->input->Key(keyName, down); }
+
+eng::InputSystem& EngineSetup::input() { return *impl_->input; }
+
+std::string EngineSetup::PressReaches(eng::Vec2 p) {
+  if (auto* ui = impl_->world.subsystem<eng::UiSystem>())
+    if (eng::Component* c = ui->HitTest(p)) return c->object().path();
+  if (eng::Collider* c = impl_->input->ColliderAt(p)) return c->object().path();
+  return "";
+}
 
 }  // namespace skybird

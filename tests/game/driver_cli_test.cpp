@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,8 @@ class DriverTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   Outcome Skybird(const std::string& args) {
-    const std::string cmd = std::string(SKYBIRD_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
+    // A run that never ends fails the test (code 124) instead of hanging the suite.
+    const std::string cmd = "timeout 120 " + std::string(SKYBIRD_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
                             " 2>" + (dir / "err.txt").string() + " </dev/null";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
@@ -55,12 +57,56 @@ class DriverTest : public ::testing::Test {
   const std::string content = SKYBIRD_TEST_CONTENT_DIR;
 };
 
-TEST_F(DriverTest, BadFlagsExitTwoWithOneLine) {
-  for (const std::string args : {"--no-such-flag", "--dt banana", "--frames 3 --seconds 2", "--dt 0"}) {
-    const Outcome r = Skybird(args);
+TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
+  const std::string data = " --data-dir " + Q(dir / "data");
+  std::ofstream(dir / "a_file") << "x";
+  const std::string file = Q(dir / "a_file"), folder = Q(dir);
+  for (const std::string& args : std::vector<std::string>{
+           "--no-such-flag", "--dt banana", "--frames 3 --seconds 2", "--dt 0", "--dt nan",
+           "--dt inf", "--dt -0.01", "--dt 1e300", "--dt 1e400", "--seconds 1e300",
+           "--seconds -1", "--seconds nan", "--seconds 1e400", "--frames -1", "--frames 1.5",
+           "--frames 99999999999999999999", "--seed -1", "--seed 18446744073709551616",
+           "--seed 1.5", "--seed ''", "--scene NoSuchScene", "--scene ''", "--scene ../scenes/Menu",
+           "--content ''", "--content " + file, "--data-dir ''", "--data-dir " + file,
+           "--dump ''", "--dump " + folder, "--dump " + Q(dir / "missing" / "d.json"),
+           "--screenshot ''", "--record ''", "--record " + Q(dir / "missing" / "r.json"),
+           "--log ''", "--script ''"}) {
+    // A run length of its own where the case names none, so only the value at fault refuses.
+    const bool length = args.find("--frames") != args.npos || args.find("--seconds") != args.npos;
+    const Outcome r = Skybird("--headless" + data + (length ? " " : " --frames 1 ") + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    // A reason people can read: no 310-digit renderings of the largest double.
+    EXPECT_LT(r.err.size(), 160u) << args << ": " << r.err;
   }
+  // Values at the edges of what is allowed still run.
+  for (const std::string args : {"--frames 0", "--dt 1 --seconds 2", "--dt 0.0001 --frames 2",
+                                 "--seed 0", "--seed 18446744073709551615", "--scene Sandbox"}) {
+    const Outcome r = Skybird("--headless" + data + " " + args);
+    EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+  }
+}
+
+TEST_F(DriverTest, UnseededRunsDrawTheirSeedAndLogItSoItCanBeRepeated) {
+  auto run = [&](const std::string& name, const std::string& extra) {
+    const Outcome r = Skybird("--headless --scene Level1 --seconds 8 --data-dir " + Q(dir / name) +
+                              " --dump " + Q(dir / (name + ".json")) + extra);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return ReadJson(dir / (name + ".json"));
+  };
+  auto seedOf = [](const Json& dump) -> std::string {
+    for (const Json& line : dump["log"])
+      if (line.get<std::string>().rfind("seed ", 0) == 0) return line.get<std::string>().substr(5);
+    return "";
+  };
+  const Json first = run("a", ""), second = run("b", "");
+  const std::string seed = seedOf(first);
+  ASSERT_FALSE(seed.empty()) << first["log"];
+  EXPECT_NE(seed, seedOf(second));
+  EXPECT_NE(first["objects"], second["objects"]);  // another seed, other spawns and sounds
+  const Json again = run("c", " --seed " + seed);
+  EXPECT_EQ(seedOf(again), seed);
+  EXPECT_EQ(again, first);
 }
 
 TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
@@ -145,6 +191,19 @@ TEST_F(DriverTest, PreferencesImportAndDumpRoundTrip) {
   const Outcome bad = Skybird("--prefs-import " + Q(dir / "bad.json") + data);
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(Json::parse(Skybird("--prefs-dump" + data).out)["Coins"], 250);
+}
+
+TEST_F(DriverTest, PreferencesDumpOfACorruptStoreFailsAndNamesTheCopyKept) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "prefs.sqlite") << "this was never a database";
+  const Outcome r = Skybird("--prefs-dump --data-dir " + Q(dir / "data"));
+  EXPECT_EQ(r.code, 1);
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(dir / "data"))
+    if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Read(kept[0]), "this was never a database");
+  EXPECT_NE(r.err.find("kept aside as " + kept[0].string()), std::string::npos) << r.err;
 }
 
 }  // namespace
