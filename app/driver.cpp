@@ -145,18 +145,33 @@ class DriverHost : public ScriptHost {
   }
   double frameTime() const override { return dt_; }
 
+  void Answers(std::size_t count) override { answersDue_ += count; }
+
   /// Runs one frame with the frame time in force.
   void Frame() {
+    eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
     if (recorder) recorder->Frame(frames_, dt_);
+    if (replaying) dispatcher.SetDrainCap(answersDue_);
+    const std::size_t before = dispatcher.drained();
     world_.Frame(dt_);
+    const std::size_t landed = dispatcher.drained() - before;
+    if (recorder) recorder->Answers(frames_, landed);
+    if (replaying && landed != answersDue_ && !warnedAnswers_) {
+      eng::Log::Warning("frame " + std::to_string(frames_) + ": " + std::to_string(landed) +
+                        " service answer(s) landed where the recording had " +
+                        std::to_string(answersDue_) + "; the replay has gone its own way");
+      warnedAnswers_ = true;
+    }
+    answersDue_ = 0;
     ++frames_;
   }
   /// Whether --frames or --seconds says the run is over.
   bool LengthReached(const Options& o) const {
-    return (o.frames && frames_ >= *o.frames) ||
-           (o.seconds && runTime() + dt_ * 0.5 >= *o.seconds);
+    return (o.frames && frames_ >= *o.frames) || (o.seconds && runTime() + dt_ * 0.5 >= *o.seconds);
   }
   Recorder* recorder = nullptr;
+  /// Replaying a recording: service answers land only in the frames it names.
+  bool replaying = false;
 
  private:
   eng::World& world_;
@@ -165,6 +180,8 @@ class DriverHost : public ScriptHost {
   long long frames_ = 0;
   long long baseFrames_ = 0;
   double base_ = 0;
+  std::size_t answersDue_ = 0;
+  bool warnedAnswers_ = false;
 };
 
 /// A seed from the system, for runs that were given none.
@@ -173,9 +190,10 @@ std::uint64_t SystemSeed() {
     std::random_device device;
     return device();
   } catch (const std::exception& e) {
-    eng::Log::Warning(std::string("no system randomness (") + e.what() + "); seeding from the clock");
-    return static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu);
+    eng::Log::Warning(std::string("no system randomness (") + e.what() +
+                      "); seeding from the clock");
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() &
+                                      0xffffffffu);
   }
 }
 
@@ -221,7 +239,7 @@ int RunFromCommandLine(int argc, char** argv) {
     }
   }
 
-  const std::uint64_t seed = o.seed                              ? *o.seed
+  const std::uint64_t seed = o.seed                           ? *o.seed
                              : script && script->launchSeed() ? *script->launchSeed()
                                                               : SystemSeed();
   // Logged (and so in every dump), so any run can be repeated with --seed.
@@ -245,6 +263,7 @@ int RunFromCommandLine(int argc, char** argv) {
   }
 
   DriverHost host(world, setup, o.dt);
+  host.replaying = script && script->recording();
   if (recorder) {
     host.recorder = recorder.get();
     // Input queued while a frame runs is that frame's successor's.

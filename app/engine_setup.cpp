@@ -12,12 +12,12 @@
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
-#include "engine/device/data_dir.h"
-#include "engine/device/device.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_loaders.h"
 #include "engine/render/render_system.h"
@@ -87,7 +87,9 @@ bool EngineSetup::PumpWindowEvents() {
   return true;
 }
 
-bool EngineSetup::Screenshot(const std::string& path) { return impl_->render->Screenshot(path); }
+bool EngineSetup::Screenshot(const std::string& path) {
+  return impl_->render->Screenshot(path);
+}
 
 void EngineSetup::Shutdown() {
   // Whatever the game changed but did not write yet is kept.
@@ -108,11 +110,17 @@ void EngineSetup::ReleaseObject(eng::Object& o) {
     eng::Log::Error("script: '" + o.path() + "' has no collider or UI rectangle to release");
 }
 
-void EngineSetup::Back() { impl_->input->BackButton(); }
+void EngineSetup::Back() {
+  impl_->input->BackButton();
+}
 
-void EngineSetup::Key(const std::string& keyName, bool down) { impl_->input->Key(keyName, down); }
+void EngineSetup::Key(const std::string& keyName, bool down) {
+  impl_->input->Key(keyName, down);
+}
 
-eng::InputSystem& EngineSetup::input() { return *impl_->input; }
+eng::InputSystem& EngineSetup::input() {
+  return *impl_->input;
+}
 
 std::string EngineSetup::PressReaches(eng::Vec2 p) {
   if (auto* ui = impl_->world.subsystem<eng::UiSystem>())

@@ -43,7 +43,8 @@ std::string OutputFileProblem(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return Quoted(path) + " is a folder";
   const fs::path parent = fs::path(path).parent_path();
-  if (!parent.empty() && !fs::is_directory(parent, ec)) return "there is no folder " + Quoted(parent.string());
+  if (!parent.empty() && !fs::is_directory(parent, ec))
+    return "there is no folder " + Quoted(parent.string());
   return "";
 }
 
@@ -60,9 +61,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                          const std::string& dt, const std::string& frames,
                          const std::string& seconds) {
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
-  for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
-                           "--screenshot", "--log", "--prefs-import", "--seed", "--dt", "--frames",
-                           "--seconds"})
+  for (const char* flag :
+       {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
+        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -85,7 +86,8 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   }
   if (given("--seconds")) {
     o.seconds = Real(seconds, 0, kMaxRunSeconds);
-    if (!o.seconds) return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
+    if (!o.seconds)
+      return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
   }
 
   std::error_code ec;

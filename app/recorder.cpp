@@ -25,9 +25,18 @@ std::unique_ptr<Recorder> Recorder::Open(const std::string& path, std::string& e
   return r;
 }
 
-Recorder::~Recorder() { std::fclose(file_); }
+Recorder::~Recorder() {
+  std::fclose(file_);
+}
 
 void Recorder::Write(long long frame, Json step) {
+  if (frame > frame_)
+    later_.emplace_back(frame, std::move(step));
+  else
+    WriteNow(frame, step);
+}
+
+void Recorder::WriteNow(long long frame, const Json& step) {
   if (failed_) return;
   // The moment and the kind first, so a person reads a recording line by line.
   nlohmann::ordered_json line;
@@ -52,6 +61,10 @@ void Recorder::Launch(std::uint64_t seed, const std::string& scene) {
 }
 
 void Recorder::Frame(long long frame, double dt) {
+  frame_ = frame;
+  std::vector<std::pair<long long, Json>> due;
+  due.swap(later_);
+  for (auto& [f, step] : due) Write(f, std::move(step));
   if (!haveDt_ || dt != dt_) Write(frame, {{"do", "dt"}, {"dt", dt}});
   haveDt_ = true;
   dt_ = dt;
@@ -91,6 +104,10 @@ void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const st
   }
 }
 
+void Recorder::Answers(long long frame, std::size_t count) {
+  if (count > 0) Write(frame, {{"do", "answers"}, {"count", count}});
+}
+
 void Recorder::Copy(long long frame, Json step) {
   step.erase("frame");
   step.erase("time");
@@ -98,7 +115,10 @@ void Recorder::Copy(long long frame, Json step) {
 }
 
 void Recorder::End(long long frames) {
-  Write(frames, {{"do", "end"}});
+  frame_ = frames;
+  for (auto& [f, step] : later_) WriteNow(f, step);
+  later_.clear();
+  WriteNow(frames, {{"do", "end"}});
   std::fflush(file_);
 }
 

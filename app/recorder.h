@@ -6,6 +6,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/input_system.h"
 
@@ -30,6 +32,8 @@ class Recorder {
   void Frame(long long frame, double dt);
   /// An input queued for frame FRAME; HIT names what a press reaches ("" for nothing).
   void Input(long long frame, const eng::InputSystem::Event& event, const std::string& hit);
+  /// COUNT background-service answers landed in frame FRAME, which just ran.
+  void Answers(long long frame, std::size_t count);
   /// A "set" or "call" step a script ran before frame FRAME.
   void Copy(long long frame, nlohmann::json step);
   /// The run ended after FRAMES frames.
@@ -38,6 +42,7 @@ class Recorder {
  private:
   explicit Recorder(std::FILE* file) : file_(file) {}
   void Write(long long frame, nlohmann::json step);
+  void WriteNow(long long frame, const nlohmann::json& step);
 
   std::FILE* file_;
   long closeAt_ = 0;  // where the closing bracket goes: the next step overwrites it
@@ -45,6 +50,10 @@ class Recorder {
   bool failed_ = false;
   bool haveDt_ = false;
   double dt_ = 0;
+  long long frame_ = 0;  // the frame running or about to run
+  // Steps for frames after the current one (input queued while a frame runs) wait here, so
+  // the file stays in frame order.
+  std::vector<std::pair<long long, nlohmann::json>> later_;
 };
 
 }  // namespace skybird

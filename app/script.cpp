@@ -17,7 +17,7 @@ using eng::Json;
 namespace {
 
 // What a member of a step must hold.
-enum class Kind { Text, Bool, Any, Point, Number, Positive, Seed, TextOrNull };
+enum class Kind { Text, Bool, Any, Point, Number, Positive, Whole, TextOrNull };
 
 struct Member {
   const char* name;
@@ -49,10 +49,13 @@ const std::map<std::string, std::vector<Member>> kMembers = {
     {"dump", {{"file", Kind::Text, true}}},
     {"screenshot", {{"file", Kind::Text, true}}},
     {"dt", {{"dt", Kind::Positive, true}}},
-    {"launch", {{"seed", Kind::Seed, false}, {"scene", Kind::Text, false}}},
+    {"launch", {{"seed", Kind::Whole, false}, {"scene", Kind::Text, false}}},
+    {"answers", {{"count", Kind::Whole, true}}},
     {"end", {}}};
 
-bool FiniteNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool FiniteNumber(const Json& v) {
+  return v.is_number() && std::isfinite(v.get<double>());
+}
 
 /// Why V cannot be that kind of member, or "".
 std::string KindProblem(const Json& v, Kind kind) {
@@ -73,7 +76,7 @@ std::string KindProblem(const Json& v, Kind kind) {
       return FiniteNumber(v) ? "" : "must be a number";
     case Kind::Positive:
       return FiniteNumber(v) && v.get<double>() > 0 ? "" : "must be a number of seconds > 0";
-    case Kind::Seed:
+    case Kind::Whole:
       return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0)
                  ? ""
                  : "must be a whole number >= 0";
@@ -81,7 +84,9 @@ std::string KindProblem(const Json& v, Kind kind) {
   return "";
 }
 
-float Coord(const Json& point, std::size_t i) { return static_cast<float>(point[i].get<double>()); }
+float Coord(const Json& point, std::size_t i) {
+  return static_cast<float>(point[i].get<double>());
+}
 
 /// Resolves references in "set" and "call" values against the running world.
 class WorldReader : public eng::FieldReader {
@@ -178,6 +183,7 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
         error = at + ": \"launch\" can only be the first step";
         return std::nullopt;
       }
+      script.recording_ = true;
       if (s.contains("seed")) script.launchSeed_ = s["seed"].get<std::uint64_t>();
       if (s.contains("scene")) script.launchScene_ = s["scene"].get<std::string>();
     }
@@ -223,7 +229,8 @@ void Script::Run(const Step& s, ScriptHost& host) {
     if (s.body.contains("hit")) {
       // A recording names what its press reached; reaching something else means the replay
       // has gone its own way from here on.
-      const std::string recorded = s.body["hit"].is_string() ? s.body["hit"].get<std::string>() : "";
+      const std::string recorded =
+          s.body["hit"].is_string() ? s.body["hit"].get<std::string>() : "";
       const std::string now = host.PressReaches(x, y);
       if (now != recorded)
         eng::Log::Warning(at + ": the press at " + p.dump() + " reaches " +
@@ -244,6 +251,8 @@ void Script::Run(const Step& s, ScriptHost& host) {
     host.Background(s.body["paused"].get<bool>());
   } else if (s.action == "dt") {
     host.SetFrameTime(s.body["dt"].get<double>());
+  } else if (s.action == "answers") {
+    host.Answers(s.body["count"].get<std::size_t>());
   } else if (s.action == "dump") {
     host.Dump(s.body["file"].get<std::string>());
   } else if (s.action == "screenshot") {

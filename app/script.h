@@ -31,6 +31,8 @@ class ScriptHost {
   virtual void Background(bool paused) = 0;
   /// The frame time of the frames from now on.
   virtual void SetFrameTime(double dt) = 0;
+  /// COUNT more background-service answers land in the coming frame (replays of recordings).
+  virtual void Answers(std::size_t count) = 0;
   virtual void Dump(const std::string& file) = 0;
   virtual void Screenshot(const std::string& file) = 0;
   /// The path of the object a press at that point would reach now; "" for none.
@@ -60,6 +62,9 @@ class Script {
   /// What a "launch" step (the first step of a recording) says the run started with.
   const std::optional<std::uint64_t>& launchSeed() const { return launchSeed_; }
   const std::optional<std::string>& launchScene() const { return launchScene_; }
+  /// A script that starts with a "launch" step is a recording: its "answers" steps say how
+  /// many service answers land in each frame, and in other frames none do.
+  bool recording() const { return recording_; }
 
  private:
   struct Step {
@@ -74,6 +79,7 @@ class Script {
   std::size_t next_ = 0;
   std::optional<std::uint64_t> launchSeed_;
   std::optional<std::string> launchScene_;
+  bool recording_ = false;
 };
 
 }  // namespace skybird

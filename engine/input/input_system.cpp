@@ -5,10 +5,10 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/device/device.h"
 #include "engine/input/key_binding.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
-#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 
@@ -21,14 +21,24 @@ void InputSystem::Queue(Event e) {
   queue_.push_back(std::move(e));
 }
 
-void InputSystem::PointerDown(Vec2 p) { Queue({Kind::Down, p, 0, {}}); }
-void InputSystem::PointerMove(Vec2 p) { Queue({Kind::Move, p, 0, {}}); }
-void InputSystem::PointerUp(Vec2 p) { Queue({Kind::Up, p, 0, {}}); }
-void InputSystem::Wheel(Vec2 p, float notches) { Queue({Kind::Wheel, p, notches, {}}); }
+void InputSystem::PointerDown(Vec2 p) {
+  Queue({Kind::Down, p, 0, {}});
+}
+void InputSystem::PointerMove(Vec2 p) {
+  Queue({Kind::Move, p, 0, {}});
+}
+void InputSystem::PointerUp(Vec2 p) {
+  Queue({Kind::Up, p, 0, {}});
+}
+void InputSystem::Wheel(Vec2 p, float notches) {
+  Queue({Kind::Wheel, p, notches, {}});
+}
 void InputSystem::Key(const std::string& name, bool down) {
   Queue({down ? Kind::KeyDown : Kind::KeyUp, {0, 0}, 0, name});
 }
-void InputSystem::BackButton() { Queue({Kind::Back, {0, 0}, 0, {}}); }
+void InputSystem::BackButton() {
+  Queue({Kind::Back, {0, 0}, 0, {}});
+}
 void InputSystem::AppBackground(bool paused) {
   Queue({paused ? Kind::Background : Kind::Foreground, {0, 0}, 0, {}});
 }

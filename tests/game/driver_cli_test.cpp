@@ -34,10 +34,12 @@ class DriverTest : public ::testing::Test {
 
   Outcome Skybird(const std::string& args) {
     // A run that never ends fails the test (code 124) instead of hanging the suite.
-    const std::string cmd = "timeout 120 " + std::string(SKYBIRD_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
-                            " 2>" + (dir / "err.txt").string() + " </dev/null";
+    const std::string cmd = "timeout 120 " + std::string(SKYBIRD_BINARY) + " " + args + " >" +
+                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string() +
+                            " </dev/null";
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"),
+            Read(dir / "err.txt")};
   }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p);
@@ -61,19 +63,47 @@ TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
   const std::string data = " --data-dir " + Q(dir / "data");
   std::ofstream(dir / "a_file") << "x";
   const std::string file = Q(dir / "a_file"), folder = Q(dir);
-  for (const std::string& args : std::vector<std::string>{
-           "--no-such-flag", "--dt banana", "--frames 3 --seconds 2", "--dt 0", "--dt nan",
-           "--dt inf", "--dt -0.01", "--dt 1e300", "--dt 1e400", "--seconds 1e300",
-           "--seconds -1", "--seconds nan", "--seconds 1e400", "--frames -1", "--frames 1.5",
-           "--frames 99999999999999999999", "--seed -1", "--seed 18446744073709551616",
-           "--seed 1.5", "--seed ''", "--scene NoSuchScene", "--scene ''", "--scene ../scenes/Menu",
-           "--content ''", "--content " + file, "--data-dir ''", "--data-dir " + file,
-           "--dump ''", "--dump " + folder, "--dump " + Q(dir / "missing" / "d.json"),
-           "--screenshot ''", "--record ''", "--record " + Q(dir / "missing" / "r.json"),
-           "--log ''", "--script ''"}) {
+  for (const std::string& args :
+       std::vector<std::string>{"--no-such-flag",
+                                "--dt banana",
+                                "--frames 3 --seconds 2",
+                                "--dt 0",
+                                "--dt nan",
+                                "--dt inf",
+                                "--dt -0.01",
+                                "--dt 1e300",
+                                "--dt 1e400",
+                                "--seconds 1e300",
+                                "--seconds -1",
+                                "--seconds nan",
+                                "--seconds 1e400",
+                                "--frames -1",
+                                "--frames 1.5",
+                                "--frames 99999999999999999999",
+                                "--seed -1",
+                                "--seed 18446744073709551616",
+                                "--seed 1.5",
+                                "--seed ''",
+                                "--scene NoSuchScene",
+                                "--scene ''",
+                                "--scene ../scenes/Menu",
+                                "--content ''",
+                                "--content " + file,
+                                "--data-dir ''",
+                                "--data-dir " + file,
+                                "--dump ''",
+                                "--dump " + folder,
+                                "--dump " + Q(dir / "missing" / "d.json"),
+                                "--screenshot ''",
+                                "--record ''",
+                                "--record " + Q(dir / "missing" / "r.json"),
+                                "--log ''",
+                                "--script ''"}) {
     // A run length of its own where the case names none, so only the value at fault refuses.
     const bool length = args.find("--frames") != args.npos || args.find("--seconds") != args.npos;
-    const Outcome r = Skybird("--headless" + data + (length ? " " : " --frames 1 ") + args);
+    const bool ownData = args.find("--data-dir") != args.npos;
+    const Outcome r =
+        Skybird("--headless" + (ownData ? "" : data) + (length ? " " : " --frames 1 ") + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     // A reason people can read: no 310-digit renderings of the largest double.
@@ -119,14 +149,16 @@ TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
       << R"({"objects": [{"name": "Gate", "components": [{"$type": "BoxCollider2D", "size": "wide"}]}]})";
   const Outcome bad = Skybird("--check-content --content " + Q(copy));
   EXPECT_NE(bad.code, 0);
-  EXPECT_NE(bad.err.find("scenes/Sandbox.json: object 'Gate': component 'BoxCollider2D' field 'size'"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.err.find("scenes/Sandbox.json: object 'Gate': component 'BoxCollider2D' field 'size'"),
+      std::string::npos)
       << bad.err;
 }
 
 TEST_F(DriverTest, SandboxRunsHeadlessAndDumpsItsObjects) {
-  const Outcome r = Skybird("--headless --scene Sandbox --seconds 5 --dump " + Q(dir / "out.json") + " --data-dir " +
-                        Q(dir / "data") + " --screenshot " + Q(dir / "shot.png"));
+  const Outcome r =
+      Skybird("--headless --scene Sandbox --seconds 5 --dump " + Q(dir / "out.json") +
+              " --data-dir " + Q(dir / "data") + " --screenshot " + Q(dir / "shot.png"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json d = ReadJson(dir / "out.json");
   EXPECT_EQ(d["scene"], "Sandbox");
@@ -146,7 +178,8 @@ TEST_F(DriverTest, SandboxRunsHeadlessAndDumpsItsObjects) {
   const Json* title = Object(d, "Canvas/Title");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ((*title)["components"]["Text"]["text"], "Engine sandbox");
-  EXPECT_TRUE(std::find(d["log"].begin(), d["log"].end(), "Sandbox: Gate touched Ball(Clone)") != d["log"].end());
+  EXPECT_TRUE(std::find(d["log"].begin(), d["log"].end(), "Sandbox: Gate touched Ball(Clone)") !=
+              d["log"].end());
   EXPECT_GT(fs::file_size(dir / "shot.png"), 10000u);
 }
 
@@ -154,13 +187,15 @@ TEST_F(DriverTest, ScriptPressesAButtonSetsFieldsAndDumpsOnTheWay) {
   std::ofstream(dir / "script.json") << R"([
     {"frame": 10, "do": "press", "object": "Canvas/BoomButton"},
     {"frame": 11, "do": "release", "object": "Canvas/BoomButton"},
-    {"frame": 12, "do": "dump", "file": ")" + (dir / "mid.json").string() + R"("},
+    {"frame": 12, "do": "dump", "file": ")" +
+                                            (dir / "mid.json").string() + R"("},
     {"time": 0.5, "do": "set", "object": "Ticker", "component": "SandboxTicker", "field": "pingDelay", "value": 9},
     {"time": 1.0, "do": "call", "object": "Ticker", "component": "SandboxTicker", "operation": "Ping"},
-    {"time": 1.0, "do": "dump", "file": ")" + (dir / "end.json").string() + R"("}
+    {"time": 1.0, "do": "dump", "file": ")" +
+                                            (dir / "end.json").string() + R"("}
   ])";
-  const Outcome r = Skybird("--headless --scene Sandbox --script " + Q(dir / "script.json") + " --data-dir " +
-                        Q(dir / "data"));
+  const Outcome r = Skybird("--headless --scene Sandbox --script " + Q(dir / "script.json") +
+                            " --data-dir " + Q(dir / "data"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json mid = ReadJson(dir / "mid.json");
   EXPECT_EQ(mid["frame"], 12);
@@ -200,7 +235,8 @@ TEST_F(DriverTest, PreferencesDumpOfACorruptStoreFailsAndNamesTheCopyKept) {
   EXPECT_EQ(r.code, 1);
   std::vector<fs::path> kept;
   for (const auto& e : fs::directory_iterator(dir / "data"))
-    if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0) kept.push_back(e.path());
+    if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0)
+      kept.push_back(e.path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(Read(kept[0]), "this was never a database");
   EXPECT_NE(r.err.find("kept aside as " + kept[0].string()), std::string::npos) << r.err;
