@@ -90,7 +90,7 @@ int PrefsCommand(const Options& o) {
   eng::Json doc;
   try {
     doc = eng::Json::parse(in);
-  } catch (const eng::Json::parse_error& e) {
+  } catch (const eng::Json::exception& e) {
     std::cerr << "skybird: " << o.prefsImport << " is not valid JSON: " << e.what() << "\n";
     return 2;
   }

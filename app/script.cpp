@@ -116,7 +116,7 @@ std::optional<Script> Script::Load(const std::string& path, std::string& error) 
   Json doc;
   try {
     doc = Json::parse(in);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = "script '" + path + "' is not valid JSON: " + e.what();
     return std::nullopt;
   }

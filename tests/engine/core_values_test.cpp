@@ -116,9 +116,9 @@ TEST(Curve, EvaluatesHermiteAndClampsAtTheEnds) {
     const AnimationCurve* c;
     float t, v;
   };
-  const Case cases[] = {{&line, -1, 0}, {&line, 0, 0},    {&line, 1, 5},      {&line, 2, 10},
-                        {&line, 3, 10}, {&ease, 0.5f, 0.5f}, {&ease, 0.25f, 0.15625f},
-                        {&empty, 1, 0}};
+  const Case cases[] = {{&line, -1, 0},           {&line, 0, 0},  {&line, 1, 5},
+                        {&line, 2, 10},           {&line, 3, 10}, {&ease, 0.5f, 0.5f},
+                        {&ease, 0.25f, 0.15625f}, {&empty, 1, 0}};
   for (const Case& c : cases) EXPECT_NEAR(c.c->Evaluate(c.t), c.v, 1e-5) << "t=" << c.t;
   const AnimationCurve stepped({{0, 1, 0, INFINITY}, {1, 2, 0, 0}});
   EXPECT_FLOAT_EQ(stepped.Evaluate(0.9f), 1);
@@ -208,7 +208,8 @@ namespace {
 TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
   World w;
   std::thread::id ranOn;
-  std::thread poster([&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
+  std::thread poster(
+      [&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
   poster.join();
   EXPECT_EQ(ranOn, std::thread::id());
   w.Frame(0.02);
@@ -233,5 +234,23 @@ TEST(Dispatcher, WaitIdleWaitsForBackgroundWorkToPostItsAnswer) {
   EXPECT_TRUE(answered);
   worker.join();
   EXPECT_TRUE(d.WaitIdle(0));
+}
+
+TEST(Dispatcher, ACapHoldsLaterAnswersBackInPostingOrderAndTheCountSaysWhatRan) {
+  World w;
+  auto& d = MainThreadDispatcher::Get();
+  std::vector<int> ran;
+  for (int i = 0; i < 3; ++i) d.Post([&ran, i] { ran.push_back(i); });
+  const std::size_t before = d.drained();
+  d.SetDrainCap(0);
+  w.Frame(0.02);
+  EXPECT_TRUE(ran.empty());
+  d.SetDrainCap(2);
+  w.Frame(0.02);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+  d.SetDrainCap(std::nullopt);
+  w.Frame(0.02);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(d.drained() - before, 3u);
 }
 }  // namespace

@@ -1,63 +1,11 @@
 // The skybird executable as people and outside checks use it: flags, content check, headless
 // runs with scripts and dumps, and the preferences commands.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+#include "tests/game/driver_test_env.h"
 
 namespace {
-
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class DriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("skybird_driver_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Outcome Skybird(const std::string& args) {
-    // A run that never ends fails the test (code 124) instead of hanging the suite.
-    const std::string cmd = "timeout 120 " + std::string(SKYBIRD_BINARY) + " " + args + " >" +
-                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string() +
-                            " </dev/null";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"),
-            Read(dir / "err.txt")};
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  Json ReadJson(const fs::path& p) { return Json::parse(Read(p)); }
-  std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-  static const Json* Object(const Json& dump, const std::string& path) {
-    for (const Json& o : dump["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-
-  fs::path dir;
-  const std::string content = SKYBIRD_TEST_CONTENT_DIR;
-};
 
 TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
   const std::string data = " --data-dir " + Q(dir / "data");
@@ -133,10 +81,18 @@ TEST_F(DriverTest, UnseededRunsDrawTheirSeedAndLogItSoItCanBeRepeated) {
   const std::string seed = seedOf(first);
   ASSERT_FALSE(seed.empty()) << first["log"];
   EXPECT_NE(seed, seedOf(second));
-  EXPECT_NE(first["objects"], second["objects"]);  // another seed, other spawns and sounds
   const Json again = run("c", " --seed " + seed);
   EXPECT_EQ(seedOf(again), seed);
   EXPECT_EQ(again, first);
+  // And the seed is what the run depends on: a nearby one plays out otherwise (the level's
+  // draws in these seconds are few, so it may take a few tries to see one differ).
+  bool differs = false;
+  for (int i = 1; i <= 10 && !differs; ++i) {
+    Json other = run("d" + std::to_string(i), " --seed " + std::to_string(std::stoull(seed) + i));
+    other["log"] = first["log"];
+    differs = other != first;
+  }
+  EXPECT_TRUE(differs);
 }
 
 TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
@@ -206,10 +162,16 @@ TEST_F(DriverTest, ScriptPressesAButtonSetsFieldsAndDumpsOnTheWay) {
   EXPECT_EQ((*Object(end, "Ticker"))["components"]["SandboxTicker"]["pingDelay"], 9.0);
   EXPECT_EQ((*Object(end, "Ticker"))["components"]["SandboxTicker"]["pinged"], true);
 
-  std::ofstream(dir / "bad.json") << R"([{"frame": 1, "do": "fly"}])";
-  const Outcome bad = Skybird("--headless --script " + Q(dir / "bad.json"));
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.err.find("step 1"), std::string::npos) << bad.err;
+  // Bad script files: refused before the run with one line, never a crash.
+  for (const std::string text :
+       {R"([{"frame": 1, "do": "fly"}])", R"([{"frame": 1e400, "do": "back"}])",
+        R"([{"frame": 0, "do": "dt", "dt": 1e999}])", "[{\"frame\": 1,", ""}) {
+    std::ofstream(dir / "bad.json", std::ios::trunc) << text;
+    const Outcome bad = Skybird("--headless --script " + Q(dir / "bad.json"));
+    EXPECT_EQ(bad.code, 2) << text;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << text << ": " << bad.err;
+    EXPECT_NE(bad.err.find("bad.json"), std::string::npos) << bad.err;
+  }
 }
 
 TEST_F(DriverTest, PreferencesImportAndDumpRoundTrip) {
@@ -222,10 +184,12 @@ TEST_F(DriverTest, PreferencesImportAndDumpRoundTrip) {
   EXPECT_EQ(prefs["Coins"], 250);
   EXPECT_EQ(prefs["UserName"], "Cool Fox");
 
-  std::ofstream(dir / "bad.json") << R"({"Coins": 2.5})";
-  const Outcome bad = Skybird("--prefs-import " + Q(dir / "bad.json") + data);
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_EQ(Json::parse(Skybird("--prefs-dump" + data).out)["Coins"], 250);
+  for (const std::string text : {R"({"Coins": 2.5})", R"({"Coins": 1e400})", R"({"Coins": )"}) {
+    std::ofstream(dir / "bad.json", std::ios::trunc) << text;
+    const Outcome bad = Skybird("--prefs-import " + Q(dir / "bad.json") + data);
+    EXPECT_EQ(bad.code, 2) << text << ": " << bad.err;
+    EXPECT_EQ(Json::parse(Skybird("--prefs-dump" + data).out)["Coins"], 250);
+  }
 }
 
 TEST_F(DriverTest, PreferencesDumpOfACorruptStoreFailsAndNamesTheCopyKept) {
