@@ -116,9 +116,9 @@ TEST(Curve, EvaluatesHermiteAndClampsAtTheEnds) {
     const AnimationCurve* c;
     float t, v;
   };
-  const Case cases[] = {{&line, -1, 0},           {&line, 0, 0},  {&line, 1, 5},
-                        {&line, 2, 10},           {&line, 3, 10}, {&ease, 0.5f, 0.5f},
-                        {&ease, 0.25f, 0.15625f}, {&empty, 1, 0}};
+  const Case cases[] = {{&line, -1, 0}, {&line, 0, 0},    {&line, 1, 5},      {&line, 2, 10},
+                        {&line, 3, 10}, {&ease, 0.5f, 0.5f}, {&ease, 0.25f, 0.15625f},
+                        {&empty, 1, 0}};
   for (const Case& c : cases) EXPECT_NEAR(c.c->Evaluate(c.t), c.v, 1e-5) << "t=" << c.t;
   const AnimationCurve stepped({{0, 1, 0, INFINITY}, {1, 2, 0, 0}});
   EXPECT_FLOAT_EQ(stepped.Evaluate(0.9f), 1);
@@ -208,8 +208,7 @@ namespace {
 TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
   World w;
   std::thread::id ranOn;
-  std::thread poster(
-      [&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
+  std::thread poster([&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
   poster.join();
   EXPECT_EQ(ranOn, std::thread::id());
   w.Frame(0.02);
