@@ -317,6 +317,7 @@ int RunFromCommandLine(int argc, char** argv) {
     }
   }
   if (recorder) recorder->End(host.frames());
+  eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
   if (!o.dump.empty()) eng::WriteDump(world, host.runTime(), o.dump);
   if (!o.screenshot.empty()) setup.Screenshot(o.screenshot);
   setup.Shutdown();
