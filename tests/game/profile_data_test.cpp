@@ -130,18 +130,18 @@ TEST(ProfileBirds, AShorterStoredListIsCompletedWithClosedBirds) {
   Env env;
   env.Seed([](eng::PrefsStore& s) {
     s.SetString("LevelsData", LevelsTextWithStars(31));
-    s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":2,\"shotsValue\":1}]}");
+    s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3}]}");
   });
   Data* data = env.StartedData();
   // Kept as stored (the missing member at its default), then two closed records, although the
   // stars would unlock both on a fresh list.
   ASSERT_EQ(data->birdsData.birds.size(), 3u);
-  EXPECT_EQ(data->birdsData.birds[0].HpValue, 2);
-  EXPECT_EQ(data->birdsData.birds[0].shotsValue, 1);
+  EXPECT_EQ(data->birdsData.birds[0].HpValue, 1);
+  EXPECT_EQ(data->birdsData.birds[0].shotsValue, 3);
   EXPECT_EQ(data->birdsData.birds[0].powerValue, 0);
   EXPECT_EQ(Opened(*data), (std::vector<bool>{true, false, false}));
   EXPECT_EQ(env.OnDisk()->GetString("BirdsData"),
-            "{\"birds\":[{\"isOpened\":true,\"HpValue\":2,\"shotsValue\":1,\"powerValue\":0},"
+            "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3,\"powerValue\":0},"
             "{\"isOpened\":false,\"HpValue\":0,\"shotsValue\":0,\"powerValue\":0},"
             "{\"isOpened\":false,\"HpValue\":0,\"shotsValue\":0,\"powerValue\":0}]}");
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/launch_settings.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
@@ -60,6 +61,10 @@ class WindowsTest : public ::testing::Test {
     Ads(skybird::platform::HouseAdsSettings::Fill::Always);
 
     data = world.CreateObject("Data")->AddComponent<skybird::Data>();
+    // Loaded as at start-up: a fresh profile, then the (empty) menu scene with the next frame.
+    skybird::LaunchSettings::StartScene() = "Menu";
+    data->StartGame();
+    world.Frame(0);
     data->levelsData = skybird::MakeFreshLevels();
     data->isSoundEnbled = 1;
     data->coins = 0;
