@@ -42,7 +42,6 @@ TEST(ProfileRecords, MembersAreMatchedByNameWithDefaultsForMissingOnes) {
   EXPECT_FALSE(birds.birds[0].isOpened);
   EXPECT_EQ(birds.birds[0].powerValue, 4);
   EXPECT_TRUE(birds.birds[1].isOpened);
-
 }
 
 TEST(ProfileRecords, ATextWithTheWrongKindOfValueIsRefusedAndChangesNothing) {
