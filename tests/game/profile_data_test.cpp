@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
@@ -504,6 +505,45 @@ TEST(ProfileName, AGeneratedNameLastsOneRunAndASavedOneIsKept) {
   EXPECT_EQ(data->GetUserName(), "Pilot7");
   env.Restart();
   EXPECT_EQ(env.StartedData()->GetUserName(), "Pilot7");
+}
+
+// Every generated name is a word of each list and a number from 0 to 999: over many draws
+// every word and every number turns up, and nothing else. The world's random source is seeded
+// here, so the test does not lean on how a run seeds it.
+TEST(ProfileName, GeneratedNamesUseEveryWordAndEveryNumberFrom0To999) {
+  Env env;
+  Data* data = env.StartedData();
+  env.world->random().Seed(20240611);
+  std::set<std::string> first, second;
+  std::set<int> numbers;
+  const std::regex decimal("0|[1-9][0-9]*");
+  for (int i = 0; i < 20000; ++i) {
+    data->userName.clear();  // as at the start of another run
+    const std::string name = data->GetUserName();
+    std::size_t at = std::string::npos;
+    for (const std::string& w : data->names1)
+      if (name.rfind(w, 0) == 0) {
+        first.insert(w);
+        at = w.size();
+      }
+    ASSERT_NE(at, std::string::npos) << name;
+    std::size_t digits = std::string::npos;
+    for (const std::string& w : data->names2)
+      if (name.compare(at, w.size(), w) == 0) {
+        second.insert(w);
+        digits = at + w.size();
+      }
+    ASSERT_NE(digits, std::string::npos) << name;
+    const std::string number = name.substr(digits);
+    ASSERT_TRUE(std::regex_match(number, decimal)) << name;
+    numbers.insert(std::stoi(number));
+  }
+  EXPECT_EQ(first.size(), data->names1.size());
+  EXPECT_EQ(second.size(), data->names2.size());
+  EXPECT_EQ(*numbers.begin(), 0);
+  EXPECT_EQ(*numbers.rbegin(), 999);
+  EXPECT_EQ(numbers.size(), 1000u);
+  EXPECT_FALSE(env.OnDisk()->HasKey("UserName")) << "a generated name is not stored";
 }
 
 }  // namespace
