@@ -84,8 +84,7 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
   const std::size_t frames = mix.size() / static_cast<std::size_t>(channels);
   if (frames == 0) return;
   const double release = v.envelope.release;
-  std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
-  if (loop) count = std::min(count, frames);  // a tail longer than the loop would ring on itself
+  const std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
   std::size_t first = static_cast<std::size_t>(std::llround(ev.start * rate));
   if (!loop && first >= frames) return;
   if (loop) first %= frames;
@@ -143,7 +142,9 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
         s = SineAt(phase);
         break;
       case SynthWave::Square: {
-        s = phase < v.duty ? 1 : -1;
+        // The pulse is shifted by its mean (2 duty - 1) so that a narrow pulse carries no
+        // offset: an offset gives lopsided peaks and a thump where each note starts and stops.
+        s = (phase < v.duty ? 1 : -1) - (2 * v.duty - 1);
         s += Blep(phase, dt);
         double down = phase - v.duty;
         if (down < 0) down += 1;
@@ -186,7 +187,9 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
     std::size_t frame = first + i;
     if (frame >= frames) {
       if (!loop) break;
-      frame -= frames;  // count <= frames, so one wrap is enough
+      // A loop plays end to end: what rings past the end sounds over the next pass, however
+      // many passes a long tail lasts, so the end flows into the start with no seam.
+      frame %= frames;
     }
     if (channels == 2) {
       mix[frame * 2] += static_cast<float>(out * left);
@@ -199,7 +202,16 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
 
 }  // namespace
 
-std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file) {
+void Synth::ReportScaleDown(const std::string& file, float mixPeak) {
+  if (mixPeak <= kPeakLimit) return;
+  std::ostringstream msg;
+  msg << file << ": the mix peaks at " << mixPeak << " of full scale; scaled down by "
+      << kSafePeak / mixPeak << " to keep it from clipping (lower \"volume\")";
+  Log::Warning(msg.str());
+}
+
+std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
+                                         float* mixPeak) {
   std::vector<Event> events;
   for (const SynthVoice& v : r.voices) events.push_back({&v, v.start, v.length, v.freq, 1, v.pan});
   const double secondsPerBeat = r.tempo > 0 ? 60.0 / r.tempo : 0;
@@ -239,13 +251,11 @@ std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string
     s *= static_cast<float>(r.volume);
     peak = std::max(peak, std::abs(s));
   }
+  if (mixPeak) *mixPeak = peak;
   if (peak > kPeakLimit) {
     const float scale = kSafePeak / peak;
     for (float& s : mix) s *= scale;
-    std::ostringstream msg;
-    msg << file << ": the mix peaks at " << peak << " of full scale; scaled down by " << scale
-        << " to keep it from clipping (lower \"volume\")";
-    Log::Warning(msg.str());
+    ReportScaleDown(file, peak);
   }
 
   std::vector<std::int16_t> pcm(mix.size());
