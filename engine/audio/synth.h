@@ -20,9 +20,11 @@ class Synth {
 
   /// Mixes every voice and note of the recipe. Should the mix reach full scale, it is scaled
   /// down to stay below it, with a warning naming `file`, rather than clipping. `mixPeak`,
-  /// when given, receives the mix's peak before that scale-down.
+  /// when given, receives the mix's peak before that scale-down. A long clip is rendered on
+  /// up to `threads` threads (0: as many as there are cores, at most 8); the samples are the
+  /// same for any number.
   static std::shared_ptr<AudioClip> Render(const SynthRecipe& recipe, const std::string& file,
-                                           float* mixPeak = nullptr);
+                                           float* mixPeak = nullptr, unsigned threads = 0);
   /// The warning Render gives for a mix that peaked at `mixPeak`, if it was scaled down; for
   /// a clip taken from a cache, so its recipe's problem is still told.
   static void ReportScaleDown(const std::string& file, float mixPeak);

@@ -192,6 +192,30 @@ TEST(SynthRender, PulseWavesCarryNoOffset) {
   }
 }
 
+TEST(SynthRender, ThreadsDoNotChangeTheSamples) {
+  // Long clips are rendered in stretches side by side; notes, filters, noise and loop tails
+  // that cross from one stretch into the next must come out as from a single thread.
+  std::vector<Json> recipes;
+  for (const char* music : {"music_game.json", "music_menu.json"})
+    recipes.push_back(Json::parse(
+        std::ifstream(std::filesystem::path(SKYBIRD_TEST_CONTENT_DIR) / "audio" / music)));
+  recipes.push_back(Json::parse(R"({"duration": 12, "seed": 3, "voices": [
+      {"wave": "noise", "freq": 3000, "lowpass": 900, "highpass": 80, "length": 11,
+       "envelope": {"release": 0.5}},
+      {"wave": "square", "freq": 110, "freqEnd": 880, "duty": 0.3, "start": 1.5, "length": 9,
+       "vibrato": {"rate": 5, "depth": 0.3}, "lowpass": 2000}]})"));
+  for (const Json& json : recipes) {
+    SynthRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(SynthRecipe::Parse(json, "audio/test.json", recipe, error)) << error;
+    auto one = Synth::Render(recipe, "audio/test.json", nullptr, 1);
+    for (unsigned threads : {3u, 8u}) {
+      auto many = Synth::Render(recipe, "audio/test.json", nullptr, threads);
+      EXPECT_TRUE(one->samples() == many->samples()) << threads << " threads";
+    }
+  }
+}
+
 TEST(SynthRender, SameRecipeSameSamplesAndSeedChangesNoise) {
   const char* noise = R"({"seed": 7, "voices": [{"wave": "noise", "length": 0.1}]})";
   auto a = Render(noise);
