@@ -165,7 +165,7 @@ class DriverHost : public ScriptHost {
     answersDue_ = 0;
     ++frames_;
   }
-  /// Whether --frames or --seconds says the run is over.
+  /// Whether --frames or --seconds says a headless run is over.
   bool LengthReached(const Options& o) const {
     return (o.frames && frames_ >= *o.frames) || (o.seconds && runTime() + dt_ * 0.5 >= *o.seconds);
   }
@@ -305,8 +305,12 @@ int RunFromCommandLine(int argc, char** argv) {
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!eng::Device::QuitRequested() && !host.LengthReached(o)) {
+    const auto begin = Clock::now();
+    auto last = begin;
+    while (!eng::Device::QuitRequested()) {
+      // --frames and --seconds end a window run too (start-up timing, short looks).
+      if (o.frames && host.frames() >= *o.frames) break;
+      if (o.seconds && std::chrono::duration<double>(last - begin).count() >= *o.seconds) break;
       if (!setup.PumpWindowEvents()) break;
       const auto now = Clock::now();
       const double dt = std::chrono::duration<double>(now - last).count();
