@@ -2,10 +2,16 @@
 // the same change can cost: one commit of the same rows with prepared statements on a connection
 // kept open, in the same journal and sync mode. Both write real files (with their syncs) in a
 // fresh directory under the temporary folder, so run them on the disk the game's data lives on.
+//
+// A sync's latency swings with whatever else uses the disk, and one slow sync moves a mean a
+// lot; so each benchmark also reports "save_p50_us", the median of its single saves, and
+// --benchmark_enable_random_interleaving=true spreads the repetitions of the two over the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -90,6 +96,26 @@ void SeedProfile(const fs::path& file) {
   if (!store.Flush()) std::fprintf(stderr, "could not seed %s\n", file.c_str());
 }
 
+// Times single saves, for the median a burst of slow syncs cannot move.
+class SaveTimes {
+ public:
+  void Start() { start_ = Clock::now(); }
+  void Stop() {
+    times_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start_).count());
+  }
+  void Report(benchmark::State& state) {
+    if (times_.empty()) return;
+    auto mid = times_.begin() + static_cast<std::ptrdiff_t>(times_.size() / 2);
+    std::nth_element(times_.begin(), mid, times_.end());
+    state.counters["save_p50_us"] = *mid;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_;
+  std::vector<double> times_;
+};
+
 std::string PragmaText(sqlite3* db, const char* pragma) {
   sqlite3_stmt* st = nullptr;
   std::string out;
@@ -108,17 +134,22 @@ void BM_PrefsStoreSave(benchmark::State& state) {
   const std::vector<Change> changes = Changes();
   eng::PrefsStore store;
   store.Open(file);
+  SaveTimes times;
   std::size_t i = 0;
   for (auto _ : state) {
     const Change& c = changes[i++ % changes.size()];
+    times.Start();
     store.SetInt("Coins", c.coins);
     store.SetString("LevelsData", c.levels);
     store.SetString("BirdsData", c.birds);
-    if (!store.Flush()) {
+    const bool ok = store.Flush();
+    times.Stop();
+    if (!ok) {
       state.SkipWithError("flush failed");
       break;
     }
   }
+  times.Report(state);
 }
 BENCHMARK(BM_PrefsStoreSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -163,15 +194,20 @@ void BM_BareSqliteCommit(benchmark::State& state) {
     sqlite3_bind_text(put, 4, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
     return run(put);
   };
+  SaveTimes times;
   std::size_t i = 0;
   for (auto _ : state) {
     const Change& c = changes[i++ % changes.size()];
-    if (!run(begin) || !putInt("Coins", c.coins) || !putText("LevelsData", c.levels) ||
-        !putText("BirdsData", c.birds) || !run(commit)) {
+    times.Start();
+    const bool ok = run(begin) && putInt("Coins", c.coins) && putText("LevelsData", c.levels) &&
+                    putText("BirdsData", c.birds) && run(commit);
+    times.Stop();
+    if (!ok) {
       state.SkipWithError(sqlite3_errmsg(db));
       break;
     }
   }
+  times.Report(state);
   sqlite3_finalize(begin);
   sqlite3_finalize(put);
   sqlite3_finalize(commit);
