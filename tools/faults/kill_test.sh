@@ -5,9 +5,11 @@
 #
 #   bash tools/faults/kill_test.sh [KILLS] [SEED]      (defaults: 300 kills, seed 1)
 #
-# Environment: SKYBIRD_BUILD_DIR (default build), KILL_MAX_DELAY_MS (longest wait after the
-# profile is loaded, default 30), KILL_EARLY_PERCENT (share of kills made while the game starts,
-# when it reopens the store after the last kill and rolls back a save cut short; default 20).
+# Environment: SKYBIRD_BUILD_DIR (default build); KILL_MAX_DELAY_MS (longest wait before a kill,
+# counted from the moment the profile is loaded, default 30); KILL_EARLY_PERCENT (share of kills
+# whose wait counts from the launch instead, so they land while the game starts, reopens the
+# store after the last kill and rolls back a save cut short; default 20). The same seed gives
+# the same waits; where they land still depends on the machine.
 # Exit 0 when every check held, 1 when any failed (the data folders are kept and named), 2 on
 # bad arguments or a missing build.
 set -euo pipefail
@@ -57,9 +59,12 @@ wait_us() {
   read -r -t "$(printf '%d.%06d' $((us / 1000000)) $((us % 1000000)))" -u "$pause" _ || true
 }
 
+# Drawn in this shell, never in a $(...) subshell: bash seeds each subshell afresh, and the
+# seed would no longer repeat a run.
 RANDOM="$seed"
-random_upto() { # 0..$1, from 30 random bits
-  echo $((((RANDOM << 15) | RANDOM) % ($1 + 1)))
+draw=0
+random_upto() { # sets draw to 0..$1, from 30 random bits
+  draw=$((((RANDOM << 15) | RANDOM) % ($1 + 1)))
 }
 
 lost=0 damaged=0 loop_failures=0 journals=0 uncounted=0 early=0 saves=0
@@ -80,13 +85,15 @@ for ((i = 1; i <= kills; i++)); do
   before=$(last_step)
   coproc LOOP { exec "$loop" --data-dir "$data" 2>>"$work/loop.log"; }
   pid=$LOOP_PID
-  if (($(random_upto 99) < early_percent)); then
+  random_upto 99
+  starting=$((draw < early_percent))
+  random_upto $((max_delay_ms * 1000))
+  if ((starting)); then
     early=$((early + 1))
-    wait_us "$(random_upto $((max_delay_ms * 1000)))"
-  else
-    if ! read -r -t 20 -u "${LOOP[0]}" ready; then ready=""; fi
-    [[ "$ready" == ready* ]] && wait_us "$(random_upto $((max_delay_ms * 1000)))"
+  elif ! read -r -t 20 -u "${LOOP[0]}" ready || [[ "$ready" != ready* ]]; then
+    draw=0 # the loop ended before it was ready; its status tells why
   fi
+  wait_us "$draw"
   kill -KILL "$pid" 2>/dev/null || true
   status=0
   { wait "$pid"; } 2>/dev/null || status=$?
