@@ -5,7 +5,8 @@
 //
 // A sync's latency swings with whatever else uses the disk, and one slow sync moves a mean a
 // lot; so each benchmark also reports "save_p50_us", the median of its single saves, and
-// --benchmark_enable_random_interleaving=true spreads the repetitions of the two over the run.
+// BM_StoreAndBareInTurn makes the two kinds of save by turns and reports the ratio of their
+// medians, which drifting disk load cannot tilt toward either (the figure to quote).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -96,23 +98,21 @@ void SeedProfile(const fs::path& file) {
   if (!store.Flush()) std::fprintf(stderr, "could not seed %s\n", file.c_str());
 }
 
-// Times single saves, for the median a burst of slow syncs cannot move.
+// Single save times, for a median a burst of slow syncs cannot move.
 class SaveTimes {
  public:
-  void Start() { start_ = Clock::now(); }
-  void Stop() {
-    times_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start_).count());
+  using Clock = std::chrono::steady_clock;
+  void Add(Clock::time_point start) {
+    times_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
-  void Report(benchmark::State& state) {
-    if (times_.empty()) return;
+  double Median() {
+    if (times_.empty()) return 0;
     auto mid = times_.begin() + static_cast<std::ptrdiff_t>(times_.size() / 2);
     std::nth_element(times_.begin(), mid, times_.end());
-    state.counters["save_p50_us"] = *mid;
+    return *mid;
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start_;
   std::vector<double> times_;
 };
 
@@ -126,94 +126,146 @@ std::string PragmaText(sqlite3* db, const char* pragma) {
   return out;
 }
 
-void BM_PrefsStoreSave(benchmark::State& state) {
-  eng::Log::SetSink(nullptr);
-  ScratchDir dir;
-  const fs::path file = eng::PrefsStore::DefaultPath(dir.path());
-  SeedProfile(file);
-  const std::vector<Change> changes = Changes();
-  eng::PrefsStore store;
-  store.Open(file);
-  SaveTimes times;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Change& c = changes[i++ % changes.size()];
-    times.Start();
-    store.SetInt("Coins", c.coins);
-    store.SetString("LevelsData", c.levels);
-    store.SetString("BirdsData", c.birds);
-    const bool ok = store.Flush();
-    times.Stop();
-    if (!ok) {
-      state.SkipWithError("flush failed");
-      break;
-    }
+// The save as the game makes it: the store's setters, then one flush.
+class StoreSaver {
+ public:
+  StoreSaver() {
+    SeedProfile(file_);
+    store_.Open(file_);
   }
-  times.Report(state);
-}
-BENCHMARK(BM_PrefsStoreSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  bool Save(const Change& c) {
+    store_.SetInt("Coins", c.coins);
+    store_.SetString("LevelsData", c.levels);
+    store_.SetString("BirdsData", c.birds);
+    return store_.Flush();
+  }
+  std::string error() const { return "flush failed"; }
 
-void BM_BareSqliteCommit(benchmark::State& state) {
-  eng::Log::SetSink(nullptr);
-  ScratchDir dir;
-  const fs::path file = eng::PrefsStore::DefaultPath(dir.path());
-  SeedProfile(file);
-  const std::vector<Change> changes = Changes();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    state.SkipWithError("open failed");
-    sqlite3_close(db);
-    return;
+ private:
+  ScratchDir dir_;
+  fs::path file_ = eng::PrefsStore::DefaultPath(dir_.path());
+  eng::PrefsStore store_;
+};
+
+// The same rows in one transaction of prepared statements on a connection kept open.
+class BareSaver {
+ public:
+  BareSaver() {
+    SeedProfile(file_);
+    sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "INSERT OR REPLACE INTO prefs (key, kind, ivalue, svalue) "
+                       "VALUES (?1, ?2, ?3, ?4)",
+                       -1, &put_, nullptr);
+    sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
   }
+  ~BareSaver() {
+    for (sqlite3_stmt* s : {begin_, put_, commit_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  BareSaver(const BareSaver&) = delete;
+  BareSaver& operator=(const BareSaver&) = delete;
+
+  bool Save(const Change& c) {
+    return Run(begin_) && PutInt("Coins", c.coins) && PutText("LevelsData", c.levels) &&
+           PutText("BirdsData", c.birds) && Run(commit_);
+  }
+  std::string error() const { return sqlite3_errmsg(db_); }
   // The store sets neither mode, so both run on SQLite's defaults; the label shows them.
-  state.SetLabel("journal=" + PragmaText(db, "PRAGMA journal_mode") +
-                 " synchronous=" + PragmaText(db, "PRAGMA synchronous"));
-  sqlite3_stmt *begin = nullptr, *put = nullptr, *commit = nullptr;
-  sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT OR REPLACE INTO prefs (key, kind, ivalue, svalue) "
-                     "VALUES (?1, ?2, ?3, ?4)",
-                     -1, &put, nullptr);
-  sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-  auto run = [](sqlite3_stmt* s) {
+  std::string Modes() const {
+    return "journal=" + PragmaText(db_, "PRAGMA journal_mode") +
+           " synchronous=" + PragmaText(db_, "PRAGMA synchronous");
+  }
+
+ private:
+  static bool Run(sqlite3_stmt* s) {
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     return rc == SQLITE_DONE;
-  };
-  auto putInt = [&](const char* key, int v) {
-    sqlite3_bind_text(put, 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_int(put, 2, 0);
-    sqlite3_bind_int64(put, 3, v);
-    sqlite3_bind_null(put, 4);
-    return run(put);
-  };
-  auto putText = [&](const char* key, const std::string& v) {
-    sqlite3_bind_text(put, 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_int(put, 2, 1);
-    sqlite3_bind_null(put, 3);
-    sqlite3_bind_text(put, 4, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-    return run(put);
-  };
+  }
+  bool PutInt(const char* key, int v) {
+    sqlite3_bind_text(put_, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(put_, 2, 0);
+    sqlite3_bind_int64(put_, 3, v);
+    sqlite3_bind_null(put_, 4);
+    return Run(put_);
+  }
+  bool PutText(const char* key, const std::string& v) {
+    sqlite3_bind_text(put_, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(put_, 2, 1);
+    sqlite3_bind_null(put_, 3);
+    sqlite3_bind_text(put_, 4, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    return Run(put_);
+  }
+
+  ScratchDir dir_;
+  fs::path file_ = eng::PrefsStore::DefaultPath(dir_.path());
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+};
+
+template <class Saver>
+void BM_Save(benchmark::State& state) {
+  eng::Log::SetSink(nullptr);
+  const std::vector<Change> changes = Changes();
+  Saver saver;
+  if constexpr (std::is_same_v<Saver, BareSaver>) state.SetLabel(saver.Modes());
   SaveTimes times;
   std::size_t i = 0;
   for (auto _ : state) {
-    const Change& c = changes[i++ % changes.size()];
-    times.Start();
-    const bool ok = run(begin) && putInt("Coins", c.coins) && putText("LevelsData", c.levels) &&
-                    putText("BirdsData", c.birds) && run(commit);
-    times.Stop();
+    const auto start = SaveTimes::Clock::now();
+    const bool ok = saver.Save(changes[i++ % changes.size()]);
+    times.Add(start);
     if (!ok) {
-      state.SkipWithError(sqlite3_errmsg(db));
+      state.SkipWithError(saver.error().c_str());
       break;
     }
   }
-  times.Report(state);
-  sqlite3_finalize(begin);
-  sqlite3_finalize(put);
-  sqlite3_finalize(commit);
-  sqlite3_close(db);
+  state.counters["save_p50_us"] = times.Median();
 }
+void BM_PrefsStoreSave(benchmark::State& state) {
+  BM_Save<StoreSaver>(state);
+}
+void BM_BareSqliteCommit(benchmark::State& state) {
+  BM_Save<BareSaver>(state);
+}
+BENCHMARK(BM_PrefsStoreSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BareSqliteCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Both in turn, one save each per iteration (the order swapped every time), so the two meet
+// the same disk from moment to moment: "store_over_bare" is the ratio of their median saves.
+void BM_StoreAndBareInTurn(benchmark::State& state) {
+  eng::Log::SetSink(nullptr);
+  const std::vector<Change> changes = Changes();
+  StoreSaver store;
+  BareSaver bare;
+  state.SetLabel(bare.Modes());
+  SaveTimes storeTimes, bareTimes;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Change& c = changes[i % changes.size()];
+    bool ok = true;
+    for (int turn = 0; turn < 2 && ok; ++turn) {
+      const bool storeTurn = (turn == 0) == (i % 2 == 0);
+      const auto start = SaveTimes::Clock::now();
+      ok = storeTurn ? store.Save(c) : bare.Save(c);
+      (storeTurn ? storeTimes : bareTimes).Add(start);
+    }
+    ++i;
+    if (!ok) {
+      state.SkipWithError("a save failed");
+      break;
+    }
+  }
+  const double s = storeTimes.Median(), b = bareTimes.Median();
+  state.counters["store_p50_us"] = s;
+  state.counters["bare_p50_us"] = b;
+  state.counters["store_over_bare"] = b > 0 ? s / b : 0;
+}
+BENCHMARK(BM_StoreAndBareInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
