@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/log.h"
 
 namespace eng {
@@ -36,6 +39,19 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Adopt(r);
   EnableRasterQueue();
+  const int hz = displayRefreshRate();
+  pacer_ = std::make_unique<FramePacer>(hz);
+  Log::Info("render: pacing frames at " + std::to_string(std::lround(1 / pacer_->period())) +
+            " Hz" + (hz > 0 ? "" : " (the display does not say its refresh rate)"));
+}
+
+int WindowBackend::displayRefreshRate() const {
+  SDL_DisplayMode mode{};
+  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) return mode.refresh_rate;
+  return 0;
 }
 
 WindowBackend::~WindowBackend() {
@@ -51,7 +67,10 @@ Vec2 WindowBackend::outputSize() const {
 }
 
 void WindowBackend::Present() {
-  if (renderer()) SDL_RenderPresent(renderer());
+  if (!renderer()) return;
+  pacer_->BeforePresent();
+  SDL_RenderPresent(renderer());
+  pacer_->AfterPresent();
 }
 
 bool WindowBackend::SavePng(const std::string& path) {
