@@ -167,11 +167,15 @@ int RunFromCommandLine(int argc, char** argv) {
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    const auto start = last;
     while (!eng::Device::QuitRequested()) {
       if (!setup.PumpWindowEvents()) break;
       const auto now = Clock::now();
       const double dt = std::chrono::duration<double>(now - last).count();
       last = now;
+      // A window run ends after --frames pictures or --seconds of real time, when given.
+      if (o.frames && host.frames >= *o.frames) break;
+      if (o.seconds && std::chrono::duration<double>(now - start).count() >= *o.seconds) break;
       if (script) script->RunDue(host.frames, o.dt, host);
       world.Frame(dt);
       ++host.frames;
