@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 
@@ -77,6 +78,10 @@ void RasterQueue::Run() {
     busy_ = true;
     lock.unlock();
     SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
+    if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
+      SDL_FreeSurface(s);
+      s = small;
+    }
     lock.lock();
     busy_ = false;
     done_.push_back({std::move(job.key), s});

@@ -6,12 +6,31 @@
 
 #include <cmath>
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/log.h"
 
 namespace eng {
+namespace {
+
+// A window makes and frees many large blocks: texture pixels in a software GL driver, SVG
+// pictures rasterised on the worker thread, text surfaces. glibc raises its mmap threshold to
+// the largest block freed so far, after which such blocks come from the heap and their pages
+// stay with the process when freed; memory then only ever grows with each new size. Holding
+// the threshold at its usual start keeps every large block in its own mapping, returned to
+// the system the moment it is freed.
+void KeepLargeBlocksReturnable() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& o) {
+  KeepLargeBlocksReturnable();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Error(std::string("render: no video: ") + SDL_GetError());
     return;
