@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
+#include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 
@@ -26,7 +29,16 @@ void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::str
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_.insert(key).second) return;
-    jobs_.push_back({key, std::move(source), width, height});
+    // A waiting job for the same picture at another size is out of date: a zoom passes through
+    // many sizes in a few frames, and only the newest is still wanted.
+    auto stale =
+        std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.source == source; });
+    if (stale != jobs_.end()) {
+      pending_.erase(stale->key);
+      *stale = {key, std::move(source), width, height};
+    } else {
+      jobs_.push_back({key, std::move(source), width, height});
+    }
   }
   wake_.notify_one();
 }
@@ -66,6 +78,10 @@ void RasterQueue::Run() {
     busy_ = true;
     lock.unlock();
     SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
+    if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
+      SDL_FreeSurface(s);
+      s = small;
+    }
     lock.lock();
     busy_ = false;
     done_.push_back({std::move(job.key), s});

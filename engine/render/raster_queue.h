@@ -19,7 +19,8 @@ class TextureCache;
 
 /// Jobs go in from the frame loop, finished surfaces come back to it through Collect, which
 /// turns them into textures (textures belong to the renderer's thread). A key asked for again
-/// while its job is waiting or running is not queued twice.
+/// while its job is waiting or running is not queued twice, and a job still waiting is
+/// replaced by a newer one for the same source (the same picture at another size).
 class RasterQueue {
  public:
   RasterQueue();

@@ -83,6 +83,26 @@ TEST_F(RasterQueueTest, ABigFirstPictureIsMadeSmallAtOnceAndSharpInTheBackground
   EXPECT_GE(sharp->width, 1200);
 }
 
+TEST_F(RasterQueueTest, AWaitingJobGivesWayToTheSamePictureAtANewerSize) {
+  QueuedBackend b;
+  ASSERT_TRUE(b.ok());
+  RasterQueue& queue = *b.rasterQueue();
+  // The first (large) job keeps the worker busy while a zoom asks for three more sizes.
+  queue.Request(Key(14), sprite->source(), 1800, 1800);
+  queue.Request(Key(3), sprite->source(), 200, 200);
+  queue.Request(Key(4), sprite->source(), 250, 250);
+  queue.Request(Key(5), sprite->source(), 300, 300);
+  EXPECT_FALSE(queue.Pending(Key(3)));
+  EXPECT_FALSE(queue.Pending(Key(4)));
+  EXPECT_TRUE(queue.Pending(Key(5)));
+  queue.WaitIdle();
+  EXPECT_LE(queue.Collect(b.textures()), 2);
+  EXPECT_EQ(b.textures().Find(Key(3)), nullptr);
+  EXPECT_EQ(b.textures().Find(Key(4)), nullptr);
+  ASSERT_NE(b.textures().Find(Key(5)), nullptr);
+  EXPECT_EQ(b.textures().Find(Key(5))->width, 300);
+}
+
 TEST_F(RasterQueueTest, PicturesForScreenshotsAreExactAndHugeOnesAreCapped) {
   SoftwareBackend b;
   ASSERT_TRUE(b.ok());
