@@ -48,6 +48,14 @@ bool RasterQueue::Pending(const std::string& key) const {
   return pending_.count(key) != 0;
 }
 
+void RasterQueue::SetHeld(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+  }
+  wake_.notify_all();
+}
+
 int RasterQueue::Collect(TextureCache& cache) {
   std::vector<Done> done;
   {
@@ -65,13 +73,15 @@ int RasterQueue::Collect(TextureCache& cache) {
 
 void RasterQueue::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
+  held_ = false;  // waiting for jobs that may not start would never end
+  wake_.notify_all();
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
 void RasterQueue::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    wake_.wait(lock, [this] { return stop_ || (!jobs_.empty() && !held_); });
     if (stop_) break;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();

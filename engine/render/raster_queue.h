@@ -35,8 +35,11 @@ class RasterQueue {
   bool Pending(const std::string& key) const;
   /// Puts every finished picture into `cache`; returns how many.
   int Collect(TextureCache& cache);
-  /// Waits until every queued job has finished (for tests and shutdown).
+  /// Waits until every queued job has finished (for tests and shutdown); releases a hold.
   void WaitIdle();
+  /// While held, the worker starts no job, so a test can see a request still waiting however
+  /// fast the worker would have been.
+  void SetHeld(bool held);
 
  private:
   struct Job {
@@ -59,6 +62,7 @@ class RasterQueue {
   std::unordered_set<std::string> pending_;
   bool busy_ = false;
   bool stop_ = false;
+  bool held_ = false;
   std::thread thread_;
 };
 

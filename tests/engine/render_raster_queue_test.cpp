@@ -53,6 +53,7 @@ TEST_F(RasterQueueTest, ANewSizeIsDrawnFromANearbyTextureUntilTheSharpOneArrives
   ASSERT_NE(b.textures().Find(Key(0)), nullptr);
 
   const int step = Painter::ScaleStep(2.0f);
+  queue.SetHeld(true);  // the job must still be waiting at the second picture
   DrawAt(b, *sprite, 200);
   DrawAt(b, *sprite, 200);  // asked again while waiting: still one job
   EXPECT_EQ(b.textures().Find(Key(step)), nullptr);
@@ -87,7 +88,8 @@ TEST_F(RasterQueueTest, AWaitingJobGivesWayToTheSamePictureAtANewerSize) {
   QueuedBackend b;
   ASSERT_TRUE(b.ok());
   RasterQueue& queue = *b.rasterQueue();
-  // The first (large) job keeps the worker busy while a zoom asks for three more sizes.
+  // A zoom asks for four sizes while the worker has started none of them.
+  queue.SetHeld(true);
   queue.Request(Key(14), sprite->source(), 1800, 1800);
   queue.Request(Key(3), sprite->source(), 200, 200);
   queue.Request(Key(4), sprite->source(), 250, 250);
@@ -96,7 +98,8 @@ TEST_F(RasterQueueTest, AWaitingJobGivesWayToTheSamePictureAtANewerSize) {
   EXPECT_FALSE(queue.Pending(Key(4)));
   EXPECT_TRUE(queue.Pending(Key(5)));
   queue.WaitIdle();
-  EXPECT_LE(queue.Collect(b.textures()), 2);
+  EXPECT_EQ(queue.Collect(b.textures()), 1);
+  EXPECT_EQ(b.textures().Find(Key(14)), nullptr);
   EXPECT_EQ(b.textures().Find(Key(3)), nullptr);
   EXPECT_EQ(b.textures().Find(Key(4)), nullptr);
   ASSERT_NE(b.textures().Find(Key(5)), nullptr);
