@@ -245,4 +245,28 @@ TEST_F(PlayLevelRun, ABirdThatNeverShootsFallsToTheGroundAndTheAttemptEndsInTheR
   EXPECT_EQ(ByName(end, "ContinueWindow")->at("active"), false);
 }
 
+// Taps a little over two seconds apart keep the first bird low over the meadow; the last one is
+// timed for the first walker, so its dropping lands on her.
+TEST_F(PlayLevelRun, ADroppingOnAGroundCharacterPaysItsPointsAndFourShots) {
+  Json steps = Json::array();
+  for (double t : {3.2, 5.6, 8.0, 10.1}) {
+    steps.push_back(Step(t, "press", kMain));
+    steps.push_back(Step(t + 0.04, "release", kMain));
+  }
+  steps.push_back(Step(10.0, "dump", File("before.json")));
+  steps.push_back(Step(12.0, "dump", File("after.json")));
+  ASSERT_TRUE(Play("Level1", steps));
+  const Json before = Dump("before.json"), after = Dump("after.json");
+  const Json* hit = nullptr;
+  for (const Json& o : after["objects"])
+    for (const char* type : {"Character", "StrongMan"})
+      if (o["components"].contains(type) && o["components"][type]["catchCount"].get<int>() > 0)
+        hit = &o["components"][type];
+  ASSERT_NE(hit, nullptr) << "no ground character was hit";
+  EXPECT_EQ((*hit)["catchCount"], 1);
+  const int paid = Controller(after)["points"].get<int>() - Controller(before)["points"].get<int>();
+  EXPECT_GE(paid, (*hit)["characterPoints"].get<int>());
+  EXPECT_EQ(Controller(after)["isGameOvered"], false);
+}
+
 }  // namespace
