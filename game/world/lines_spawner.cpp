@@ -22,7 +22,8 @@ void LinesSpawner::SpawnNext() {
     return;
   }
   const int n = static_cast<int>(lineTemplatesList.size());
-  const eng::TemplateRef& t = lineTemplatesList[static_cast<std::size_t>(world().random().Range(0, n))];
+  const eng::TemplateRef& t =
+      lineTemplatesList[static_cast<std::size_t>(world().random().Range(0, n))];
   eng::Vec3 place = transform().position();
   if (Line* prev = previousLine.get(); prev && prev->finishX)
     place = prev->finishX->transform().position();

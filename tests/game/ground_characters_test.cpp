@@ -90,13 +90,12 @@ TEST_P(DroppingContactTest, ARealDroppingPaysOnceWhicheverSideHearsFirst) {
   EXPECT_FALSE(still.alive()) << "the dropping vanishes on the character";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, DroppingContactTest,
-    ::testing::Values(OrderCase{"CapsuleMadeFirst", true, false},
-                      OrderCase{"CapsuleMadeAfter", false, false},
-                      OrderCase{"CircleMadeFirst", true, true},
-                      OrderCase{"CircleMadeAfter", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, DroppingContactTest,
+                         ::testing::Values(OrderCase{"CapsuleMadeFirst", true, false},
+                                           OrderCase{"CapsuleMadeAfter", false, false},
+                                           OrderCase{"CircleMadeFirst", true, true},
+                                           OrderCase{"CircleMadeAfter", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CharacterWalkTest, WalksTwiceTheGameSpeedTimesItsSpeedPerPhysicsStep) {
   Level level;
@@ -209,13 +208,12 @@ TEST_P(StrongManThrowTest, ThrowsAtFourteenSlowsPastMinusThreeAndAHalfCallsBackA
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, StrongManThrowTest,
-    ::testing::Values(ThrowCase{"FromTheRight", 20, 0.7f, false},
-                      ThrowCase{"LeftOfFourteen", 8, 0.7f, false},
-                      ThrowCase{"LeftOfMinusThreeAndAHalf", -4, 0.35f, false},
-                      ThrowCase{"LeftOfMinusFive", -6, 0.35f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, StrongManThrowTest,
+                         ::testing::Values(ThrowCase{"FromTheRight", 20, 0.7f, false},
+                                           ThrowCase{"LeftOfFourteen", 8, 0.7f, false},
+                                           ThrowCase{"LeftOfMinusThreeAndAHalf", -4, 0.35f, false},
+                                           ThrowCase{"LeftOfMinusFive", -6, 0.35f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Both endings: unhit he catches the boomerang, stands a second and walks on at twice the speed;
 // hit, it knocks him down and he slides on at his speed. Either way droppings no longer reach him,

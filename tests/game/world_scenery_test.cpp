@@ -141,8 +141,9 @@ TEST(LineTest, AChainFillsToItsReachEachSegmentStartingAtTheEndOfTheOneBefore) {
   // of its frame, which the new one does not yet (the art overlaps its end to cover it).
   const float oneFrame = static_cast<float>(3 * kDt);
   for (std::size_t i = 1; i < lines.size(); ++i)
-    EXPECT_NEAR(lines[i]->transform().position().x - lines[i - 1]->finishX->transform().position().x,
-                oneFrame, 1e-3f);
+    EXPECT_NEAR(
+        lines[i]->transform().position().x - lines[i - 1]->finishX->transform().position().x,
+        oneFrame, 1e-3f);
   EXPECT_EQ(spawner->previousLine.get(), lines.back());
   EXPECT_FALSE(lines.back()->isNextSpawned);
 
