@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "game/play/bird_controller.h"
+#include "game/play/character.h"
 #include "game/world/barrier.h"
 
 namespace skybird {
@@ -54,6 +55,9 @@ void Bullet::OnTriggerEnter(eng::Collider& other) {
   if (Contains(tag, "Fly") || Contains(tag, "Heavy")) ScoreObstacle(other.object());
   if (Contains(tag, "CollectingItem")) return;
   if (!Contains(tag, "ground")) {
+    // The character scores the hit itself; once this dropping is asked to go, the contact no
+    // longer reaches the character, so it is told here in case it has not heard yet.
+    if (auto* character = other.object().GetComponent<Character>()) character->HitBy(object());
     world().Destroy(&object());
     PlayHit();
     return;
