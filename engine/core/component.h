@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -15,6 +16,14 @@ class Transform;
 class World;
 class Collider;
 struct TypeInfo;
+
+/// The per-step hooks a component class may define. The frame walks only the components whose
+/// class defines a hook, so the many that define neither cost nothing per step.
+enum ComponentHooks : unsigned {
+  kHookUpdate = 1u << 0,
+  kHookFixedUpdate = 1u << 1,
+  kAllHooks = kHookUpdate | kHookFixedUpdate,
+};
 
 /// A behaviour on an Object. The World calls the hooks below; a component never calls its own
 /// hooks. All hooks run on the frame-loop thread and never overlap.
@@ -92,7 +101,30 @@ class Component : public Tracked {
   bool removed_ = false;
   bool removalAsked_ = false;
   bool destroyHookRan_ = false;
-  std::size_t registryIndex_ = 0;  // place in the world's component list
+  unsigned hooks_ = kAllHooks;            // per-step hooks its class defines (ComponentHooks)
+  std::size_t listIndex_[3] = {0, 0, 0};  // places in the world's lists (all, Update, FixedUpdate)
 };
+
+namespace detail {
+// True when T's hook named by `member` is Component's own do-nothing one: `&T::Update` then
+// has the type of a pointer to a member of Component. A hook that T or a base between redeclares
+// (even one out of reach here, as a private override is) counts as defined.
+template <class T>
+constexpr bool kPlainUpdate = requires {
+  requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+};
+template <class T>
+constexpr bool kPlainFixedUpdate = requires {
+  requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+};
+}  // namespace detail
+
+/// The ComponentHooks that component class T defines.
+template <class T>
+constexpr unsigned HooksDefinedBy() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return (detail::kPlainUpdate<T> ? 0u : kHookUpdate) |
+         (detail::kPlainFixedUpdate<T> ? 0u : kHookFixedUpdate);
+}
 
 }  // namespace eng

@@ -15,10 +15,11 @@ const TypeInfo* Object::TypeInfoFor(const std::type_info& type) {
   return TypeRegistry::Get().Find(std::type_index(type));
 }
 
-void Object::Attach(std::unique_ptr<Component> c, const TypeInfo* info) {
+void Object::Attach(std::unique_ptr<Component> c, const TypeInfo* info, unsigned hooks) {
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = info;
+  raw->hooks_ = hooks;
   components_.push_back(std::move(c));
   world_.RegisterComponent(raw);
   if (!building_ && activeInHierarchy_) world_.RunAwakeAndEnable(raw);
@@ -29,7 +30,7 @@ Component* Object::AddComponent(const std::string& typeName) {
   if (!info) return nullptr;
   auto c = info->create();
   Component* raw = c.get();
-  Attach(std::move(c), info);
+  Attach(std::move(c), info, info->hooks);
   return raw;
 }
 

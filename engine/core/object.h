@@ -57,7 +57,7 @@ class Object : public Tracked {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c), TypeInfoFor(typeid(T)));
+    Attach(std::move(c), TypeInfoFor(typeid(T)), HooksDefinedBy<T>());
     return raw;
   }
   /// Adds a registered component type by name; nullptr if the name is unknown.
@@ -104,7 +104,7 @@ class Object : public Tracked {
   friend class World;
   friend class Component;
   static const TypeInfo* TypeInfoFor(const std::type_info& type);
-  void Attach(std::unique_ptr<Component> c, const TypeInfo* info);
+  void Attach(std::unique_ptr<Component> c, const TypeInfo* info, unsigned hooks);
   void RefreshActive(bool parentActive);
 
   World& world_;

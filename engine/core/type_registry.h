@@ -33,6 +33,8 @@ struct TypeInfo {
   std::string name;
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<Component>()> create;
+  /// The per-step hooks the class defines (ComponentHooks); all of them unless registered.
+  unsigned hooks = kAllHooks;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
 
@@ -151,6 +153,7 @@ struct TypeRegistration {
     info.name = name;
     info.type = typeid(T);
     info.create = [] { return std::make_unique<T>(); };
+    info.hooks = HooksDefinedBy<T>();
     TypeBuilder<T> builder(info);
     describe(builder);
     TypeRegistry::Get().Add(std::move(info));

@@ -172,8 +172,13 @@ Object* World::FindByPath(const std::string& path) const {
 // ------------------------------------------------------------------------------------
 
 void World::RegisterComponent(Component* c) {
-  c->registryIndex_ = components_.size();
-  components_.push_back(c);
+  const bool in[kListCount] = {true, (c->hooks_ & kHookUpdate) != 0,
+                               (c->hooks_ & kHookFixedUpdate) != 0};
+  for (int l = 0; l < kListCount; ++l) {
+    if (!in[l]) continue;
+    c->listIndex_[l] = lists_[l].items.size();
+    lists_[l].items.push_back(c);
+  }
 }
 
 void World::Unregister(Component* c) {
@@ -181,16 +186,20 @@ void World::Unregister(Component* c) {
   routines_.StopOwnedBy(c);
   CancelInvoke(c);
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->ComponentRemoved(*c);
-  if (c->registryIndex_ < components_.size() && components_[c->registryIndex_] == c) {
-    components_[c->registryIndex_] = nullptr;
-    ++removedComponents_;
+  for (int l = 0; l < kListCount; ++l) {
+    ComponentList& list = lists_[l];
+    const std::size_t at = c->listIndex_[l];
+    if (at < list.items.size() && list.items[at] == c) {
+      list.items[at] = nullptr;
+      ++list.holes;
+    }
   }
   std::erase(pendingStarts_, c);
   std::erase(componentRemovals_, c);
 }
 
 std::size_t World::componentCount() const {
-  return components_.size() - removedComponents_;
+  return lists_[kAllComponents].items.size() - lists_[kAllComponents].holes;
 }
 
 void World::RunAwakeAndEnable(Component* c) {
@@ -262,11 +271,7 @@ void World::Frame(double realDelta) {
   RunStarts();   // 2
   RunPhysics();  // 3
 
-  const std::size_t n = components_.size();  // 4: components made now wait for their Start
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
+  RunHook(kUpdaters, &Component::Update);  // 4
 
   routines_.ResumeFrameWaits();  // 5
   RunDelayedCalls();
@@ -293,11 +298,7 @@ void World::RunPhysics() {
     physicsAccumulator_ -= Time::kFixedDeltaTime;
     time_.inFixedStep = true;
     time_.deltaTime = Time::kFixedDeltaTime;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunHook(kFixedUpdaters, &Component::FixedUpdate);
     for (std::size_t i = 0; i < subsystems_.size(); ++i)
       subsystems_[i]->PhysicsStep(*this, Time::kFixedDeltaTime);
     time_.physicsSteps++;
@@ -307,6 +308,18 @@ void World::RunPhysics() {
     time_.deltaTime = frameDelta;
   }
   if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+}
+
+void World::RunHook(ListId list, void (Component::*hook)()) {
+  // By index, with the length taken first: a hook may add components (they wait for their
+  // Start anyway) and so grow the list under the loop.
+  const std::vector<Component*>& items = lists_[list].items;
+  const std::size_t n = items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = items[i];
+    if (c && c->started_ && c->enabled_ && c->object_ && c->object_->activeInHierarchy_)
+      (c->*hook)();
+  }
 }
 
 void World::Invoke(Component* target, const std::string& operation, float delay) {
@@ -344,9 +357,10 @@ void World::RunDelayedCalls() {
 
 void World::SendAppBackground(bool paused) {
   for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->AppBackground(*this, paused);
-  const std::size_t n = components_.size();
+  const std::vector<Component*>& all = lists_[kAllComponents].items;
+  const std::size_t n = all.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = all[i];
     if (c && c->isActiveAndEnabled()) c->OnAppBackground(paused);
   }
 }
@@ -404,10 +418,13 @@ void World::RemoveNow(Object* o) {
 }
 
 void World::CompactComponents() {
-  if (removedComponents_ < 256 || removedComponents_ * 2 < components_.size()) return;
-  std::erase(components_, nullptr);
-  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
-  removedComponents_ = 0;
+  for (int l = 0; l < kListCount; ++l) {
+    ComponentList& list = lists_[l];
+    if (list.holes < 256 || list.holes * 2 < list.items.size()) continue;
+    std::erase(list.items, nullptr);
+    for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->listIndex_[l] = i;
+    list.holes = 0;
+  }
 }
 
 void World::LoadScene(const std::string& name) {

@@ -138,6 +138,13 @@ class World {
   friend class Object;
   friend class Component;
 
+  /// Components in creation order, nullptr where one was removed (compacted now and then).
+  struct ComponentList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+  };
+  /// Every component, and those whose class defines Update / FixedUpdate (ComponentHooks).
+  enum ListId { kAllComponents, kUpdaters, kFixedUpdaters, kListCount };
   struct DelayedCall {
     Handle<Component> target;
     std::string operation;
@@ -163,6 +170,9 @@ class World {
   void RemoveComponentNow(Component* c);
   void DoSceneLoad(const std::string& name);
   void CompactComponents();
+  /// Calls `hook` on the started, active and enabled components of one list, in creation order;
+  /// components that join the list meanwhile wait for the next pass.
+  void RunHook(ListId list, void (Component::*hook)());
 
   Time time_;
   RoutineClock clock_;
@@ -177,8 +187,7 @@ class World {
 
   std::unordered_map<const Object*, std::unique_ptr<Object>> store_;
   std::vector<Object*> roots_;
-  std::vector<Component*> components_;  // creation order; nullptr where one was removed
-  std::size_t removedComponents_ = 0;
+  ComponentList lists_[kListCount];
   std::vector<Component*> pendingStarts_;
   std::vector<Object*> removals_;
   std::vector<Component*> componentRemovals_;

@@ -36,11 +36,32 @@ const TypeRegistration<Recorder> kRecorder("TestRecorder", [](auto& t) {
   t.op("Ping", &Recorder::Ping);
 });
 
+// Step hooks defined in every way a class can: in a base between, as a private override, or
+// not at all.
+class TickBase : public Component {
+ public:
+  void Update() override { Note(object().name() + ".U"); }
+  void FixedUpdate() override { Note(object().name() + ".F"); }
+};
+class TickInherited : public TickBase {};
+class TickPrivate : public Component {
+  void Update() override { Note(object().name() + ".U"); }
+  void FixedUpdate() override { Note(object().name() + ".F"); }
+};
+class TickUpdateOnly : public Component {
+ public:
+  void Update() override { Note(object().name() + ".U"); }
+};
+class Quiet : public Component {};
+const TypeRegistration<TickPrivate> kTickPrivate("TestTickPrivate", [](auto&) {});
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override { gEvents = &events; }
   void TearDown() override { gEvents = nullptr; }
-  bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+  bool Has(const std::string& e) const {
+    return std::find(events.begin(), events.end(), e) != events.end();
+  }
   int IndexOf(const std::string& e) const {
     auto it = std::find(events.begin(), events.end(), e);
     return it == events.end() ? -1 : static_cast<int>(it - events.begin());
@@ -153,8 +174,8 @@ TEST_F(FrameTest, PhysicsStepsPerFrameFollowGameTime) {
     int steps;
   };
   const Case cases[] = {
-      {0.02, 1, 10, 10},   {1.0 / 60, 1, 60, 50}, {0.05, 1, 2, 5},
-      {1.0, 1, 1, 16},     // a stall counts only 1/3 s of game time
+      {0.02, 1, 10, 10},   {1.0 / 60, 1, 60, 50},
+      {0.05, 1, 2, 5},     {1.0, 1, 1, 16},  // a stall counts only 1/3 s of game time
       {0.02, 0.5f, 10, 5}, {0.1, 0, 10, 0},
   };
   for (const Case& c : cases) {
@@ -167,6 +188,38 @@ TEST_F(FrameTest, PhysicsStepsPerFrameFollowGameTime) {
   }
 }
 
+TEST_F(FrameTest, StepHooksReachEveryClassThatDefinesThemInCreationOrder) {
+  // Enough removals first that the frame's lists of components are compacted.
+  std::vector<Object*> gone;
+  for (int i = 0; i < 600; ++i) {
+    Object* o = world.CreateObject("gone" + std::to_string(i));
+    o->AddComponent<Quiet>();
+    o->AddComponent<TickInherited>();
+    gone.push_back(o);
+  }
+  world.CreateObject("A")->AddComponent<TickInherited>();
+  Object* b = world.CreateObject("B");
+  b->AddComponent<Quiet>();
+  ASSERT_NE(b->AddComponent("TestTickPrivate"), nullptr);
+  world.CreateObject("C")->AddComponent<TickUpdateOnly>();
+  world.CreateObject("D")->AddComponent<TickPrivate>();
+  for (Object* o : gone) world.Destroy(o);
+  world.Frame(0.02);  // starts them; the removals go at its end
+  ASSERT_EQ(world.componentCount(), 5u);
+  events.clear();
+
+  world.Frame(0.02);  // one fixed step, then the frame step
+  EXPECT_EQ(events, (std::vector<std::string>{"A.F", "B.F", "D.F", "A.U", "B.U", "C.U", "D.U"}));
+
+  // Removals after the compaction find their places.
+  world.Destroy(world.FindByPath("A"));
+  world.Destroy(world.FindByPath("C"));
+  world.Frame(0.02);
+  events.clear();
+  world.Frame(0.02);
+  EXPECT_EQ(events, (std::vector<std::string>{"B.F", "D.F", "B.U", "D.U"}));
+}
+
 TEST_F(FrameTest, DelayedCallRunsTheNamedOperationInGameTime) {
   auto* r = world.CreateObject("A")->AddComponent<Recorder>();
   r->Invoke("Ping", 0.1f);
@@ -175,8 +228,9 @@ TEST_F(FrameTest, DelayedCallRunsTheNamedOperationInGameTime) {
   EXPECT_FALSE(Has("A.Ping"));
   world.Frame(0.02);
   EXPECT_TRUE(Has("A.Ping"));
-  EXPECT_TRUE(std::any_of(Log::Lines().begin(), Log::Lines().end(),
-                          [](const std::string& l) { return l.find("'Nope'") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(Log::Lines().begin(), Log::Lines().end(), [](const std::string& l) {
+    return l.find("'Nope'") != std::string::npos;
+  }));
 }
 
 TEST_F(FrameTest, FindByPathAndFindObjectOfType) {
