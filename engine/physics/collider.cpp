@@ -211,8 +211,7 @@ void Collider::ApplyShape(const Placement& p) {
       reshaped = true;
     }
     if (reshaped) {
-      // Setting the body where it already is refreshes its fixtures' broad-phase boxes.
-      body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+      system().RefreshReshaped(*body_, *fixture_);
       if (attached_) attached_->ApplyMass();
       return;
     }

@@ -35,6 +35,9 @@ void PhysicsSystem::ContactCollector::BeginContact(b2Contact* contact) {
 PhysicsSystem::PhysicsSystem(World& world) : owner_(world), world_(b2Vec2(0, kGravity)) {
   world_.SetContactListener(&collector_);
   world_.SetAllowSleeping(false);
+  b2BodyDef flag;
+  flag.type = b2_staticBody;
+  newContactsFlag_ = world_.CreateBody(&flag);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -120,6 +123,27 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
   colliders_[slot]->colliderSlot_ = slot;
   colliders_.pop_back();
   c.colliderSlot_ = -1;
+}
+
+void PhysicsSystem::RefreshReshaped(b2Body& body, b2Fixture& fixture) {
+  // Setting the body where it already is refreshes its fixtures' broad-phase boxes. That is
+  // needed only when the new outline sticks out of the box the broad phase holds for it; when
+  // it does not, the box is left as it is: every pair the outline can touch is already known
+  // to Box2D, so sensor contacts begin in the same steps. Re-fitting it anyway costs a tree
+  // re-insertion each time, and for a falling body whose box reaches ahead of it, another one
+  // in the step. A disabled body has no boxes.
+  if (body.IsEnabled()) {
+    // A circle or polygon has one child; its proxy starts with the AABB that GetAABB returns.
+    const auto& proxy = reinterpret_cast<const b2FixtureProxy&>(fixture.GetAABB(0));
+    b2AABB outline;
+    fixture.GetShape()->ComputeAABB(&outline, body.GetTransform(), 0);
+    if (world_.GetContactManager().m_broadPhase.GetFatAABB(proxy.proxyId).Contains(outline)) {
+      // What the refresh would still have done: have Box2D pair new boxes at the next step.
+      newContactsFlag_->SetTransform(b2Vec2(0, 0), 0);
+      return;
+    }
+  }
+  body.SetTransform(body.GetPosition(), body.GetAngle());
 }
 
 void PhysicsSystem::ComponentRemoved(Component& component) {

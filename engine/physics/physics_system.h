@@ -110,6 +110,8 @@ class PhysicsSystem : public Subsystem {
 
   void AddCollider(Collider& c);
   void RemoveCollider(Collider& c);
+  /// After a fixture of `body` was reshaped in place: makes the broad phase hold the new outline.
+  void RefreshReshaped(b2Body& body, b2Fixture& fixture);
 
   void PushTransforms();
   void PullTransforms();
@@ -122,6 +124,9 @@ class PhysicsSystem : public Subsystem {
   std::vector<PendingContact> pending_;
   ContactCollector collector_{pending_};
   b2World world_;
+  /// A body with no fixtures. Setting its transform only tells Box2D to look for new contacts at
+  /// the start of the next step, as any other SetTransform does.
+  b2Body* newContactsFlag_ = nullptr;
   std::vector<BodyRecord> bodies_;
   std::vector<Collider*> colliders_;
   bool dispatching_ = false;

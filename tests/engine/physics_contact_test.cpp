@@ -256,6 +256,45 @@ TEST_F(PhysicsContactTest, ScaledUpColliderReachesABodyOnceAndGrowingOnDoesNotRe
   EXPECT_EQ(Count("Gate<-Ball"), 1);
 }
 
+// A dropping squashes and stretches by about 1% every step (its animation) while it falls; its
+// outline follows, but the contacts it makes are those of a steady one: each target once, in
+// the same step, whether the target is a trigger of its own or rides a body.
+TEST_F(PhysicsContactTest, PulsingFallingBodyMeetsTriggersInTheStepsASteadyOneDoes) {
+  struct Seen {
+    int groundStep = -1, gateStep = -1, ground = 0, gate = 0;
+  };
+  auto fall = [](float speed, bool pulse) {
+    Scene s;
+    s.Box(s.Body("Ground", {0, 0}, BodyType::Static, false), {6, 0.5f});
+    s.Gate("Gate", {0.7f, 3});
+    // Start and speeds keep every step's place clear of where the pulse would tip it.
+    Object* drop = s.Body("Bullet", {0, 6.03f});
+    s.Circle(drop, 0.4f);
+    drop->GetComponent<Rigidbody2D>()->setVelocity({0, -speed});
+    Seen seen;
+    for (int step = 1; XY(drop).y > -2; ++step) {
+      if (pulse) {
+        const float k = step % 2 ? 0.988f : 1.012f;
+        drop->transform().setLocalScale({k, 2 - k, 1});
+      }
+      s.Frames(1);
+      seen.ground = s.Count("Ground<-Bullet");
+      seen.gate = s.Count("Gate<-Bullet");
+      if (seen.ground && seen.groundStep < 0) seen.groundStep = step;
+      if (seen.gate && seen.gateStep < 0) seen.gateStep = step;
+    }
+    return seen;
+  };
+  for (float speed : {3.0f, 12.5f, 30.0f}) {
+    const Seen steady = fall(speed, false), pulsing = fall(speed, true);
+    EXPECT_EQ(pulsing.ground, 1) << speed;
+    EXPECT_EQ(pulsing.gate, 1) << speed;
+    EXPECT_GT(steady.groundStep, 0) << speed;
+    EXPECT_EQ(pulsing.groundStep, steady.groundStep) << speed;
+    EXPECT_EQ(pulsing.gateStep, steady.gateStep) << speed;
+  }
+}
+
 // --- Time and speed
 // --------------------------------------------------------------------------------
 
