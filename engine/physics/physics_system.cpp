@@ -171,6 +171,15 @@ void PhysicsSystem::PhysicsStep(World&, float dt) {
 void PhysicsSystem::PushTransforms() {
   for (BodyRecord& r : bodies_) {
     if (!r.body->IsEnabled()) continue;
+    if (r.body->GetType() == b2_kinematicBody) {
+      // A kinematic body without a velocity of its own only moves where code puts it (pushed
+      // here). Asleep, Box2D leaves it out of the step's islands, where it would integrate
+      // nothing; its contacts with dynamic bodies, which never sleep, go on exactly as before.
+      // Setting a velocity wakes it at once.
+      const bool still =
+          r.body->GetLinearVelocity() == b2Vec2(0, 0) && r.body->GetAngularVelocity() == 0;
+      if (r.body->IsAwake() == still) r.body->SetAwake(!still);
+    }
     const Transform& t = r.object->transform();
     const Vec3 p = t.position();
     const Quat q = t.rotation();
@@ -183,7 +192,6 @@ void PhysicsSystem::PushTransforms() {
       r.tilt = Tilt(q, angle);
     }
     r.body->SetTransform(b2Vec2(p.x, p.y), angle);
-    r.body->SetAwake(true);
     r.objectPosition = {p.x, p.y};
     r.objectRotation = q;
     r.bodyPosition = {p.x, p.y};

@@ -17,8 +17,9 @@ class Collider;
 class Rigidbody2D;
 
 /// Owns the Box2D world (gravity (0, -9.81), sleeping off so that a body left hanging with
-/// gravity scale 0 falls at once when its gravity comes back). Components reach it through
-/// world().EnsureSubsystem<PhysicsSystem>().
+/// gravity scale 0 falls at once when its gravity comes back; only kinematic bodies without a
+/// velocity of their own are put to sleep, as Box2D has nothing to integrate for them).
+/// Components reach it through world().EnsureSubsystem<PhysicsSystem>().
 ///
 /// Each fixed step (World phase 3, after the physics-step hooks):
 ///  1. transforms moved by code are pushed to their bodies (position, turn about z), and

@@ -145,6 +145,62 @@ TEST_F(PhysicsBodyTest, KinematicBodyMovesByItsVelocityAndItsTransformFollows) {
   EXPECT_NEAR(XY(o).x, -1, 1e-4f);
 }
 
+// A kinematic body that only code has moved for a while answers at once when it is given
+// motion of its own, and stops dead when that motion is taken away.
+TEST_F(PhysicsBodyTest, KinematicBodyPlacedByCodeMovesAtOnceWhenGivenMotion) {
+  struct Case {
+    const char* name;
+    void (*start)(Rigidbody2D&);
+    Vec2 move;   // after one step
+    float turn;  // degrees, after one step
+  };
+  const Case cases[] = {
+      {"velocity",
+       [](Rigidbody2D& rb) {
+         rb.setVelocity({3, -1});
+       },
+       {3 * kDt, -kDt},
+       0},
+      {"spin", [](Rigidbody2D& rb) { rb.setAngularVelocity(90); }, {0, 0}, 90 * kDt},
+      {"dynamic",
+       [](Rigidbody2D& rb) {
+         rb.setBodyType(BodyType::Dynamic);
+         rb.setGravityScale(1);
+       },
+       {0, PhysicsSystem::kGravity * kDt * kDt},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    Object* o = s.Body("Plane", {0, 0}, BodyType::Kinematic);
+    s.Box(o, {1, 1});
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    for (int i = 1; i <= 5; ++i) {
+      o->transform().setPosition({static_cast<float>(i), 2, 0});
+      s.Frames(1);
+    }
+    ASSERT_NEAR(XY(o).x, 5, 1e-6f);
+    c.start(*rb);
+    s.Frames(1);
+    EXPECT_NEAR(XY(o).x, 5 + c.move.x, 1e-5f);
+    EXPECT_NEAR(XY(o).y, 2 + c.move.y, 1e-5f);
+    EXPECT_NEAR(rb->rotation(), c.turn, 1e-4f);
+  }
+
+  Scene s;
+  Object* o = s.Body("Plane", {0, 0}, BodyType::Kinematic);
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  rb->setVelocity({5, 0});
+  s.Frames(2);
+  rb->setVelocity({0, 0});
+  s.Frames(3);
+  EXPECT_NEAR(XY(o).x, 2 * 5 * kDt, 1e-5f);
+  rb->setVelocity({-5, 0});
+  s.Frames(2);
+  EXPECT_NEAR(XY(o).x, 0, 1e-5f);
+}
+
 TEST_F(PhysicsBodyTest, BodyAddedAfterItsColliderTakesTheColliderOver) {
   for (bool laterFrame : {false, true}) {
     SCOPED_TRACE(laterFrame);
