@@ -316,9 +316,11 @@ void Animator::CallEvent(const AnimEvent& e, int eventIndex) {
     b.componentCount = o.components().size();
     b.resolved = true;
   }
-  const std::string where = Where(state_, "events[" + std::to_string(eventIndex) + "]");
+  // Built only for a warning: events fire often, and the path is long.
+  auto where = [&] { return Where(state_, "events[" + std::to_string(eventIndex) + "]"); };
   if (b.targets.empty()) {
-    WarnOnce(where + ": no component of '" + o.name() + "' has an operation '" + e.operation + "'");
+    WarnOnce(where() + ": no component of '" + o.name() + "' has an operation '" + e.operation +
+             "'");
     return;
   }
   // Copied: the call may change the binding (a component added by the operation itself).
@@ -331,7 +333,7 @@ void Animator::CallEvent(const AnimEvent& e, int eventIndex) {
     if (t.operation->arity > 1 && e.hasArgument) args = e.argument;
     AnimatorFieldReader reader(*this);
     if (!t.operation->call(*c, args, reader))
-      WarnOnce(where + ": " + c->type()->name + "." + e.operation + ": " + reader.errors);
+      WarnOnce(where() + ": " + c->type()->name + "." + e.operation + ": " + reader.errors);
   }
 }
 
@@ -342,17 +344,16 @@ bool Animator::Resolve(TrackBinding& b, const AnimTrack& t, int trackIndex) {
   b.object = Handle<Object>(ChildAt(&object(), t.pathParts));
   b.component.reset();
   b.field = nullptr;
-  const std::string where = Where(state_, "tracks[" + std::to_string(trackIndex) + "]");
-  const std::string key = std::to_string(state_) + ":" + std::to_string(trackIndex);
+  auto where = [&] { return Where(state_, "tracks[" + std::to_string(trackIndex) + "]"); };
   if (!b.object) {
-    WarnOnce(where + ": no child '" + t.path + "' under '" + object().name() + "'");
+    WarnOnce(where() + ": no child '" + t.path + "' under '" + object().name() + "'");
     return false;
   }
   if (t.property != AnimProperty::Field) return true;
   Component* c = b.object->GetComponent(t.component);
   const FieldInfo* f = c && c->type() ? c->type()->field(t.field) : nullptr;
   if (!f) {
-    WarnOnce(where + ": '" + b.object->name() + "' has " +
+    WarnOnce(where() + ": '" + b.object->name() + "' has " +
              (c ? "no field '" + t.field + "' on " : "no component ") + t.component);
     b.object.reset();
     return false;
@@ -365,8 +366,8 @@ bool Animator::Resolve(TrackBinding& b, const AnimTrack& t, int trackIndex) {
 }
 
 void Animator::WritePose() {
+  // Advance, the only caller, keeps the controller alive should a written value swap it.
   poseDue_ = false;
-  const std::shared_ptr<const AnimatorController> keep = ctl_;
   const AnimState& s = ctl_->states()[state_];
   const double d = s.duration;
   const float at = static_cast<float>(s.loop ? std::fmod(time_, d) : std::min(time_, d));

@@ -1,23 +1,7 @@
 // The slot table that tells live handle ids from dead ones.
 #include "engine/core/handle.h"
 
-#include <vector>
-
 namespace eng {
-namespace {
-
-struct Slots {
-  std::vector<std::uint32_t> generation{0};  // slot 0 is never handed out
-  std::vector<std::uint32_t> live{0};
-  std::vector<std::uint32_t> freeList;
-};
-
-Slots& Table() {
-  static Slots s;
-  return s;
-}
-
-}  // namespace
 
 HandleId Liveness::Acquire() {
   auto& t = Table();
@@ -42,12 +26,6 @@ void Liveness::Release(HandleId id) {
     return;
   t.live[id.index] = 0;
   t.freeList.push_back(id.index);
-}
-
-bool Liveness::Alive(HandleId id) {
-  const auto& t = Table();
-  return id.index != 0 && id.index < t.generation.size() && t.live[id.index] &&
-         t.generation[id.index] == id.generation;
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -18,7 +19,23 @@ class Liveness {
  public:
   static HandleId Acquire();
   static void Release(HandleId id);
-  static bool Alive(HandleId id);
+  /// Inline: every use of a handle asks this, many times a frame.
+  static bool Alive(HandleId id) {
+    const Slots& t = Table();
+    return id.index != 0 && id.index < t.generation.size() && t.live[id.index] &&
+           t.generation[id.index] == id.generation;
+  }
+
+ private:
+  struct Slots {
+    std::vector<std::uint32_t> generation{0};  // slot 0 is never handed out
+    std::vector<std::uint32_t> live{0};
+    std::vector<std::uint32_t> freeList;
+  };
+  static Slots& Table() {
+    static Slots s;
+    return s;
+  }
 };
 
 /// Base of everything a weak handle can name: it owns one HandleId for its whole life.

@@ -86,6 +86,7 @@ void Object::SetParent(Object* parent, bool keepWorld) {
   std::erase(oldList, this);
   parent_ = parent;
   (parent_ ? parent_->children_ : world_.roots_).push_back(this);
+  transform_.ParentChanged();
 
   if (keepWorld) {
     transform_.setPosition(pos);

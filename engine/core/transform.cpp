@@ -8,18 +8,21 @@
 
 namespace eng {
 
-namespace {
-const Transform* ParentOf(const Transform& t) {
-  Object* p = t.object().parent();
+const Transform* Transform::parent() const {
+  Object* p = owner_.parent();
   return p ? &p->transform() : nullptr;
 }
-}  // namespace
+
+void Transform::DropKept() {
+  kept_ = 0;
+  for (Object* child : owner_.children()) child->transform().Changed();
+}
 
 Vec3 Transform::localEulerAngles() const {
   return EulerDegreesFromQuat(localRotation_);
 }
 void Transform::setLocalEulerAngles(const Vec3& d) {
-  localRotation_ = QuatFromEulerDegrees(d);
+  setLocalRotation(QuatFromEulerDegrees(d));
 }
 
 Mat4 Transform::localMatrix() const {
@@ -29,28 +32,40 @@ Mat4 Transform::localMatrix() const {
 }
 
 Mat4 Transform::localToWorld() const {
-  const Transform* p = ParentOf(*this);
-  return p ? p->localToWorld() * localMatrix() : localMatrix();
+  if (!(kept_ & kMatrix)) {
+    const Transform* p = parent();
+    localToWorld_ = p ? p->localToWorld() * localMatrix() : localMatrix();
+    kept_ |= kMatrix;
+  }
+  return localToWorld_;
 }
 
 Vec3 Transform::position() const {
-  const Transform* p = ParentOf(*this);
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
+  if (!(kept_ & kPosition)) {
+    const Transform* p = parent();
+    position_ = p ? p->TransformPoint(localPosition_) : localPosition_;
+    kept_ |= kPosition;
+  }
+  return position_;
 }
 
 void Transform::setPosition(const Vec3& world) {
-  const Transform* p = ParentOf(*this);
-  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  const Transform* p = parent();
+  setLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const {
-  const Transform* p = ParentOf(*this);
-  return p ? p->rotation() * localRotation_ : localRotation_;
+  if (!(kept_ & kRotation)) {
+    const Transform* p = parent();
+    rotation_ = p ? p->rotation() * localRotation_ : localRotation_;
+    kept_ |= kRotation;
+  }
+  return rotation_;
 }
 
 void Transform::setRotation(const Quat& world) {
-  const Transform* p = ParentOf(*this);
-  localRotation_ = p ? glm::inverse(p->rotation()) * world : world;
+  const Transform* p = parent();
+  setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -61,8 +76,12 @@ void Transform::setEulerAngles(const Vec3& d) {
 }
 
 Vec3 Transform::lossyScale() const {
-  const Transform* p = ParentOf(*this);
-  return p ? p->lossyScale() * localScale_ : localScale_;
+  if (!(kept_ & kScale)) {
+    const Transform* p = parent();
+    lossyScale_ = p ? p->lossyScale() * localScale_ : localScale_;
+    kept_ |= kScale;
+  }
+  return lossyScale_;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "engine/core/curve.h"
 #include "engine/core/hook.h"
@@ -116,9 +117,9 @@ TEST(Curve, EvaluatesHermiteAndClampsAtTheEnds) {
     const AnimationCurve* c;
     float t, v;
   };
-  const Case cases[] = {{&line, -1, 0}, {&line, 0, 0},    {&line, 1, 5},      {&line, 2, 10},
-                        {&line, 3, 10}, {&ease, 0.5f, 0.5f}, {&ease, 0.25f, 0.15625f},
-                        {&empty, 1, 0}};
+  const Case cases[] = {{&line, -1, 0},           {&line, 0, 0},  {&line, 1, 5},
+                        {&line, 2, 10},           {&line, 3, 10}, {&ease, 0.5f, 0.5f},
+                        {&ease, 0.25f, 0.15625f}, {&empty, 1, 0}};
   for (const Case& c : cases) EXPECT_NEAR(c.c->Evaluate(c.t), c.v, 1e-5) << "t=" << c.t;
   const AnimationCurve stepped({{0, 1, 0, INFINITY}, {1, 2, 0, 0}});
   EXPECT_FLOAT_EQ(stepped.Evaluate(0.9f), 1);
@@ -153,6 +154,99 @@ TEST(Transform, WorldValuesGoThroughParentsAndEulerRoundTrips) {
   c->transform().setPosition({1, 1, 0});
   c->SetParent(other);
   EXPECT_NEAR(glm::distance(c->transform().position(), Vec3(1, 1, 0)), 0, 1e-5);
+}
+
+// World values straight from the local ones up the chain, worked out afresh every time.
+Mat4 FreshMatrix(const Object* o) {
+  const Mat4 local = o->transform().localMatrix();
+  return o->parent() ? FreshMatrix(o->parent()) * local : local;
+}
+Quat FreshRotation(const Object* o) {
+  const Quat local = o->transform().localRotation();
+  return o->parent() ? FreshRotation(o->parent()) * local : local;
+}
+Vec3 FreshScale(const Object* o) {
+  const Vec3 local = o->transform().localScale();
+  return o->parent() ? FreshScale(o->parent()) * local : local;
+}
+
+TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
+  World w;
+  Object* g = w.CreateObject("G");
+  Object* p = w.CreateObject("P", g);
+  Object* c = w.CreateObject("C", p);
+  Object* other = w.CreateObject("O");
+  other->transform().setLocalPosition({-5, 3, 1});
+  other->transform().setLocalEulerAngles({0, 0, 30});
+  g->transform().setLocalPosition({1, 2, 0});
+  p->transform().setLocalScale({2, 0.5f, 1});
+  c->transform().setLocalPosition({0.5f, -1, 2});
+  struct Change {
+    const char* name;
+    void (*apply)(Object* g, Object* p, Object* c, Object* other);
+  };
+  const Change changes[] = {
+      {"grandparent moves",
+       [](Object* g, Object*, Object*, Object*) {
+         g->transform().setLocalPosition({4, -1, 0});
+       }},
+      {"grandparent turns",
+       [](Object* g, Object*, Object*, Object*) {
+         g->transform().setLocalEulerAngles({0, 0, 75});
+       }},
+      {"grandparent grows",
+       [](Object* g, Object*, Object*, Object*) {
+         g->transform().setLocalScale({3, 3, 1});
+       }},
+      {"grandparent moved in world space",
+       [](Object* g, Object*, Object*, Object*) {
+         g->transform().Translate({0, 2, 0});
+       }},
+      {"parent rotates",
+       [](Object*, Object* p, Object*, Object*) {
+         p->transform().Rotate({0, 0, 15});
+       }},
+      {"parent placed in the world",
+       [](Object*, Object* p, Object*, Object*) {
+         p->transform().setPosition({7, 7, 0});
+       }},
+      {"parent turned in the world",
+       [](Object*, Object* p, Object*, Object*) {
+         p->transform().setEulerAngles({0, 0, 200});
+       }},
+      {"child shrinks",
+       [](Object*, Object*, Object* c, Object*) {
+         c->transform().setLocalScale({0.25f, 0.25f, 1});
+       }},
+      {"parent moves to another parent",
+       [](Object*, Object* p, Object*, Object* other) { p->SetParent(other, false); }},
+      {"new grandparent turns",
+       [](Object*, Object*, Object*, Object* other) {
+         other->transform().setLocalRotation(QuatFromEulerDegrees({0, 0, -40}));
+       }},
+      {"child becomes a root",
+       [](Object*, Object*, Object* c, Object*) { c->SetParent(nullptr, false); }},
+  };
+  for (const Change& change : changes) {
+    // Every world value read first, so that each is kept when the change comes.
+    for (Object* o : {g, p, c, other}) {
+      (void)o->transform().position();
+      (void)o->transform().rotation();
+      (void)o->transform().lossyScale();
+      (void)o->transform().localToWorld();
+    }
+    change.apply(g, p, c, other);
+    for (Object* o : {g, p, c}) {
+      SCOPED_TRACE(std::string(change.name) + ", " + o->name());
+      const Vec3 local = o->transform().localPosition();
+      const Vec3 fresh =
+          o->parent() ? Vec3(FreshMatrix(o->parent()) * glm::vec4(local, 1.0f)) : local;
+      EXPECT_EQ(o->transform().position(), fresh);
+      EXPECT_EQ(o->transform().rotation(), FreshRotation(o));
+      EXPECT_EQ(o->transform().lossyScale(), FreshScale(o));
+      EXPECT_EQ(o->transform().localToWorld(), FreshMatrix(o));
+    }
+  }
 }
 
 class Solo : public Component, public Singleton<Solo> {};
@@ -208,7 +302,8 @@ namespace {
 TEST(Dispatcher, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
   World w;
   std::thread::id ranOn;
-  std::thread poster([&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
+  std::thread poster(
+      [&] { MainThreadDispatcher::Get().Post([&] { ranOn = std::this_thread::get_id(); }); });
   poster.join();
   EXPECT_EQ(ranOn, std::thread::id());
   w.Frame(0.02);
