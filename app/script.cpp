@@ -98,7 +98,11 @@ class WorldReader : public eng::FieldReader {
                                         std::string& error) override {
     return world_.assets().GetRaw(type, name, error);
   }
-  void Fail(const std::string& message) override { eng::Log::Error(where_ + ": " + message); }
+  void Fail(const std::string& message) override {
+    eng::Log::Error(where_ + ": " + message);
+    failed = true;
+  }
+  bool failed = false;
 
  private:
   eng::World& world_;
@@ -201,11 +205,11 @@ void Script::RunDue(ScriptHost& host) {
     const bool due = s.frame ? framesRun >= *s.frame : runTime + dt * 0.5 >= *s.time;
     if (!due) return;
     ++next_;
-    Run(s, host);
+    if (!Run(s, host)) ++failed_;
   }
 }
 
-void Script::Run(const Step& s, ScriptHost& host) {
+bool Script::Run(const Step& s, ScriptHost& host) {
   const std::string at = "script step " + std::to_string(s.index) + " (" + s.action + ")";
   eng::World& world = host.world();
   auto object = [&]() -> eng::Object* {
@@ -222,7 +226,9 @@ void Script::Run(const Step& s, ScriptHost& host) {
   };
 
   if ((s.action == "press" || s.action == "release") && s.body.contains("object")) {
-    if (eng::Object* o = object()) s.action == "press" ? host.Press(*o) : host.Release(*o);
+    eng::Object* o = object();
+    if (!o) return false;
+    s.action == "press" ? host.Press(*o) : host.Release(*o);
   } else if (s.action == "press" || s.action == "release" || s.action == "move") {
     const Json& p = s.body["at"];
     const float x = Coord(p, 0), y = Coord(p, 1);
@@ -260,30 +266,33 @@ void Script::Run(const Step& s, ScriptHost& host) {
   } else if (s.action == "set") {
     eng::Object* o = object();
     eng::Component* c = o ? component(*o) : nullptr;
-    if (!c) return;
+    if (!c) return false;
     const std::string name = s.body["field"].get<std::string>();
     const eng::FieldInfo* f = c->type()->field(name);
     if (!f) {
       eng::Log::Error(at + ": " + c->type()->name + " has no field '" + name + "'");
-      return;
+      return false;
     }
     WorldReader reader(world, at);
     f->set(*c, s.body["value"], reader);
     host.Ran(s.body);
+    return !reader.failed;
   } else if (s.action == "call") {
     eng::Object* o = object();
     eng::Component* c = o ? component(*o) : nullptr;
-    if (!c) return;
+    if (!c) return false;
     const std::string name = s.body["operation"].get<std::string>();
     const eng::OperationInfo* op = c->type()->operation(name);
     if (!op) {
       eng::Log::Error(at + ": " + c->type()->name + " has no operation '" + name + "'");
-      return;
+      return false;
     }
     WorldReader reader(world, at);
     op->call(*c, s.body.contains("args") ? s.body["args"] : Json::array(), reader);
     host.Ran(s.body);
+    return !reader.failed;
   }
+  return true;
 }
 
 }  // namespace skybird
