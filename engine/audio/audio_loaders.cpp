@@ -1,14 +1,12 @@
 // The AudioClip asset loader: names to files under content/audio, recipes rendered on load.
 #include "engine/audio/audio_loaders.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/audio_file.h"
 #include "engine/audio/synth.h"
+#include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
 
@@ -20,23 +18,8 @@ namespace fs = std::filesystem;
 
 std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
                                             std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = name + ": cannot be read";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    const std::string& t = text.str();
-    const std::size_t upTo = std::min<std::size_t>(e.byte, t.size());
-    const long line = 1 + std::count(t.begin(), t.begin() + static_cast<long>(upTo), '\n');
-    error = name + ": not valid JSON at line " + std::to_string(line) + ": " + e.what();
-    return nullptr;
-  }
+  if (!ReadJsonFile(path, name, json, error)) return nullptr;
   return Synth::FromJson(json, name, error);
 }
 
