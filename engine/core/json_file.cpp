@@ -75,6 +75,10 @@ bool ParseJsonText(const std::string& text, const std::string& name, nlohmann::j
   } catch (const nlohmann::json::parse_error& e) {
     error = name + ": not valid JSON at " + TextPosition(text, e.byte) + ": " + e.what();
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // A number past the range of a double ("1e999") is refused with its own kind of error.
+    error = name + ": not valid JSON: " + e.what();
+    return false;
   }
 }
 

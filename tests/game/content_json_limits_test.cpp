@@ -1,5 +1,5 @@
 // Every JSON file the game reads refuses a text nested too deep or a file too large the same way:
-// a message naming the file, before anything is parsed.
+// a message naming the file, before anything is parsed; a text it cannot hold is refused the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,6 +103,8 @@ TEST(JsonLimitsTest, EveryLoaderRefusesTooDeepAndTooLargeFilesNamingThem) {
        "nests deeper than 256 levels at line 1, column 262"},
       {"9 MiB", "{\"a\": \"" + std::string(9 << 20, 'x') + "\"}",
        "larger than the 8 MiB a JSON file may hold"},
+      {"a number past the range of a double", "{\"a\": [1e999]}",
+       "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
   };
   for (const Loader& l : kLoaders) {
     for (const Text& t : texts) {
