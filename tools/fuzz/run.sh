@@ -40,7 +40,6 @@ bash "$root/tools/fuzz/make_corpus.sh" "$build/corpus"
 # on purpose, so only what a single input leaks counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-rm -f "$build"/fuzz-*.log
 common=(-rss_limit_mb=2560 -timeout=20 -print_final_stats=1)
 
 status=0
@@ -61,6 +60,7 @@ for t in "${targets[@]}"; do
     continue
   fi
   echo "== $t: fuzzing for ${seconds}s (${jobs} process(es))"
+  rm -f "$build"/fuzz-*.log
   if ! "$bin" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
     -jobs="$jobs" -workers="$jobs" "$work" "$seeds" "$regressions" \
     >"$build/$t.fuzz.log" 2>&1; then
