@@ -1,6 +1,10 @@
 // Shared set-up for the fuzz targets: a scratch copy of the shipped content and a quiet log.
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,17 +15,26 @@
 
 namespace skybird_fuzz {
 
-/// A private copy of the shipped content folder (made once per process), so the fuzzed files
-/// written into it never touch the source tree.
+/// A private copy of the shipped content folder (made once per process, named by its id), so the
+/// fuzzed files written into it never touch the source tree. libFuzzer ends without running exit
+/// handlers, so copies left by processes that are gone are removed here.
 inline const std::filesystem::path& ScratchContent() {
   static const std::filesystem::path dir = [] {
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "skybird-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    const std::filesystem::path d(pattern);
-    std::filesystem::copy(SKYBIRD_FUZZ_CONTENT_DIR, d, std::filesystem::copy_options::recursive);
+    namespace fs = std::filesystem;
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const std::string prefix = "skybird-fuzz-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(base, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        fs::remove_all(e.path(), ec);
+    }
+    const fs::path d = base / (prefix + std::to_string(::getpid()));
+    fs::remove_all(d, ec);
+    fs::copy(SKYBIRD_FUZZ_CONTENT_DIR, d, fs::copy_options::recursive);
     return d;
   }();
   return dir;
@@ -39,6 +52,8 @@ inline void QuietLog() {
 }
 
 /// Stops the run: a property that must hold did not.
-[[noreturn]] inline void Fail() { __builtin_trap(); }
+[[noreturn]] inline void Fail() {
+  __builtin_trap();
+}
 
 }  // namespace skybird_fuzz
