@@ -163,8 +163,12 @@ int RunFromCommandLine(int argc, char** argv) {
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    const auto begin = Clock::now();
+    auto last = begin;
     while (!eng::Device::QuitRequested()) {
+      // --frames and --seconds end a window run too (start-up timing, short looks).
+      if (o.frames && host.frames >= *o.frames) break;
+      if (o.seconds && std::chrono::duration<double>(last - begin).count() >= *o.seconds) break;
       if (!setup.PumpWindowEvents()) break;
       const auto now = Clock::now();
       const double dt = std::chrono::duration<double>(now - last).count();

@@ -23,7 +23,20 @@ bool SqliteFile::IsCorruption(int rc) {
 }
 
 std::string SqliteFile::lastError() const {
-  return db_ ? sqlite3_errmsg(db_) : "not open";
+  if (!db_) return "the file is not open";
+  // After a failure, a later statement that went well (a ROLLBACK, say) leaves the connection
+  // saying "not an error"; that must never stand in for the reason.
+  if (sqlite3_errcode(db_) == SQLITE_OK) return "no reason given by SQLite";
+  return sqlite3_errmsg(db_);
+}
+
+std::string SqliteFile::ErrorText(int rc) const {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+    return "an unexpected answer from SQLite (" + std::string(sqlite3_errstr(rc)) + ")";
+  // The connection's own message says more (the table, the constraint), but only while it is
+  // about this failure.
+  if (db_ && (sqlite3_errcode(db_) & 0xff) == (rc & 0xff)) return sqlite3_errmsg(db_);
+  return sqlite3_errstr(rc);
 }
 
 int SqliteFile::Exec(const char* sql) {
@@ -32,8 +45,23 @@ int SqliteFile::Exec(const char* sql) {
 }
 
 void SqliteFile::Close() {
-  if (db_) sqlite3_close(db_);
+  if (!db_) return;
+  // Statements are finalized by their SqliteStatement before this is reached; one still live
+  // would make the close fail and keep the connection (and its file) open for good.
+  const int rc = sqlite3_close(db_);
+  if (rc != SQLITE_OK) {
+    closeProblems_.push_back("closing " + path_.string() + " failed (" + sqlite3_errstr(rc) +
+                             "); it is released once its last statement ends");
+    // Frees the connection as soon as the statement still holding it is finalized.
+    sqlite3_close_v2(db_);
+  }
   db_ = nullptr;
+}
+
+std::vector<std::string> SqliteFile::TakeCloseProblems() {
+  std::vector<std::string> out;
+  out.swap(closeProblems_);
+  return out;
 }
 
 bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::string& error,
@@ -97,22 +125,33 @@ bool SqliteFile::MoveAside(const std::string& why, std::string& error,
 
 bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
   foreign = false;
-  int rc =
+  const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  auto fail = [&](int code) {
+  if (rc != SQLITE_OK) {
     why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    foreign = IsCorruption(code);
+    foreign = IsCorruption(rc);
     Close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Closed only here, once every statement of the check has been finalized.
+  if (CheckLayout(why, foreign)) return true;
+  Close();
+  return false;
+}
+
+bool SqliteFile::CheckLayout(std::string& why, bool& foreign) {
+  int rc = SQLITE_OK;
+  auto fail = [&](int code) {
+    why = ErrorText(code);
+    foreign = IsCorruption(code);
     return false;
   };
   auto reject = [&](std::string text) {
     why = std::move(text);
     foreign = true;
-    Close();
     return false;
   };
-  if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
   int version = 0;
   int tables = 0;
@@ -134,19 +173,15 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
     if ((rc = Exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
     for (const SqliteTable& t : layout_.tables) {
       if ((rc = Exec(t.createSql.c_str())) != SQLITE_OK) {
-        const std::string what = lastError();
+        why = ErrorText(rc);
         Exec("ROLLBACK");
-        why = what;
-        Close();
         return false;
       }
     }
     const std::string mark = "PRAGMA user_version = " + std::to_string(layout_.version);
     if ((rc = Exec(mark.c_str())) != SQLITE_OK || (rc = Exec("COMMIT")) != SQLITE_OK) {
-      const std::string what = lastError();
+      why = ErrorText(rc);
       Exec("ROLLBACK");
-      why = what;
-      Close();
       return false;
     }
     return true;
