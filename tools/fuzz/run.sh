@@ -7,6 +7,7 @@
 #
 #   bash tools/fuzz/run.sh [SECONDS] [TARGET...]
 #   FUZZ_JOBS=N  runs N fuzzing processes per target at once (default 1)
+#   FUZZ_BUILD_JOBS=N  parallel compile jobs (default: every core)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-30}"
@@ -32,7 +33,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DSKYBIRD_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc --ignore=1 2>/dev/null || echo 2)" --target "${targets[@]}"
+cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 bash "$root/tools/fuzz/make_corpus.sh" "$build/corpus"
 
