@@ -21,6 +21,8 @@ printf '%s' '{"extra": 1, "levelsData": [{"starsCount": 3, "levelNumber": 4, "no
 printf '%s' '{"birds":[{"isOpened":true,"HpValue":1,"shotsValue":2,"powerValue":3}]}' >"$p/birds_one"
 printf '%s' '{"birds":[{"isOpened":true,"HpValue":0,"shotsValue":0,"powerValue":0},{"isOpened":false,"HpValue":0,"shotsValue":0,"powerValue":0},{"isOpened":false,"HpValue":2,"shotsValue":5,"powerValue":1}]}' >"$p/birds_three"
 printf '%s' 'empty' >"$p/birds_marker"
+printf '%s' '{"levelsData":[{"levelNumber":1e999,"starsCount":1}]}' >"$p/levels_huge_number"
+printf '%s' '{"birds":[{"isOpened":true,"HpValue":99999999999999999999999,"shotsValue":-1,"powerValue":2147483647}]}' >"$p/birds_out_of_range"
 
 # Scripts: one step of every kind.
 s="$out/script_fuzz"
