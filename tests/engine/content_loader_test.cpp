@@ -242,3 +242,45 @@ TEST_F(ContentTest, ListsTheFirstHundredProblemsOfAFileAndCountsTheRest) {
   EXPECT_EQ(problems.front(), "scenes/Many.json: object 'X': unknown member 'colour'");
   EXPECT_EQ(problems.back(), "scenes/Many.json: 150 more problem(s) not listed");
 }
+
+// Whole-number fields take any JSON number that names a value of their type, and refuse the rest
+// with the range rather than wrapping it or converting outside the type's range.
+TEST_F(ContentTest, WholeNumberFieldsTakeOnlyValuesInTheirRange) {
+  struct Case {
+    const char* value;
+    bool taken;
+    int expect;
+  };
+  const Case cases[] = {
+      {"7", true, 7},
+      {"3.0", true, 3},
+      {"1e3", true, 1000},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"1e20", false, 0},
+      {"-1e300", false, 0},
+      {"2147483647.5", false, 0},
+      {"3.5", false, 0},
+  };
+  for (const Case& c : cases) {
+    Write("scenes/N.json",
+          std::string(R"({"objects": [{"name": "A", "components": [{"$type": "Probe", "count": )") +
+              c.value + "}]}]}");
+    World world;
+    ContentLibrary lib(dir.string());
+    std::vector<std::string> problems;
+    EXPECT_EQ(lib.BuildScene(world, "N", false, &problems), c.taken) << c.value;
+    if (c.taken) {
+      EXPECT_EQ(world.FindByPath("A")->GetComponent<Probe>()->count, c.expect) << c.value;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.value;
+      EXPECT_EQ(problems[0],
+                "scenes/N.json: object 'A': component 'Probe' field 'count': expected a whole "
+                "number from -2147483648 to 2147483647")
+          << c.value;
+    }
+  }
+}
