@@ -60,8 +60,10 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
           return nullptr;
         }
         const fs::path root(contentDir);
+        // A name the file system cannot even look up (too long, say) is a missing file.
+        std::error_code ec;
         if (EndsWith(rel, ".json") || EndsWith(rel, ".wav") || EndsWith(rel, ".ogg")) {
-          if (!fs::is_regular_file(root / rel)) {
+          if (!fs::is_regular_file(root / rel, ec)) {
             error = rel + ": no such file";
             return nullptr;
           }
@@ -69,7 +71,7 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
         }
         for (const char* ending : {".json", ".wav", ".ogg"}) {
           const std::string candidate = rel + ending;
-          if (fs::is_regular_file(root / candidate))
+          if (fs::is_regular_file(root / candidate, ec))
             return LoadAudioClipFile((root / candidate).string(), candidate, error, cache.get());
         }
         error = "no sound file " + rel + ".json, .wav or .ogg";
