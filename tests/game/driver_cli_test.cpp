@@ -166,7 +166,8 @@ TEST_F(DriverTest, ContentCheckRefusesTooDeepAndTooLargeScenes) {
   };
   const Case cases[] = {
       {"children 12,500 deep", chain, "scenes/Deep.json: nests deeper than 256 levels at line 1"},
-      {"100,000 brackets", R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+      {"100,000 brackets",
+       R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
        "scenes/Deep.json: nests deeper than 256 levels at line 1, column 268"},
       {"a 9 MB scene", big, "scenes/Deep.json: larger than the 8 MiB a JSON file may hold"},
   };
@@ -177,17 +178,20 @@ TEST_F(DriverTest, ContentCheckRefusesTooDeepAndTooLargeScenes) {
     std::ofstream(copy / "scenes" / "Deep.json") << c.scene;
     const Outcome r = Skybird("--check-content --content " + Q(copy));
     EXPECT_EQ(r.code, 1) << c.what;
-    EXPECT_NE(r.err.find("1 problem(s) in"), std::string::npos) << c.what << ": " << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find("1 problem(s) in"), std::string::npos)
+        << c.what << ": " << r.err.substr(0, 300);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err.substr(0, 300);
   }
 }
 
 TEST_F(DriverTest, PrefsImportAndScriptsRefuseTooDeepFiles) {
-  std::ofstream(dir / "deep.json") << "{\"a\": " + std::string(1000, '[') + std::string(1000, ']') + "}";
+  std::ofstream(dir / "deep.json")
+      << "{\"a\": " + std::string(1000, '[') + std::string(1000, ']') + "}";
   for (const std::string flag : {"--prefs-import", "--headless --script"}) {
     const Outcome r = Skybird(flag + " " + Q(dir / "deep.json") + " --data-dir " + Q(dir / "data"));
     EXPECT_EQ(r.code, 2) << flag;
     EXPECT_NE(r.err.find("deep.json"), std::string::npos) << flag << ": " << r.err;
-    EXPECT_NE(r.err.find("nests deeper than 256 levels"), std::string::npos) << flag << ": " << r.err;
+    EXPECT_NE(r.err.find("nests deeper than 256 levels"), std::string::npos)
+        << flag << ": " << r.err;
   }
 }
