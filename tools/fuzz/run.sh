@@ -48,12 +48,15 @@ cd "$build"  # -jobs writes its fuzz-N.log files into the working folder
 for t in "${targets[@]}"; do
   bin="$build/fuzz/$t"
   seeds="$build/corpus/$t"
-  regressions="$root/fuzz/regressions/$t"
+  # Inputs that once found a fault, when the target has any (git keeps no empty folder).
+  regressions=()
+  [ -d "$root/fuzz/regressions/$t" ] && regressions=("$root/fuzz/regressions/$t")
   work="$build/work/$t"
   artifacts="$build/artifacts/$t/"
   mkdir -p "$work" "$artifacts"
-  echo "== $t: replaying $(ls "$seeds" | wc -l) seeds and $(ls "$regressions" | wc -l) regressions"
-  if ! "$bin" "${common[@]}" -runs=0 -artifact_prefix="$artifacts" "$seeds" "$regressions" \
+  echo "== $t: replaying $(ls "$seeds" | wc -l) seeds and" \
+    "$( ((${#regressions[@]})) && ls "${regressions[0]}" | wc -l || echo 0) regressions"
+  if ! "$bin" "${common[@]}" -runs=0 -artifact_prefix="$artifacts" "$seeds" "${regressions[@]}" \
     >"$build/$t.replay.log" 2>&1; then
     echo "fuzz: $t failed on the corpus (log: $build/$t.replay.log)"
     tail -40 "$build/$t.replay.log"
@@ -62,15 +65,18 @@ for t in "${targets[@]}"; do
   fi
   echo "== $t: fuzzing for ${seconds}s (${jobs} process(es))"
   rm -f "$build"/fuzz-*.log
+  parallel=()
+  [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
   if ! "$bin" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
-    -jobs="$jobs" -workers="$jobs" "$work" "$seeds" "$regressions" \
-    >"$build/$t.fuzz.log" 2>&1; then
+    "${parallel[@]}" "$work" "$seeds" "${regressions[@]}" >"$build/$t.fuzz.log" 2>&1; then
     echo "fuzz: $t found a fault (inputs in $artifacts, log: $build/$t.fuzz.log)"
     tail -60 "$build/$t.fuzz.log"
     status=1
     continue
   fi
-  grep -h "stat::number_of_executed_units\|stat::average_exec_per_sec" "$build/$t.fuzz.log" \
-    "$build"/fuzz-*.log 2>/dev/null | sed "s/^/   $t /" || true
+  logs=("$build/$t.fuzz.log")
+  [ "$jobs" -gt 1 ] && logs=("$build"/fuzz-*.log)
+  grep -h "stat::number_of_executed_units\|stat::average_exec_per_sec" "${logs[@]}" |
+    sed "s/^/   $t /" || true
 done
 exit $status
