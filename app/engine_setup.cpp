@@ -16,6 +16,7 @@
 #include "engine/device/device.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_loaders.h"
@@ -116,6 +117,17 @@ void EngineSetup::Back() {
 
 void EngineSetup::Key(const std::string& keyName, bool down) {
   impl_->input->Key(keyName, down);
+}
+
+eng::InputSystem& EngineSetup::input() {
+  return *impl_->input;
+}
+
+std::string EngineSetup::PressReaches(eng::Vec2 p) {
+  if (auto* ui = impl_->world.subsystem<eng::UiSystem>())
+    if (eng::Component* c = ui->HitTest(p)) return c->object().path();
+  if (eng::Collider* c = impl_->input->ColliderAt(p)) return c->object().path();
+  return "";
 }
 
 }  // namespace skybird

@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "game/play/bird_controller.h"
+#include "game/world/barrier.h"
 
 namespace skybird {
 namespace {
@@ -17,15 +18,10 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-// The obstacle's Barrier: the component that offers "Shit". Found through the type registry,
-// so every kind of obstacle (plain, helicopter, plane) answers with its own version.
+// Every kind of obstacle (plain, helicopter, plane, comet, bonus) answers with its own Shit.
 void ScoreObstacle(eng::Object& obstacle) {
-  for (const auto& c : obstacle.components()) {
-    if (c->removed() || !c->type()) continue;
-    const eng::OperationInfo* shit = c->type()->operation("Shit");
-    if (!shit || shit->arity != 0) continue;
-    eng::PlainReader reader;
-    shit->call(*c, eng::Json::array(), reader);
+  if (Barrier* barrier = obstacle.GetComponent<Barrier>()) {
+    barrier->Shit();
     return;
   }
   // A content fault, not a play event: said once per object, not on every hit.
