@@ -1,6 +1,7 @@
 // Fuzzes the script reader: the bytes are read as a script file is, and a script that is
 // accepted runs every step against a small world, with a host that only counts what it is asked.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/script.h"
@@ -15,11 +16,21 @@ class CountingHost : public skybird::ScriptHost {
   explicit CountingHost(eng::World& w) : world_(w) {}
   void Press(eng::Object&) override { ++calls; }
   void Release(eng::Object&) override { ++calls; }
+  void PointerAt(Pointer, float, float) override { ++calls; }
+  void Wheel(float, float, float) override { ++calls; }
   void Back() override { ++calls; }
   void Key(const std::string&, bool) override { ++calls; }
+  void Background(bool) override { ++calls; }
+  void SetFrameTime(double) override { ++calls; }
+  void Answers(std::size_t) override { ++calls; }
   void Dump(const std::string&) override { ++calls; }        // never writes a file
   void Screenshot(const std::string&) override { ++calls; }  // never writes a file
+  std::string PressReaches(float, float) override { return ""; }
   eng::World& world() override { return world_; }
+  // Far enough into the run that every step is due: moments are whole frames or seconds >= 0.
+  long long frames() const override { return std::numeric_limits<long long>::max() / 2; }
+  double runTime() const override { return std::numeric_limits<double>::max(); }
+  double frameTime() const override { return 1.0; }
   long long calls = 0;
 
  private:
@@ -43,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::Object* root = world.CreateObject("Root");
   world.CreateObject("Child", root);
   CountingHost host(world);
-  // Every step is due by then: frames and times are whole numbers and seconds >= 0.
-  script->RunDue(std::numeric_limits<long long>::max() / 2, 1.0, host);
+  script->RunDue(host);
   return 0;
 }

@@ -31,6 +31,8 @@ printf '%s' '[{"time": 0.5, "do": "back"}, {"time": 1, "do": "key", "key": "Spac
 printf '%s' '[{"time": 0.5, "do": "set", "object": "Root", "component": "Transform", "field": "x", "value": 9}]' >"$s/set"
 printf '%s' '[{"time": 1, "do": "call", "object": "Child", "component": "Ticker", "operation": "Ping", "args": [1]}]' >"$s/call"
 printf '%s' '[{"frame": 3, "do": "dump", "file": "d.json"}, {"frame": 4, "do": "screenshot", "file": "s.png"}]' >"$s/dump"
+printf '%s' '[{"frame": 0, "do": "launch", "seed": 7, "scene": "Menu"}, {"frame": 1, "do": "answers", "count": 2}, {"frame": 2, "do": "dt", "dt": 0.02}, {"frame": 3, "do": "end"}]' >"$s/recording"
+printf '%s' '[{"time": 0.1, "do": "press", "at": [640, 360], "hit": null}, {"time": 0.2, "do": "move", "at": [10, 20]}, {"time": 0.3, "do": "wheel", "at": [1, 2], "notches": -1}, {"time": 0.4, "do": "background", "paused": true}]' >"$s/pointer"
 
 # Preferences import files.
 i="$out/prefs_import_fuzz"
