@@ -18,6 +18,7 @@
 #include "app/script.h"
 #include "engine/content/content_library.h"
 #include "engine/core/dispatcher.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
@@ -92,15 +93,12 @@ int PrefsCommand(const Options& o) {
     std::cout << store.ToJson().dump(1) << "\n";
     return 0;
   }
-  std::ifstream in(o.prefsImport);
   eng::Json doc;
-  try {
-    doc = eng::Json::parse(in);
-  } catch (const eng::Json::exception& e) {
-    std::cerr << "skybird: " << o.prefsImport << " is not valid JSON: " << e.what() << "\n";
+  std::string error;
+  if (!eng::ReadJsonFile(o.prefsImport, o.prefsImport, doc, error)) {
+    std::cerr << "skybird: " << error << "\n";
     return 2;
   }
-  std::string error;
   if (!store.ImportJson(doc, error)) {
     std::cerr << "skybird: " << o.prefsImport << ": " << error << "\n";
     return 2;

@@ -2,10 +2,10 @@
 #include "app/script.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -112,18 +112,8 @@ class WorldReader : public eng::FieldReader {
 }  // namespace
 
 std::optional<Script> Script::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read script '" + path + "'";
-    return std::nullopt;
-  }
   Json doc;
-  try {
-    doc = Json::parse(in);
-  } catch (const Json::exception& e) {
-    error = "script '" + path + "' is not valid JSON: " + e.what();
-    return std::nullopt;
-  }
+  if (!eng::ReadJsonFile(path, "script '" + path + "'", doc, error)) return std::nullopt;
   auto s = FromJson(doc, error);
   if (!s) error = "script '" + path + "': " + error;
   return s;
