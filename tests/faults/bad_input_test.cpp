@@ -84,6 +84,14 @@ class BadInput : public DriverTest, public ::testing::WithParamInterface<Row> {
     std::ofstream(store(), std::ios::binary | std::ios::trunc) << text;
     return text;
   }
+  /// Writes FILE (relative to the content folder) into the row's copy of the content, made on
+  /// first use; returns null.
+  Json WriteContent(const std::string& file, const std::string& text) {
+    const fs::path copy = dir / "content";
+    if (!fs::exists(copy)) fs::copy(content, copy, fs::copy_options::recursive);
+    std::ofstream(copy / file, std::ios::trunc) << text;
+    return nullptr;
+  }
   /// Writes the row's script and returns null.
   Json WriteScript(const std::string& text) {
     std::ofstream(dir / "script.json", std::ios::trunc) << text;
@@ -498,8 +506,6 @@ const Row kScriptRows[] = {
        return t.WriteScript(R"([{"frame": 0, "do": "back"}, {"frame": 1, "do": "launch"}])");
      },
      kScript, 2, R"(step 2: "launch" can only be the first step)", "", AllBut({})},
-    {"DeepNesting", [](BadInput& t) { return t.WriteScript(Deep(100000)); }, kScript, 2,
-     "step 1: expected", "", AllBut({})},
     // Steps that can only fail while the run plays: logged, the run goes on, and it fails.
     {"SetOnNoObject",
      [](BadInput& t) {
@@ -521,5 +527,79 @@ const Row kScriptRows[] = {
      kScript, 1, "script step 1 (set): ", "", AllBut({})},
 };
 INSTANTIATE_TEST_SUITE_P(Script, BadInput, ::testing::ValuesIn(kScriptRows), RowName);
+
+// --- Content ------------------------------------------------------------------------------------
+
+// A run opens the damaged scene (the game goes on with what loads, and says what did not); the
+// check names the file and the object and fails.
+const std::string kPlay = "--frames 3 --data-dir {data} --content {dir}/content --scene ";
+const std::string kCheck = "--check-content --data-dir {data} --content {dir}/content";
+
+Json TruncatedLevel(BadInput& t) {
+  const std::string level = t.Read(fs::path(SKYBIRD_TEST_CONTENT_DIR) / "scenes" / "Level1.json");
+  return t.WriteContent("scenes/Level1.json", level.substr(0, level.size() / 2));
+}
+Json MissingSprite(BadInput& t) {
+  return t.WriteContent("scenes/Sandbox.json",
+                        R"({"objects": [{"name": "A", "components": )"
+                        R"([{"$type": "SpriteRenderer", "sprite": "sprites/nope"}]}]})");
+}
+Json MissingTemplate(BadInput& t) {
+  return t.WriteContent("scenes/Sandbox.json", R"({"objects": [{"template": "NoSuchTemplate"}]})");
+}
+Json SelfNestingTemplate(BadInput& t) {
+  t.WriteContent("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+  return t.WriteContent("scenes/Sandbox.json",
+                        R"({"objects": [{"template": "Loop", "name": "A"}]})");
+}
+std::string Chain(std::size_t levels) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += R"({"name": "A", "children": [)";
+  for (std::size_t i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
+const Row kContentRows[] = {
+    {"TruncatedScene", TruncatedLevel, kPlay + "Level1", 0,
+     "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
+    {"TruncatedSceneChecked", TruncatedLevel, kCheck, 1,
+     "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
+    {"MissingSprite", MissingSprite, kPlay + "Sandbox", 0, "sprite 'sprites/nope': no file", "",
+     AllBut({})},
+    {"MissingSpriteChecked", MissingSprite, kCheck, 1,
+     "scenes/Sandbox.json: object 'A': component 'SpriteRenderer' field 'sprite': asset "
+     "'sprites/nope'",
+     "", AllBut({})},
+    {"MissingTemplate", MissingTemplate, kPlay + "Sandbox", 0,
+     "field 'template': no template named 'NoSuchTemplate'", "", AllBut({})},
+    {"MissingTemplateChecked", MissingTemplate, kCheck, 1,
+     "scenes/Sandbox.json: object 'NoSuchTemplate': field 'template': no template named", "",
+     AllBut({})},
+    {"SelfNestingTemplate", SelfNestingTemplate, kPlay + "Sandbox", 0,
+     "templates/Loop.json: object 'A/Loop': template 'Loop' contains itself", "", AllBut({})},
+    {"SelfNestingTemplateChecked", SelfNestingTemplate, kCheck, 1,
+     "template 'Loop' contains itself", "", AllBut({})},
+    {"SceneNested100000Deep",
+     [](BadInput& t) {
+       return t.WriteContent("scenes/Sandbox.json", R"({"objects": [)" + Chain(100000) + "]}");
+     },
+     kPlay + "Sandbox", 0, "scenes/Sandbox.json: nests deeper than 256 levels", "", AllBut({})},
+    {"TemplateNested100000Deep",
+     [](BadInput& t) {
+       t.WriteContent("templates/Deep.json", Chain(100000));
+       return t.WriteContent("scenes/Sandbox.json", R"({"objects": [{"template": "Deep"}]})");
+     },
+     kPlay + "Sandbox", 0, "templates/Deep.json: nests deeper than 256 levels", "", AllBut({})},
+    {"FiftyMegabyteScene",
+     [](BadInput& t) {
+       // The start of a scene, then zeros to 50 MB: the size alone must refuse it, unread.
+       t.WriteContent("scenes/Sandbox.json", R"({"objects": [)");
+       fs::resize_file(t.dir / "content" / "scenes" / "Sandbox.json", 50u << 20);
+       return Json();
+     },
+     kPlay + "Sandbox", 0, "scenes/Sandbox.json: larger than the 8 MiB a JSON file may hold", "",
+     AllBut({})},
+};
+INSTANTIATE_TEST_SUITE_P(Content, BadInput, ::testing::ValuesIn(kContentRows), RowName);
 
 }  // namespace
