@@ -24,8 +24,7 @@ void Kepka::OnCollision() {
 
 void Kepka::Destroy() {
   GameController* gc = GameController::Instance();
-  if (eng::Object* fire = gc ? gc->Fire.get() : nullptr)
-    fire->transform().setLocalScale({0, 0, 0});
+  if (eng::Object* fire = gc ? gc->Fire.get() : nullptr) fire->transform().setLocalScale({0, 0, 0});
   if (BirdController* bc = BirdController::Instance()) bc->inCap -= 1;
   Bonus::Destroy();
 }
