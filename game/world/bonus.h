@@ -37,6 +37,8 @@ class Bonus : public Flying {
   static constexpr int kGlideSteps = 30;
   static constexpr int kHoldSteps = 50;
   static constexpr double kHoldStepSeconds = 0.2;
+  /// animationSpeed of the bonuses that settle quickly (the bubble and the cap): 0.6 s.
+  static constexpr float kQuickGlide = 5;
   static bool HiddenAfterHoldStep(int i) { return i == 44 || i == 46 || i == 48; }
   static bool ShownAfterHoldStep(int i) { return i == 45 || i == 47 || i == 49; }
 

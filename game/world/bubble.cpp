@@ -19,7 +19,7 @@ void SetBirdCollision(bool isEnabled) {
 
 void Bubble::Start() {
   Bonus::Start();
-  animationSpeed = 5;
+  animationSpeed = kQuickGlide;
 }
 
 void Bubble::OnCollision() {

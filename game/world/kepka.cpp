@@ -12,7 +12,7 @@ namespace skybird {
 
 void Kepka::Start() {
   Bonus::Start();
-  animationSpeed = 5;
+  animationSpeed = kQuickGlide;
 }
 
 void Kepka::OnCollision() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 
 namespace skybird {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Frame time of these tests: not the physics step, and a divisor of every wait of the bonuses
 // (0.02, 0.03, 0.05, 0.1, 0.2 s), so each wait ends on a frame.
@@ -199,6 +203,36 @@ TEST(BonusTiming, ThePartsHideAndShowThreeTimesInTheLastSecondOfTheHold) {
   }
   level.Run(0.01);
   EXPECT_FALSE(object) << "removed right after the last showing, at 10 s";
+}
+
+TEST(BonusContent, AListShortOfABirdIsReportedAndTheNearestPlaceServes) {
+  const skybird_test::ScratchDir dir;
+  fs::create_directories(dir.path() / "templates");
+  std::ofstream(dir.path() / "templates" / "Short.json")
+      << R"({"name": "Short", "tag": "CollectingItem", "components": [
+           {"$type": "CircleCollider2D", "radius": 1},
+           {"$type": "Bubble", "targetPosition": [[0, 0.1, 0], [0, 0.2, 0]]}]})";
+  std::ofstream(dir.path() / "templates" / "Unpickable.json")
+      << R"({"name": "Unpickable", "components": [{"$type": "Kepka"}]})";
+  eng::World scratch;
+  eng::ContentLibrary lib(dir.path().string());
+  const std::vector<std::string> problems = lib.CheckAll(scratch);
+  ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find("templates/Short.json"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("targetPosition"), std::string::npos) << problems[0];
+
+  BonusLevel level(2);
+  Bonus* shortList = level.Make<Bonus>("Bubble");
+  ASSERT_NE(shortList, nullptr);
+  shortList->targetPosition.resize(2);
+  shortList->transform().setPosition(level.birdObject->transform().position());
+  level.Run(1);
+  ASSERT_TRUE(shortList->isColised);
+  EXPECT_TRUE(Near(shortList->transform().localPosition(), shortList->targetPosition[1]));
+  int warnings = 0;
+  for (const std::string& line : eng::Log::Lines())
+    warnings += line.find("no targetPosition for bird 2") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
 }
 
 // --- The effects ------------------------------------------------------------------------------
