@@ -31,9 +31,14 @@ int SqliteFile::Exec(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
-void SqliteFile::Close() {
-  if (db_) sqlite3_close(db_);
+bool SqliteFile::Close() {
+  if (!db_) return true;
+  // A statement still prepared keeps the connection open: sqlite3_close refuses, and
+  // sqlite3_close_v2 frees it once the last statement is finalized rather than leaking it.
+  const bool closed = sqlite3_close(db_) == SQLITE_OK;
+  if (!closed) sqlite3_close_v2(db_);
   db_ = nullptr;
+  return closed;
 }
 
 bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::string& error,
@@ -65,7 +70,7 @@ bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::str
 
 bool SqliteFile::Replace(const std::string& why, std::string& error,
                          std::vector<std::string>& notes) {
-  Close();
+  if (!Close()) notes.push_back(path_.string() + ": a statement was still prepared at close");
   if (!MoveAside(why, error, notes)) return false;
   std::string again;
   bool foreign = false;
@@ -97,22 +102,33 @@ bool SqliteFile::MoveAside(const std::string& why, std::string& error,
 
 bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
   foreign = false;
-  int rc =
+  const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  auto fail = [&](int code) {
+  if (rc != SQLITE_OK) {
     why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    foreign = IsCorruption(code);
+    foreign = IsCorruption(rc);
     Close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The checks' statements are all finalized when they return, so the connection can close.
+  if (CheckLayout(why, foreign)) return true;
+  if (!Close()) why += " (and the connection would not close)";
+  return false;
+}
+
+bool SqliteFile::CheckLayout(std::string& why, bool& foreign) {
+  int rc = SQLITE_OK;
+  auto fail = [&](int code) {
+    why = sqlite3_errmsg(db_);
+    foreign = IsCorruption(code);
     return false;
   };
   auto reject = [&](std::string text) {
     why = std::move(text);
     foreign = true;
-    Close();
     return false;
   };
-  if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
   int version = 0;
   int tables = 0;
@@ -137,7 +153,6 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
         const std::string what = lastError();
         Exec("ROLLBACK");
         why = what;
-        Close();
         return false;
       }
     }
@@ -146,7 +161,6 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
       const std::string what = lastError();
       Exec("ROLLBACK");
       why = what;
-      Close();
       return false;
     }
     return true;

@@ -43,7 +43,9 @@ class SqliteFile {
             std::vector<std::string>& notes);
   /// Moves the open file aside (it went bad while in use) and makes a fresh one in its place.
   bool Replace(const std::string& why, std::string& error, std::vector<std::string>& notes);
-  void Close();
+  /// Closes the connection; false when a statement was still prepared (the connection then goes
+  /// with that statement).
+  bool Close();
 
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
@@ -59,6 +61,8 @@ class SqliteFile {
 
  private:
   bool OpenChecked(std::string& why, bool& foreign);
+  /// The version mark, tables and integrity of the open file; makes the layout in a new one.
+  bool CheckLayout(std::string& why, bool& foreign);
   bool MoveAside(const std::string& why, std::string& error, std::vector<std::string>& notes);
 
   std::filesystem::path path_;

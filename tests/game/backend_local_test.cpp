@@ -286,6 +286,10 @@ TEST_F(LocalBackendTest, BadFileIsMovedAsideAndAFreshOneStarted) {
     c.make(file);
     const std::string original = skybird_test::ReadFile(file);
     eng::Log::Clear();
+    // SQLite's own count of the memory it holds: a connection left open on the bad file would
+    // keep its cache and schema after the backend is gone.
+    ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
+    const sqlite3_int64 sqliteMemory = sqlite3_memory_used();
 
     auto b = Open();
     LoginAnswer a = Login(*b, kDevice);
@@ -295,6 +299,8 @@ TEST_F(LocalBackendTest, BadFileIsMovedAsideAndAFreshOneStarted) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(skybird_test::ReadFile(dir.path() / moved[0]), original) << "kept as it was";
     EXPECT_TRUE(skybird_test::LogHas({"error: local backend", "moved it to"}));
+    b.reset();
+    EXPECT_EQ(sqlite3_memory_used(), sqliteMemory) << "every connection closed";
   }
 }
 
