@@ -3,9 +3,9 @@
 #   bash tools/sanitize.sh asan    every test with AddressSanitizer, LeakSanitizer and UBSan (build-asan/)
 #   bash tools/sanitize.sh tsan    the tests that run threads with ThreadSanitizer (build-tsan/)
 #   bash tools/sanitize.sh all     both
-# Needs only what tools/setup.sh installs (GCC ships the sanitizer runtimes). Set
-# CMAKE_CXX_COMPILER_LAUNCHER=ccache to reuse objects between runs, SKYBIRD_JOBS to change the
-# parallelism (default: every core).
+# Needs only what tools/setup.sh installs (GCC ships the sanitizer runtimes), and has it install
+# what is missing first. Set CMAKE_CXX_COMPILER_LAUNCHER=ccache to reuse objects between runs,
+# SKYBIRD_JOBS to change the parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -20,6 +20,8 @@ case "$mode" in
     exit 2
     ;;
 esac
+
+bash tools/setup.sh deps
 
 # -O1 keeps the instrumented tests quick without inlining away the frames a report names; -g1
 # gives file and line in reports at a fraction of the full debug information's build time.

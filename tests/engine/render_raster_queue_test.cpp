@@ -52,9 +52,10 @@ TEST_F(RasterQueueTest, ANewSizeIsDrawnFromANearbyTextureUntilTheSharpOneArrives
   DrawAt(b, *sprite, 100);  // a small first picture is made at once
   ASSERT_NE(b.textures().Find(Key(0)), nullptr);
 
+  // Finished pictures are only collected when a picture begins, so what follows holds however
+  // soon the worker is done.
   const int step = Painter::ScaleStep(2.0f);
-  DrawAt(b, *sprite, 200);
-  DrawAt(b, *sprite, 200);  // asked again while waiting: still one job
+  DrawAt(b, *sprite, 200);  // drawn from the 100-pixel texture while the sharp one is made
   EXPECT_EQ(b.textures().Find(Key(step)), nullptr);
   EXPECT_TRUE(queue.Pending(Key(step)));
 
@@ -64,7 +65,13 @@ TEST_F(RasterQueueTest, ANewSizeIsDrawnFromANearbyTextureUntilTheSharpOneArrives
   ASSERT_NE(sharp, nullptr);
   EXPECT_GE(sharp->width, 200);
   EXPECT_FALSE(queue.Pending(Key(step)));
-  EXPECT_EQ(queue.Collect(b.textures()), 0);  // the duplicate request made no second job
+
+  // A size asked for again before its picture is collected makes no second job.
+  const std::string again = Key(step + 1);
+  queue.Request(again, sprite->source(), 220, 220);
+  queue.Request(again, sprite->source(), 220, 220);
+  queue.WaitIdle();
+  EXPECT_EQ(queue.Collect(b.textures()), 1);
 }
 
 TEST_F(RasterQueueTest, ABigFirstPictureIsMadeSmallAtOnceAndSharpInTheBackground) {
