@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
+#include <random>
+#include <set>
 
 #include "app/engine_setup.h"
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
 #include "engine/core/dispatcher.h"
@@ -20,6 +23,7 @@
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
+#include "engine/input/input_system.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
 #include "game/services/build_settings.h"
@@ -29,6 +33,8 @@
 #endif
 
 namespace skybird {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,11 +53,36 @@ int CheckContent(const std::string& contentDir) {
   return 1;
 }
 
+/// The copies of a store file its recovery has kept aside ("<file>.corrupt-<stamp>").
+std::set<std::string> KeptAside(const fs::path& store) {
+  std::set<std::string> kept;
+  std::error_code ec;
+  const std::string prefix = store.filename().string() + ".corrupt-";
+  for (fs::directory_iterator it(store.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(prefix, 0) == 0) kept.insert(it->path().string());
+  return kept;
+}
+
 int PrefsCommand(const Options& o) {
   const std::string dir = eng::DataDir::Resolve(o.dataDir);
+  const fs::path file = eng::PrefsStore::DefaultPath(dir);
+  const std::set<std::string> keptBefore = KeptAside(file);
   eng::PrefsStore store;
-  store.Open(eng::PrefsStore::DefaultPath(dir));
+  const bool opened = store.Open(file);
   if (o.prefsDump) {
+    if (!opened) {
+      // The store was unusable: say what became of it rather than print an empty profile as
+      // if it were the player's.
+      std::string aside;
+      for (const std::string& k : KeptAside(file))
+        if (!keptBefore.count(k)) aside = k;
+      if (!aside.empty())
+        std::cerr << "skybird: the preferences store " << file.string()
+                  << " was corrupt and was kept aside as " << aside << "\n";
+      else
+        std::cerr << "skybird: the preferences store " << file.string() << " cannot be read\n";
+      return 1;
+    }
     std::cout << store.ToJson().dump(1) << "\n";
     return 0;
   }
@@ -59,7 +90,7 @@ int PrefsCommand(const Options& o) {
   eng::Json doc;
   try {
     doc = eng::Json::parse(in);
-  } catch (const eng::Json::parse_error& e) {
+  } catch (const eng::Json::exception& e) {
     std::cerr << "skybird: " << o.prefsImport << " is not valid JSON: " << e.what() << "\n";
     return 2;
   }
@@ -76,25 +107,95 @@ int PrefsCommand(const Options& o) {
   return 0;
 }
 
-/// Script steps acting on the running game through the engine's input and renderer.
+/// Script steps acting on the running game through the engine's input and renderer, and the
+/// run's clock: frames run, run time (the sum of the frame times) and the frame time in force.
 class DriverHost : public ScriptHost {
  public:
   DriverHost(eng::World& w, EngineSetup& setup, double dt) : world_(w), setup_(setup), dt_(dt) {}
   void Press(eng::Object& o) override { setup_.PressObject(o); }
   void Release(eng::Object& o) override { setup_.ReleaseObject(o); }
+  void PointerAt(Pointer what, float x, float y) override {
+    eng::InputSystem& in = setup_.input();
+    what == Pointer::Down ? in.PointerDown({x, y})
+    : what == Pointer::Up ? in.PointerUp({x, y})
+                          : in.PointerMove({x, y});
+  }
+  void Wheel(float x, float y, float notches) override { setup_.input().Wheel({x, y}, notches); }
   void Back() override { setup_.Back(); }
   void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+  void Background(bool paused) override { setup_.input().AppBackground(paused); }
+  void SetFrameTime(double dt) override {
+    if (dt == dt_) return;
+    // Run time is kept as whole stretches of one frame time, so a run of equal frames reads
+    // frames x dt exactly, and a replay adds the same numbers in the same order.
+    base_ = runTime();
+    baseFrames_ = frames_;
+    dt_ = dt;
+  }
   void Dump(const std::string& file) override { eng::WriteDump(world_, runTime(), file); }
   void Screenshot(const std::string& file) override { setup_.Screenshot(file); }
+  std::string PressReaches(float x, float y) override { return setup_.PressReaches({x, y}); }
+  void Ran(const eng::Json& step) override {
+    if (recorder) recorder->Copy(frames_, step);
+  }
   eng::World& world() override { return world_; }
-  long long frames = 0;
-  double runTime() const { return static_cast<double>(frames) * dt_; }
+  long long frames() const override { return frames_; }
+  double runTime() const override {
+    return base_ + static_cast<double>(frames_ - baseFrames_) * dt_;
+  }
+  double frameTime() const override { return dt_; }
+
+  void Answers(std::size_t count) override { answersDue_ += count; }
+
+  /// Runs one frame with the frame time in force.
+  void Frame() {
+    eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
+    if (recorder) recorder->Frame(frames_, dt_);
+    if (replaying) dispatcher.SetDrainCap(answersDue_);
+    const std::size_t before = dispatcher.drained();
+    world_.Frame(dt_);
+    const std::size_t landed = dispatcher.drained() - before;
+    if (recorder) recorder->Answers(frames_, landed);
+    if (replaying && landed != answersDue_ && !warnedAnswers_) {
+      eng::Log::Warning("frame " + std::to_string(frames_) + ": " + std::to_string(landed) +
+                        " service answer(s) landed where the recording had " +
+                        std::to_string(answersDue_) + "; the replay has gone its own way");
+      warnedAnswers_ = true;
+    }
+    answersDue_ = 0;
+    ++frames_;
+  }
+  /// Whether --frames or --seconds says a headless run is over.
+  bool LengthReached(const Options& o) const {
+    return (o.frames && frames_ >= *o.frames) || (o.seconds && runTime() + dt_ * 0.5 >= *o.seconds);
+  }
+  Recorder* recorder = nullptr;
+  /// Replaying a recording: service answers land only in the frames it names.
+  bool replaying = false;
 
  private:
   eng::World& world_;
   EngineSetup& setup_;
   double dt_;
+  long long frames_ = 0;
+  long long baseFrames_ = 0;
+  double base_ = 0;
+  std::size_t answersDue_ = 0;
+  bool warnedAnswers_ = false;
 };
+
+/// A seed from the system, for runs that were given none.
+std::uint64_t SystemSeed() {
+  try {
+    std::random_device device;
+    return device();
+  } catch (const std::exception& e) {
+    eng::Log::Warning(std::string("no system randomness (") + e.what() +
+                      "); seeding from the clock");
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count() &
+                                      0xffffffffu);
+  }
+}
 
 }  // namespace
 
@@ -119,9 +220,37 @@ int RunFromCommandLine(int argc, char** argv) {
     }
   }
 
-  eng::World world;
-  world.random().Seed(o.seed);
+  // A replayed recording starts as it was recorded, unless the flags say otherwise.
+  std::string scene = o.scene;
+  if (scene.empty() && script && script->launchScene()) scene = *script->launchScene();
   eng::ContentLibrary lib(contentDir);
+  if (!scene.empty() && !lib.HasScene(scene)) {
+    std::cerr << "skybird: --scene: no scene named '" << scene << "' in "
+              << (fs::path(contentDir) / "scenes").string() << "\n";
+    return 2;
+  }
+  std::unique_ptr<Recorder> recorder;
+  if (!o.record.empty()) {
+    std::string error;
+    recorder = Recorder::Open(o.record, error);
+    if (!recorder) {
+      std::cerr << "skybird: " << error << "\n";
+      return 2;
+    }
+  }
+
+  const std::uint64_t seed = o.seed                           ? *o.seed
+                             : script && script->launchSeed() ? *script->launchSeed()
+                                                              : SystemSeed();
+  // Logged (and so in every dump), so any run can be repeated with --seed.
+  eng::Log::Info("seed " + std::to_string(seed));
+  if (o.seed && script && script->launchSeed() && *script->launchSeed() != *o.seed)
+    eng::Log::Warning("the script was recorded with seed " + std::to_string(*script->launchSeed()) +
+                      "; running with --seed " + std::to_string(*o.seed));
+  if (recorder) recorder->Launch(seed, scene);
+
+  eng::World world;
+  world.random().Seed(seed);
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
@@ -133,9 +262,21 @@ int RunFromCommandLine(int argc, char** argv) {
     headless = true;
   }
 
+  DriverHost host(world, setup, o.dt);
+  host.replaying = script && script->recording();
+  if (recorder) {
+    host.recorder = recorder.get();
+    // Input queued while a frame runs is that frame's successor's.
+    setup.input().SetListener([&](const eng::InputSystem::Event& e) {
+      const long long frame = host.frames() + (world.inFrame() ? 1 : 0);
+      const bool press = e.kind == eng::InputSystem::Kind::Down;
+      recorder->Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
+    });
+  }
+
   // The start-up scene runs first when there is one; the scene asked for opens where the menu
   // would. Without a start-up scene the asked scene (or the menu) opens at once.
-  const std::string target = o.scene.empty() ? "Menu" : o.scene;
+  const std::string target = scene.empty() ? "Menu" : scene;
   LaunchSettings::StartScene() = target;
   const std::string first = lib.HasScene("Boot") ? "Boot" : target;
   if (!world.LoadSceneNow(first)) {
@@ -143,40 +284,44 @@ int RunFromCommandLine(int argc, char** argv) {
     return 2;
   }
 
-  DriverHost host(world, setup, o.dt);
   if (headless) {
-    long long length = -1;
-    if (o.frames) length = *o.frames;
-    if (o.seconds) length = std::llround(*o.seconds / o.dt);
-    if (length < 0 && !script) length = 1;
+    // Without a run length the script's end ends the run; with neither, one frame.
+    Options length = o;
+    if (!o.frames && !o.seconds && !script) length.frames = 1;
+    const bool byLength = length.frames || length.seconds;
     bool warnedSlowService = false;
     while (true) {
-      if (script) script->RunDue(host.frames, o.dt, host);
-      if (length >= 0 ? host.frames >= length : script->finished()) break;
+      if (script) script->RunDue(host);
+      if (byLength ? host.LengthReached(length) : script->finished()) break;
       if (eng::Device::QuitRequested()) break;
       // A service answer lands in the frame after its request however fast frames run here.
       if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
         eng::Log::Warning("a background service did not answer within 10 s; running on");
         warnedSlowService = true;
       }
-      world.Frame(o.dt);
-      ++host.frames;
+      host.Frame();
     }
     if (script && !script->finished())
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    const auto begin = Clock::now();
+    auto last = begin;
     while (!eng::Device::QuitRequested()) {
+      // --frames and --seconds end a window run too (start-up timing, short looks).
+      if (o.frames && host.frames() >= *o.frames) break;
+      if (o.seconds && std::chrono::duration<double>(last - begin).count() >= *o.seconds) break;
       if (!setup.PumpWindowEvents()) break;
       const auto now = Clock::now();
       const double dt = std::chrono::duration<double>(now - last).count();
       last = now;
-      if (script) script->RunDue(host.frames, o.dt, host);
-      world.Frame(dt);
-      ++host.frames;
+      if (script) script->RunDue(host);
+      host.SetFrameTime(dt);
+      host.Frame();
     }
   }
+  if (recorder) recorder->End(host.frames());
+  eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
   if (!o.dump.empty()) eng::WriteDump(world, host.runTime(), o.dump);
   if (!o.screenshot.empty()) setup.Screenshot(o.screenshot);
   setup.Shutdown();

@@ -12,11 +12,12 @@
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
-#include "engine/input/sdl_input.h"
-#include "engine/physics/physics_system.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_loaders.h"
 #include "engine/render/render_system.h"
@@ -50,7 +51,8 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
 
   const std::string& dir = content.dir();
   eng::InstallRenderLoaders(world, dir);
-  eng::InstallAudioLoaders(world, dir);
+  // Rendered sounds are kept beside the profile, so later starts read them back.
+  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio");
   eng::InstallAnimLoaders(world, dir);
   InstallProfileLoaders(world, dir);
   eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
@@ -86,7 +88,9 @@ bool EngineSetup::PumpWindowEvents() {
   return true;
 }
 
-bool EngineSetup::Screenshot(const std::string& path) { return impl_->render->Screenshot(path); }
+bool EngineSetup::Screenshot(const std::string& path) {
+  return impl_->render->Screenshot(path);
+}
 
 void EngineSetup::Shutdown() {
   // Whatever the game changed but did not write yet is kept.
@@ -107,8 +111,23 @@ void EngineSetup::ReleaseObject(eng::Object& o) {
     eng::Log::Error("script: '" + o.path() + "' has no collider or UI rectangle to release");
 }
 
-void EngineSetup::Back() { impl_->input->BackButton(); }
+void EngineSetup::Back() {
+  impl_->input->BackButton();
+}
 
-void EngineSetup::Key(const std::string& keyName, bool down) { impl_->input->Key(keyName, down); }
+void EngineSetup::Key(const std::string& keyName, bool down) {
+  impl_->input->Key(keyName, down);
+}
+
+eng::InputSystem& EngineSetup::input() {
+  return *impl_->input;
+}
+
+std::string EngineSetup::PressReaches(eng::Vec2 p) {
+  if (auto* ui = impl_->world.subsystem<eng::UiSystem>())
+    if (eng::Component* c = ui->HitTest(p)) return c->object().path();
+  if (eng::Collider* c = impl_->input->ColliderAt(p)) return c->object().path();
+  return "";
+}
 
 }  // namespace skybird

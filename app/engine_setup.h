@@ -4,10 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/math.h"
+
 namespace eng {
 class World;
 class Object;
 class ContentLibrary;
+class InputSystem;
 }  // namespace eng
 
 namespace skybird {
@@ -31,6 +34,11 @@ class EngineSetup {
   void ReleaseObject(eng::Object& o);
   void Back();
   void Key(const std::string& keyName, bool down);
+  /// Where scripted and recorded input goes in (and a recording listens).
+  eng::InputSystem& input();
+  /// The path of what a press at that point would reach now (UI first, then the world);
+  /// "" for nothing.
+  std::string PressReaches(eng::Vec2 gamePixel);
 
  private:
   struct Impl;

@@ -1,33 +1,135 @@
-// Flag parsing with CLI11; every refusal is one line and exit code 2.
+// Flag parsing with CLI11; values are read here with from_chars, so every refusal is one short
+// line naming the flag, what it takes and what it got, with exit code 2.
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace skybird {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The text a refusal quotes: cut short, so a pasted essay does not become the message.
+std::string Quoted(const std::string& text) {
+  constexpr std::size_t kShown = 24;
+  return "'" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "'";
+}
+
+/// The whole of TEXT as one number of type T, else nullopt ("1.5" is no integer, "1e400" no
+/// double, "nan" is a double the callers refuse by range).
+template <typename T>
+std::optional<T> Number(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<double> Real(const std::string& text, double lo, double hi) {
+  auto v = Number<double>(text);
+  if (!v || !std::isfinite(*v) || *v < lo || *v > hi) return std::nullopt;
+  return v;
+}
+
+/// A file the run writes: its folder must exist and it must not be a folder itself.
+std::string OutputFileProblem(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return Quoted(path) + " is a folder";
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec))
+    return "there is no folder " + Quoted(parent.string());
+  return "";
+}
+
+/// A file the run reads: it must exist and not be a folder.
+std::string InputFileProblem(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return "there is no file " + Quoted(path);
+  if (fs::is_directory(path, ec)) return Quoted(path) + " is a folder";
+  return "";
+}
+
+/// The first thing wrong with the values given, or "".
+std::string ValueProblem(Options& o, const CLI::App& app, const std::string& seed,
+                         const std::string& dt, const std::string& frames,
+                         const std::string& seconds) {
+  auto given = [&](const char* flag) { return app.count(flag) > 0; };
+  for (const char* flag :
+       {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
+        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds"})
+    if (given(flag) && app.get_option(flag)->as<std::string>().empty())
+      return std::string(flag) + " needs a value";
+
+  if (given("--seed")) {
+    o.seed = Number<std::uint64_t>(seed);
+    if (!o.seed)
+      return "--seed must be a whole number from 0 to " +
+             std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " + Quoted(seed);
+  }
+  if (given("--dt")) {
+    auto v = Real(dt, 1e-4, 1.0);
+    if (!v) return "--dt must be a number of seconds from 0.0001 to 1, not " + Quoted(dt);
+    o.dt = *v;
+  }
+  if (given("--frames")) {
+    o.frames = Number<long long>(frames);
+    if (!o.frames || *o.frames < 0)
+      return "--frames must be a whole number from 0 to " +
+             std::to_string(std::numeric_limits<long long>::max()) + ", not " + Quoted(frames);
+  }
+  if (given("--seconds")) {
+    o.seconds = Real(seconds, 0, kMaxRunSeconds);
+    if (!o.seconds)
+      return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
+  }
+
+  std::error_code ec;
+  if (given("--content") && !fs::is_directory(o.contentDir, ec))
+    return "--content: " + Quoted(o.contentDir) + " is not a folder";
+  if (given("--data-dir") && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec))
+    return "--data-dir: " + Quoted(o.dataDir) + " is not a folder";
+  for (auto [flag, path] : {std::pair{"--script", &o.script}, {"--prefs-import", &o.prefsImport}})
+    if (given(flag))
+      if (std::string p = InputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
+  for (auto [flag, path] : {std::pair{"--record", &o.record},
+                            {"--dump", &o.dump},
+                            {"--screenshot", &o.screenshot},
+                            {"--log", &o.log}})
+    if (given(flag))
+      if (std::string p = OutputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
+  return "";
+}
+
+}  // namespace
+
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"skybird: a bird climbs the sky by releasing droppings", "skybird"};
+  std::string seed, dt, frames, seconds;
   app.add_flag("--headless", o.headless, "run with no window and silent audio");
   app.add_option("--scene", o.scene, "scene to open where the menu would");
-  app.add_option("--content", o.contentDir, "content folder")->check(CLI::ExistingDirectory);
+  app.add_option("--content", o.contentDir, "content folder");
   app.add_option("--data-dir", o.dataDir, "folder of the player's profile");
-  auto* seed = app.add_option("--seed", o.seed, "random seed");
-  app.add_option("--dt", o.dt, "fixed frame time in seconds (headless)")->check(CLI::Range(1e-4, 1.0));
-  long long frames = 0;
-  double seconds = 0;
-  auto* fr = app.add_option("--frames", frames, "run length in frames (headless)")->check(CLI::NonNegativeNumber);
-  auto* sec = app.add_option("--seconds", seconds, "run length in seconds (headless)")->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", seed, "random seed (default: drawn from the system, and logged)");
+  app.add_option("--dt", dt, "fixed frame time in seconds (headless), 0.0001 to 1");
+  auto* fr = app.add_option("--frames", frames, "run length in frames");
+  auto* sec = app.add_option("--seconds", seconds, "run length in seconds of run time");
   fr->excludes(sec);
-  app.add_option("--script", o.script, "JSON script of timed steps")->check(CLI::ExistingFile);
+  app.add_option("--script", o.script, "JSON script of timed steps");
+  app.add_option("--record", o.record, "write the run's frame times and input as a script");
   app.add_option("--dump", o.dump, "write a state dump at the end of the run");
   app.add_option("--screenshot", o.screenshot, "write a PNG at the end of the run");
   app.add_option("--log", o.log, "diagnostic log file (default: standard error)");
   app.add_flag("--check-content", o.checkContent, "check every content file and exit");
   app.add_flag("--prefs-dump", o.prefsDump, "print the preferences store as JSON and exit");
-  app.add_option("--prefs-import", o.prefsImport, "write the keys of a JSON object into the store and exit")
-      ->check(CLI::ExistingFile);
+  app.add_option("--prefs-import", o.prefsImport,
+                 "write the keys of a JSON object into the store and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -37,15 +139,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::cerr << "skybird: " << e.what() << "\n";
     return 2;
   }
-  if (*fr) o.frames = frames;
-  if (*sec) {
-    if (!std::isfinite(seconds)) {
-      std::cerr << "skybird: --seconds must be a finite number\n";
-      return 2;
-    }
-    o.seconds = seconds;
+  if (std::string problem = ValueProblem(o, app, seed, dt, frames, seconds); !problem.empty()) {
+    std::cerr << "skybird: " << problem << "\n";
+    return 2;
   }
-  o.seedGiven = seed->count() > 0;
   return std::nullopt;
 }
 

@@ -12,12 +12,13 @@ struct Options {
   std::string scene;       ///< opens where the menu would; empty: the menu
   std::string contentDir;  ///< default: the build's content folder
   std::string dataDir;     ///< default: the user's data directory
-  std::uint64_t seed = 1;
-  bool seedGiven = false;
+  /// nullopt: the run draws one from the system (and logs it, so it can be given back).
+  std::optional<std::uint64_t> seed;
   double dt = 1.0 / 60.0;
   std::optional<long long> frames;
   std::optional<double> seconds;
   std::string script;
+  std::string record;
   std::string dump;
   std::string screenshot;
   std::string log;
@@ -25,6 +26,9 @@ struct Options {
   bool prefsDump = false;
   std::string prefsImport;
 };
+
+/// Longest run --seconds accepts (about 31 years), so its frame count always fits.
+inline constexpr double kMaxRunSeconds = 1e9;
 
 /// Parses argv. Returns the exit code to stop with (0 after --help, 2 with a one-line reason
 /// on standard error for an unknown flag or a bad value), or nullopt to go on.

@@ -1,6 +1,7 @@
 // Script loading, checking and step execution.
 #include "app/script.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,11 +16,77 @@ using eng::Json;
 
 namespace {
 
-// The members each kind of step needs, beyond its moment.
-const std::map<std::string, std::vector<std::string>> kRequired = {
-    {"press", {"object"}}, {"release", {"object"}},   {"back", {}},
-    {"key", {"key", "down"}}, {"set", {"object", "component", "field", "value"}},
-    {"call", {"object", "component", "operation"}}, {"dump", {"file"}}, {"screenshot", {"file"}}};
+// What a member of a step must hold.
+enum class Kind { Text, Bool, Any, Point, Number, Positive, Whole, TextOrNull };
+
+struct Member {
+  const char* name;
+  Kind kind;
+  bool required;
+};
+
+// The members each kind of step takes, beyond its moment. A press or release names either
+// an object or a point ("at"), never both.
+const std::map<std::string, std::vector<Member>> kMembers = {
+    {"press",
+     {{"object", Kind::Text, false}, {"at", Kind::Point, false}, {"hit", Kind::TextOrNull, false}}},
+    {"release", {{"object", Kind::Text, false}, {"at", Kind::Point, false}}},
+    {"move", {{"at", Kind::Point, true}}},
+    {"wheel", {{"at", Kind::Point, true}, {"notches", Kind::Number, true}}},
+    {"back", {}},
+    {"key", {{"key", Kind::Text, true}, {"down", Kind::Bool, true}}},
+    {"background", {{"paused", Kind::Bool, true}}},
+    {"set",
+     {{"object", Kind::Text, true},
+      {"component", Kind::Text, true},
+      {"field", Kind::Text, true},
+      {"value", Kind::Any, true}}},
+    {"call",
+     {{"object", Kind::Text, true},
+      {"component", Kind::Text, true},
+      {"operation", Kind::Text, true},
+      {"args", Kind::Any, false}}},
+    {"dump", {{"file", Kind::Text, true}}},
+    {"screenshot", {{"file", Kind::Text, true}}},
+    {"dt", {{"dt", Kind::Positive, true}}},
+    {"launch", {{"seed", Kind::Whole, false}, {"scene", Kind::Text, false}}},
+    {"answers", {{"count", Kind::Whole, true}}},
+    {"end", {}}};
+
+bool FiniteNumber(const Json& v) {
+  return v.is_number() && std::isfinite(v.get<double>());
+}
+
+/// Why V cannot be that kind of member, or "".
+std::string KindProblem(const Json& v, Kind kind) {
+  switch (kind) {
+    case Kind::Text:
+      return v.is_string() && !v.get<std::string>().empty() ? "" : "must be a text";
+    case Kind::TextOrNull:
+      return v.is_string() || v.is_null() ? "" : "must be a text or null";
+    case Kind::Bool:
+      return v.is_boolean() ? "" : "must be true or false";
+    case Kind::Any:
+      return "";
+    case Kind::Point:
+      return v.is_array() && v.size() == 2 && FiniteNumber(v[0]) && FiniteNumber(v[1])
+                 ? ""
+                 : "must be [x, y] in game pixels";
+    case Kind::Number:
+      return FiniteNumber(v) ? "" : "must be a number";
+    case Kind::Positive:
+      return FiniteNumber(v) && v.get<double>() > 0 ? "" : "must be a number of seconds > 0";
+    case Kind::Whole:
+      return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0)
+                 ? ""
+                 : "must be a whole number >= 0";
+  }
+  return "";
+}
+
+float Coord(const Json& point, std::size_t i) {
+  return static_cast<float>(point[i].get<double>());
+}
 
 /// Resolves references in "set" and "call" values against the running world.
 class WorldReader : public eng::FieldReader {
@@ -49,7 +116,7 @@ std::optional<Script> Script::Load(const std::string& path, std::string& error) 
   Json doc;
   try {
     doc = Json::parse(in);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = "script '" + path + "' is not valid JSON: " + e.what();
     return std::nullopt;
   }
@@ -72,8 +139,8 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
       return std::nullopt;
     }
     Step step{i + 1, std::nullopt, std::nullopt, s["do"].get<std::string>(), s};
-    auto req = kRequired.find(step.action);
-    if (req == kRequired.end()) {
+    auto req = kMembers.find(step.action);
+    if (req == kMembers.end()) {
       error = at + ": unknown \"do\": \"" + step.action + "\"";
       return std::nullopt;
     }
@@ -89,33 +156,45 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
       }
       step.frame = s["frame"].get<long long>();
     } else {
-      if (!s["time"].is_number() || s["time"].get<double>() < 0) {
+      if (!FiniteNumber(s["time"]) || s["time"].get<double>() < 0) {
         error = at + ": \"time\" must be a number >= 0";
         return std::nullopt;
       }
       step.time = s["time"].get<double>();
     }
-    for (const std::string& m : req->second) {
-      if (!s.contains(m)) {
-        error = at + ": \"" + step.action + "\" needs \"" + m + "\"";
+    for (const Member& m : req->second) {
+      if (!s.contains(m.name)) {
+        if (!m.required) continue;
+        error = at + ": \"" + step.action + "\" needs \"" + m.name + "\"";
         return std::nullopt;
       }
-      if (m != "value" && m != "down" && !s[m].is_string()) {
-        error = at + ": \"" + m + "\" must be a text";
+      if (std::string why = KindProblem(s[m.name], m.kind); !why.empty()) {
+        error = at + ": \"" + m.name + "\" " + why;
         return std::nullopt;
       }
     }
-    if (step.action == "key" && !s["down"].is_boolean()) {
-      error = at + ": \"down\" must be true or false";
+    if ((step.action == "press" || step.action == "release") &&
+        s.contains("object") == s.contains("at")) {
+      error = at + ": give exactly one of \"object\" and \"at\"";
       return std::nullopt;
+    }
+    if (step.action == "launch") {
+      if (i != 0) {
+        error = at + ": \"launch\" can only be the first step";
+        return std::nullopt;
+      }
+      script.recording_ = true;
+      if (s.contains("seed")) script.launchSeed_ = s["seed"].get<std::uint64_t>();
+      if (s.contains("scene")) script.launchScene_ = s["scene"].get<std::string>();
     }
     script.steps_.push_back(std::move(step));
   }
   return script;
 }
 
-void Script::RunDue(long long framesRun, double dt, ScriptHost& host) {
-  const double runTime = static_cast<double>(framesRun) * dt;
+void Script::RunDue(ScriptHost& host) {
+  const long long framesRun = host.frames();
+  const double runTime = host.runTime(), dt = host.frameTime();
   while (next_ < steps_.size()) {
     const Step& s = steps_[next_];
     // Half a frame of slack, so "time": 0.5 at dt 1/60 means after frame 30, not 31.
@@ -142,12 +221,38 @@ void Script::Run(const Step& s, ScriptHost& host) {
     return c;
   };
 
-  if (s.action == "press" || s.action == "release") {
+  if ((s.action == "press" || s.action == "release") && s.body.contains("object")) {
     if (eng::Object* o = object()) s.action == "press" ? host.Press(*o) : host.Release(*o);
+  } else if (s.action == "press" || s.action == "release" || s.action == "move") {
+    const Json& p = s.body["at"];
+    const float x = Coord(p, 0), y = Coord(p, 1);
+    if (s.body.contains("hit")) {
+      // A recording names what its press reached; reaching something else means the replay
+      // has gone its own way from here on.
+      const std::string recorded =
+          s.body["hit"].is_string() ? s.body["hit"].get<std::string>() : "";
+      const std::string now = host.PressReaches(x, y);
+      if (now != recorded)
+        eng::Log::Warning(at + ": the press at " + p.dump() + " reaches " +
+                          (now.empty() ? "nothing" : "'" + now + "'") + ", recorded on " +
+                          (recorded.empty() ? "nothing" : "'" + recorded + "'"));
+    }
+    const auto what = s.action == "press"     ? ScriptHost::Pointer::Down
+                      : s.action == "release" ? ScriptHost::Pointer::Up
+                                              : ScriptHost::Pointer::Move;
+    host.PointerAt(what, x, y);
+  } else if (s.action == "wheel") {
+    host.Wheel(Coord(s.body["at"], 0), Coord(s.body["at"], 1), s.body["notches"].get<float>());
   } else if (s.action == "back") {
     host.Back();
   } else if (s.action == "key") {
     host.Key(s.body["key"].get<std::string>(), s.body["down"].get<bool>());
+  } else if (s.action == "background") {
+    host.Background(s.body["paused"].get<bool>());
+  } else if (s.action == "dt") {
+    host.SetFrameTime(s.body["dt"].get<double>());
+  } else if (s.action == "answers") {
+    host.Answers(s.body["count"].get<std::size_t>());
   } else if (s.action == "dump") {
     host.Dump(s.body["file"].get<std::string>());
   } else if (s.action == "screenshot") {
@@ -164,6 +269,7 @@ void Script::Run(const Step& s, ScriptHost& host) {
     }
     WorldReader reader(world, at);
     f->set(*c, s.body["value"], reader);
+    host.Ran(s.body);
   } else if (s.action == "call") {
     eng::Object* o = object();
     eng::Component* c = o ? component(*o) : nullptr;
@@ -176,6 +282,7 @@ void Script::Run(const Step& s, ScriptHost& host) {
     }
     WorldReader reader(world, at);
     op->call(*c, s.body.contains("args") ? s.body["args"] : Json::array(), reader);
+    host.Ran(s.body);
   }
 }
 

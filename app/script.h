@@ -1,6 +1,7 @@
-// Headless scripts: a JSON array of timed steps (presses, keys, field sets, calls, dumps).
+// Scripts: a JSON array of timed steps (presses, keys, field sets, calls, dumps, frame times).
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,18 +14,38 @@ class Object;
 
 namespace skybird {
 
-/// What a script step can ask of the running game.
+/// What a script step can ask of the running game, and where the run stands.
 class ScriptHost {
  public:
+  enum class Pointer { Down, Move, Up };
+
   virtual ~ScriptHost() = default;
   virtual void Press(eng::Object& target) = 0;
   virtual void Release(eng::Object& target) = 0;
+  /// A pointer press, move or release at a point in game pixels (1280 x 720, y down).
+  virtual void PointerAt(Pointer what, float x, float y) = 0;
+  virtual void Wheel(float x, float y, float notches) = 0;
   virtual void Back() = 0;
   virtual void Key(const std::string& keyName, bool down) = 0;
+  /// The app going to the background (true) or coming back (false).
+  virtual void Background(bool paused) = 0;
+  /// The frame time of the frames from now on.
+  virtual void SetFrameTime(double dt) = 0;
+  /// COUNT more background-service answers land in the coming frame (replays of recordings).
+  virtual void Answers(std::size_t count) = 0;
   virtual void Dump(const std::string& file) = 0;
   virtual void Screenshot(const std::string& file) = 0;
+  /// The path of the object a press at that point would reach now; "" for none.
+  virtual std::string PressReaches(float x, float y) = 0;
+  /// A "set" or "call" step has just run (a recording run copies it).
+  virtual void Ran(const nlohmann::json& step) { (void)step; }
   /// Resolves the references a "set" or "call" value may hold (templates, assets).
   virtual eng::World& world() = 0;
+
+  // Where the run stands: frames run so far, run time, and the frame time in force.
+  virtual long long frames() const = 0;
+  virtual double runTime() const = 0;
+  virtual double frameTime() const = 0;
 };
 
 class Script {
@@ -33,10 +54,17 @@ class Script {
   static std::optional<Script> Load(const std::string& path, std::string& error);
   static std::optional<Script> FromJson(const nlohmann::json& doc, std::string& error);
 
-  /// Runs, in order, every step whose moment has come once `framesRun` frames of `dt` ran.
-  void RunDue(long long framesRun, double dt, ScriptHost& host);
+  /// Runs, in order, every step whose moment has come at the host's frame count and run time.
+  void RunDue(ScriptHost& host);
   bool finished() const { return next_ >= steps_.size(); }
   std::size_t size() const { return steps_.size(); }
+
+  /// What a "launch" step (the first step of a recording) says the run started with.
+  const std::optional<std::uint64_t>& launchSeed() const { return launchSeed_; }
+  const std::optional<std::string>& launchScene() const { return launchScene_; }
+  /// A script that starts with a "launch" step is a recording: its "answers" steps say how
+  /// many service answers land in each frame, and in other frames none do.
+  bool recording() const { return recording_; }
 
  private:
   struct Step {
@@ -49,6 +77,9 @@ class Script {
   void Run(const Step& s, ScriptHost& host);
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  std::optional<std::uint64_t> launchSeed_;
+  std::optional<std::string> launchScene_;
+  bool recording_ = false;
 };
 
 }  // namespace skybird

@@ -11,7 +11,7 @@ shift || true
 
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
   fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
 

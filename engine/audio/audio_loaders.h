@@ -10,16 +10,22 @@ namespace eng {
 
 class World;
 
+class ClipCache;
+
 /// Registers the world's loader for AudioClip assets. "audio/shot" (or just "shot") is read
 /// from <contentDir>/audio/shot.json (a synth recipe), .wav or .ogg, first found in that
 /// order; a name with its ending ("audio/shot.wav") names the file itself. Errors name the
-/// file (relative to the content folder) and, for recipes, the field.
-void InstallAudioLoaders(World& world, const std::string& contentDir);
+/// file (relative to the content folder) and, for recipes, the field. Rendered recipes are
+/// kept in `cacheDir` (see ClipCache) and read from there on later runs; with no cacheDir
+/// they are rendered in memory at every load.
+void InstallAudioLoaders(World& world, const std::string& contentDir,
+                         const std::string& cacheDir = "");
 
 /// Loads one clip file by its ending (.json recipe, .wav, .ogg). `displayName` is how errors
-/// name the file.
+/// name the file. A recipe is still read and checked when its clip is in `cache`.
 std::shared_ptr<const AudioClip> LoadAudioClipFile(const std::string& path,
                                                    const std::string& displayName,
-                                                   std::string& error);
+                                                   std::string& error,
+                                                   const ClipCache* cache = nullptr);
 
 }  // namespace eng

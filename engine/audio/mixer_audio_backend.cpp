@@ -77,10 +77,14 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
   const std::size_t bytes = clip->samples().size() * sizeof(std::int16_t);
   Chunk c;
   c.clip = clip;
-  c.data.resize(bytes * static_cast<std::size_t>(cvt.len_mult));
-  std::memcpy(c.data.data(), clip->samples().data(), bytes);
+  // A clip already in the device's format (the music: stereo 16-bit at 44.1 kHz) is played
+  // from its own samples, not from a copy. The mixer only reads them, and a channel plays
+  // only while its voice holds the clip.
+  Uint8* device = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(clip->samples().data()));
   std::size_t deviceBytes = bytes;
   if (cvt.needed) {
+    c.data.resize(bytes * static_cast<std::size_t>(cvt.len_mult));
+    std::memcpy(c.data.data(), clip->samples().data(), bytes);
     cvt.buf = c.data.data();
     cvt.len = static_cast<int>(bytes);
     if (SDL_ConvertAudio(&cvt) < 0) {
@@ -88,9 +92,11 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
       return nullptr;
     }
     deviceBytes = static_cast<std::size_t>(cvt.len_cvt);
+    c.data.resize(deviceBytes);
+    c.data.shrink_to_fit();
+    device = c.data.data();
   }
-  c.data.resize(deviceBytes);
-  c.chunk = Mix_QuickLoad_RAW(c.data.data(), static_cast<Uint32>(c.data.size()));
+  c.chunk = Mix_QuickLoad_RAW(device, static_cast<Uint32>(deviceBytes));
   if (!c.chunk) {
     Log::Warning(std::string("audio: cannot make a mixer chunk (") + Mix_GetError() + ")");
     return nullptr;

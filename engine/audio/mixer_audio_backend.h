@@ -12,8 +12,9 @@ struct Mix_Chunk;
 namespace eng {
 
 /// Opens the device on creation (check isOpen()); each voice gets a mixer channel, loops play
-/// with loops = -1, and a voice's volume is the channel's volume. Clips are converted once to
-/// the device's format and kept as chunks while any clip object still holds them.
+/// with loops = -1, and a voice's volume is the channel's volume. Clips not in the device's
+/// format are converted once and the copy kept while any clip object still holds them; a clip
+/// in the device's format is played from its own samples.
 /// Only one can be open in a process at a time.
 class MixerAudioBackend : public AudioBackend {
  public:
@@ -35,7 +36,8 @@ class MixerAudioBackend : public AudioBackend {
  private:
   struct Chunk {
     std::weak_ptr<const AudioClip> clip;
-    std::vector<unsigned char> data;  // device-format samples the chunk points into
+    std::vector<unsigned char> data;  // converted samples the chunk points into; empty when
+                                      // it points into the clip itself
     Mix_Chunk* chunk = nullptr;
   };
   Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -19,6 +21,11 @@ constexpr float kPeakLimit = 0.98f;
 constexpr float kSafePeak = 0.95f;
 
 constexpr std::size_t kControlStep = 16;
+
+// Clips are cut into parts rendered on their own threads when each part holds at least this
+// much sound; short effects are not worth a thread.
+constexpr std::size_t kMinSecondsPerPart = 2;
+constexpr std::size_t kMaxParts = 8;
 
 // sin(2 pi x) from a table: the sine is most of a render's time otherwise.
 double SineAt(double x) {
@@ -78,17 +85,30 @@ struct Xorshift {
   }
 };
 
+// The frames [from, to) of the mix that one part of a render writes.
+struct Part {
+  std::size_t from, to;
+  bool Holds(std::size_t begin, std::size_t end) const { return begin < to && end > from; }
+};
+
+// Mixes the event into the frames of `part`; the other frames are left to other parts. The
+// event is still worked out from its start, so every part hears the same oscillator, filter
+// and noise states, and the mix is the same however it is cut into parts.
 void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bool loop,
-                 std::vector<float>& mix) {
+                 std::vector<float>& mix, Part part) {
   const SynthVoice& v = *ev.voice;
   const std::size_t frames = mix.size() / static_cast<std::size_t>(channels);
   if (frames == 0) return;
   const double release = v.envelope.release;
-  std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
-  if (loop) count = std::min(count, frames);  // a tail longer than the loop would ring on itself
+  const std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
   std::size_t first = static_cast<std::size_t>(std::llround(ev.start * rate));
   if (!loop && first >= frames) return;
   if (loop) first %= frames;
+  const std::size_t end = first + count;  // past the clip's end when a loop's tail wraps
+  const bool wraps = loop && end > frames;
+  if (!part.Holds(first, end) && !(wraps && (count >= frames || part.Holds(0, end - frames))))
+    return;
+  const std::size_t stopAt = wraps ? end : std::min(end, part.to);  // nothing of ours after it
   const double secondsPerSample = 1.0 / rate;
 
   const double f0 = ev.freq;
@@ -143,7 +163,9 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
         s = SineAt(phase);
         break;
       case SynthWave::Square: {
-        s = phase < v.duty ? 1 : -1;
+        // The pulse is shifted by its mean (2 duty - 1) so that a narrow pulse carries no
+        // offset: an offset gives lopsided peaks and a thump where each note starts and stops.
+        s = (phase < v.duty ? 1 : -1) - (2 * v.duty - 1);
         s += Blep(phase, dt);
         double down = phase - v.duty;
         if (down < 0) down += 1;
@@ -184,10 +206,14 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
 
     const float out = static_cast<float>(s * level * gain);
     std::size_t frame = first + i;
+    if (frame >= stopAt) break;
     if (frame >= frames) {
       if (!loop) break;
-      frame -= frames;  // count <= frames, so one wrap is enough
+      // A loop plays end to end: what rings past the end sounds over the next pass, however
+      // many passes a long tail lasts, so the end flows into the start with no seam.
+      frame %= frames;
     }
+    if (frame < part.from || frame >= part.to) continue;
     if (channels == 2) {
       mix[frame * 2] += static_cast<float>(out * left);
       mix[frame * 2 + 1] += static_cast<float>(out * right);
@@ -199,7 +225,16 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
 
 }  // namespace
 
-std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file) {
+void Synth::ReportScaleDown(const std::string& file, float mixPeak) {
+  if (mixPeak <= kPeakLimit) return;
+  std::ostringstream msg;
+  msg << file << ": the mix peaks at " << mixPeak << " of full scale; scaled down by "
+      << kSafePeak / mixPeak << " to keep it from clipping (lower \"volume\")";
+  Log::Warning(msg.str());
+}
+
+std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
+                                         float* mixPeak, unsigned threads) {
   std::vector<Event> events;
   for (const SynthVoice& v : r.voices) events.push_back({&v, v.start, v.length, v.freq, 1, v.pan});
   const double secondsPerBeat = r.tempo > 0 ? 60.0 / r.tempo : 0;
@@ -228,24 +263,42 @@ std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string
       std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * r.sampleRate)));
   std::vector<float> mix(frames * static_cast<std::size_t>(r.channels), 0.0f);
 
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    // Each note draws its own noise, so noisy hits differ from one another yet repeat per run.
-    const std::uint32_t seed = r.seed * 2654435761u + static_cast<std::uint32_t>(i) * 40503u + 1;
-    RenderEvent(events[i], seed, r.sampleRate, r.channels, r.loop, mix);
+  auto renderPart = [&](Part part) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      // Each note draws its own noise, so noisy hits differ from one another yet repeat per run.
+      const std::uint32_t seed = r.seed * 2654435761u + static_cast<std::uint32_t>(i) * 40503u + 1;
+      RenderEvent(events[i], seed, r.sampleRate, r.channels, r.loop, mix, part);
+    }
+  };
+  // A long clip (the music) is cut into stretches of time rendered side by side. Each frame
+  // still sums its notes in the same order, so the samples do not depend on the cut.
+  const std::size_t cores =
+      threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = std::clamp<std::size_t>(
+      frames / (kMinSecondsPerPart * static_cast<std::size_t>(r.sampleRate)), 1,
+      std::min(cores, kMaxParts));
+  std::vector<std::thread> helpers;
+  for (std::size_t p = 1; p < parts; ++p) {
+    const Part part{frames * p / parts, frames * (p + 1) / parts};
+    try {
+      helpers.emplace_back(renderPart, part);
+    } catch (const std::system_error&) {
+      renderPart(part);  // no thread to be had: this one does it
+    }
   }
+  renderPart(Part{0, frames / parts});
+  for (std::thread& t : helpers) t.join();
 
   float peak = 0;
   for (float& s : mix) {
     s *= static_cast<float>(r.volume);
     peak = std::max(peak, std::abs(s));
   }
+  if (mixPeak) *mixPeak = peak;
   if (peak > kPeakLimit) {
     const float scale = kSafePeak / peak;
     for (float& s : mix) s *= scale;
-    std::ostringstream msg;
-    msg << file << ": the mix peaks at " << peak << " of full scale; scaled down by " << scale
-        << " to keep it from clipping (lower \"volume\")";
-    Log::Warning(msg.str());
+    ReportScaleDown(file, peak);
   }
 
   std::vector<std::int16_t> pcm(mix.size());

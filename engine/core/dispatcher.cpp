@@ -24,8 +24,15 @@ std::size_t MainThreadDispatcher::Drain() {
   std::vector<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    batch.swap(queue_);
+    if (cap_ && *cap_ < queue_.size()) {
+      const auto split = queue_.begin() + static_cast<std::ptrdiff_t>(*cap_);
+      batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(split));
+      queue_.erase(queue_.begin(), split);
+    } else {
+      batch.swap(queue_);
+    }
   }
+  drained_ += batch.size();
   for (auto& work : batch) {
     try {
       work();
@@ -57,7 +64,8 @@ int MainThreadDispatcher::workInFlight() const {
 
 bool MainThreadDispatcher::WaitIdle(double timeoutSeconds) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return idle_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [this] { return inFlight_ == 0; });
+  return idle_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                        [this] { return inFlight_ == 0; });
 }
 
 std::size_t MainThreadDispatcher::pending() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace eng {
@@ -17,10 +18,17 @@ class MainThreadDispatcher {
   static MainThreadDispatcher& Get();
   /// Queues `work` to run on the frame-loop thread. Safe from any thread.
   void Post(std::function<void()> work);
-  /// Runs everything queued so far (work posted meanwhile waits for the next drain).
-  /// Frame-loop thread only. Returns how many items ran.
+  /// Runs everything queued so far (work posted meanwhile waits for the next drain), or the
+  /// oldest items up to the cap. Frame-loop thread only. Returns how many items ran.
   std::size_t Drain();
   std::size_t pending() const;
+
+  /// Caps how many items each drain runs, oldest first; nullopt lifts the cap. A replayed
+  /// recording sets it each frame, so a service answer lands in the frame it landed in when
+  /// the run was recorded. Frame-loop thread only.
+  void SetDrainCap(std::optional<std::size_t> cap) { cap_ = cap; }
+  /// Items run by all drains so far (a recording notes how many land in each frame).
+  std::size_t drained() const { return drained_; }
 
   /// Marks a piece of background work (a service request) as under way until the returned
   /// token is dropped, which the worker does right after posting the answer.
@@ -37,6 +45,9 @@ class MainThreadDispatcher {
   std::condition_variable idle_;
   std::vector<std::function<void()>> queue_;
   int inFlight_ = 0;
+  // Frame-loop thread only.
+  std::optional<std::size_t> cap_;
+  std::size_t drained_ = 0;
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
-// Data directory resolution with a temporary fallback that keeps the game running.
+// Data directory resolution with a temporary fallback that keeps the game running and is
+// removed when the process exits.
 #include "engine/device/data_dir.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,35 @@ bool MakeDirectory(const fs::path& dir, std::string& why) {
   return false;
 }
 
+// The temporary folders made for a profile, each with the process that made it. They hold
+// nothing that outlives the run, so they go when that process exits.
+struct Temporary {
+  pid_t maker;
+  fs::path dir;
+};
+
+struct Temporaries {
+  std::vector<Temporary> made;
+  bool removalRegistered = false;
+};
+
+Temporaries& MadeTemporaries() {
+  static Temporaries temporaries;
+  return temporaries;
+}
+
+void RemoveTemporaries() {
+  // A child made by fork inherits the list, not the folders: each goes with its maker only.
+  const pid_t self = ::getpid();
+  for (const Temporary& t : MadeTemporaries().made) {
+    if (t.maker != self) continue;
+    std::error_code ec;
+    // Only the folder mkdtemp made: if something else (a link, a file) stands there now, it is
+    // not ours. remove_all never follows links inside it.
+    if (fs::symlink_status(t.dir, ec).type() == fs::file_type::directory) fs::remove_all(t.dir, ec);
+  }
+}
+
 std::string TemporaryFallback() {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
@@ -37,7 +68,14 @@ std::string TemporaryFallback() {
   std::string pattern = (base / "skybird-XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  if (::mkdtemp(buf.data())) return buf.data();
+  if (::mkdtemp(buf.data())) {
+    Temporaries& temporaries = MadeTemporaries();
+    // Registered after the list exists, so the list is still there when the exit runs it.
+    if (!temporaries.removalRegistered)
+      temporaries.removalRegistered = std::atexit(RemoveTemporaries) == 0;
+    temporaries.made.push_back({::getpid(), buf.data()});
+    return buf.data();
+  }
   Log::Error("no temporary directory could be made in " + base.string() + "; using " +
              base.string() + " itself");
   return base.string();

@@ -12,7 +12,8 @@ class DataDir {
   /// The directory to use: EXPLICIT when given (the --data-dir flag), else
   /// $XDG_DATA_HOME/skybird, else $HOME/.local/share/skybird. Created when missing. When it
   /// cannot be created the error is logged and a fresh temporary directory is used instead, so
-  /// the game still runs (its profile then lasts for this run only). Always an absolute path.
+  /// the game still runs (its profile then lasts for this run only); that directory is removed
+  /// with everything in it when the process that made it exits. Always an absolute path.
   static std::string Resolve(const std::string& explicitPath = "");
   /// Resolve with the environment given: nullptr or "" for an unset variable. A relative
   /// XDG_DATA_HOME is ignored, as the XDG rules ask.

@@ -5,10 +5,10 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/device/device.h"
 #include "engine/input/key_binding.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
-#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 
@@ -16,26 +16,31 @@ namespace eng {
 
 InputSystem::InputSystem(World& world) : world_(world) {}
 
+void InputSystem::Queue(Event e) {
+  if (listener_) listener_(e);
+  queue_.push_back(std::move(e));
+}
+
 void InputSystem::PointerDown(Vec2 p) {
-  queue_.push_back({Kind::Down, p, 0, {}});
+  Queue({Kind::Down, p, 0, {}});
 }
 void InputSystem::PointerMove(Vec2 p) {
-  queue_.push_back({Kind::Move, p, 0, {}});
+  Queue({Kind::Move, p, 0, {}});
 }
 void InputSystem::PointerUp(Vec2 p) {
-  queue_.push_back({Kind::Up, p, 0, {}});
+  Queue({Kind::Up, p, 0, {}});
 }
 void InputSystem::Wheel(Vec2 p, float notches) {
-  queue_.push_back({Kind::Wheel, p, notches, {}});
+  Queue({Kind::Wheel, p, notches, {}});
 }
 void InputSystem::Key(const std::string& name, bool down) {
-  queue_.push_back({down ? Kind::KeyDown : Kind::KeyUp, {0, 0}, 0, name});
+  Queue({down ? Kind::KeyDown : Kind::KeyUp, {0, 0}, 0, name});
 }
 void InputSystem::BackButton() {
-  queue_.push_back({Kind::Back, {0, 0}, 0, {}});
+  Queue({Kind::Back, {0, 0}, 0, {}});
 }
 void InputSystem::AppBackground(bool paused) {
-  queue_.push_back({paused ? Kind::Background : Kind::Foreground, {0, 0}, 0, {}});
+  Queue({paused ? Kind::Background : Kind::Foreground, {0, 0}, 0, {}});
 }
 
 void InputSystem::PlatformEvents(World&) {

@@ -1,6 +1,7 @@
 // Routes presses, releases, keys, the back button and background changes into the frame.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,7 +23,21 @@ class World;
 /// press, wherever the pointer is by then. Positions are game pixels (1280 x 720, y down).
 class InputSystem : public Subsystem {
  public:
+  enum class Kind { Down, Move, Up, Wheel, KeyDown, KeyUp, Back, Background, Foreground };
+  /// One input as queued: `at` for pointer and wheel input, `amount` the wheel's notches,
+  /// `key` the key's name.
+  struct Event {
+    Kind kind;
+    Vec2 at{0, 0};
+    float amount = 0;
+    std::string key;
+  };
+
   explicit InputSystem(World& world);
+
+  /// Called with every input as it is queued, from the window and scripts alike (a recording
+  /// run writes them down); an empty function stops it.
+  void SetListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
 
   // --- Queued by the platform layer (window events) or by scripts ---------------------------
   void PointerDown(Vec2 gamePixel);
@@ -46,19 +61,14 @@ class InputSystem : public Subsystem {
   void ComponentRemoved(Component& c) override;
 
  private:
-  enum class Kind { Down, Move, Up, Wheel, KeyDown, KeyUp, Back, Background, Foreground };
-  struct Event {
-    Kind kind;
-    Vec2 at{0, 0};
-    float amount = 0;
-    std::string key;
-  };
+  void Queue(Event e);
   void Process(const Event& e);
   void PressObject(Object& o);
   void ReleaseObject(Object& o);
 
   World& world_;
   std::vector<Event> queue_;
+  std::function<void(const Event&)> listener_;
   bool pointerToUi_ = false;
   bool backgrounded_ = false;
   eng::Handle<Object> pressed_;  // the world object the pointer pressed

@@ -79,7 +79,9 @@ void BirdController::FixedUpdate() {
     body->SetRotation(body->rotation() - rotationSpeed);
   }
   timer += world().time().deltaTime;
-  const float interval = 30.0f / static_cast<float>(PowerNow() + index * 10 + 100);
+  // In floating point: a power near the largest int would overflow the sum.
+  const float interval =
+      30.0f / (static_cast<float>(PowerNow()) + static_cast<float>(index) * 10 + 100.0f);
   if (isPressed && timer > interval) {
     timer = 0;
     Shot();

@@ -22,9 +22,10 @@ int HeightScroll::HeightKm(float y) {
 
 void HeightScroll::Start() {
   Data* data = Data::Instance();
-  const int recordKm = data ? data->heightRecord : 0;
-  if (record)
-    record->transform().setLocalPosition({kRecordX, static_cast<float>(recordKm - kTopKm), 0});
+  // In floating point: the stored record may be any int, and near the lowest one the
+  // subtraction would overflow.
+  const float recordKm = data ? static_cast<float>(data->heightRecord) : 0.0f;
+  if (record) record->transform().setLocalPosition({kRecordX, recordKm - kTopKm, 0});
 }
 
 void HeightScroll::FixedUpdate() {

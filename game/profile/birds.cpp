@@ -7,10 +7,17 @@ namespace skybird {
 
 namespace {
 
-bool ReadBirds(const nlohmann::json& obj, Birds& out, std::string& error) {
+// With REQUIRED (a stored text) the list must be there; otherwise a missing one reads as empty.
+bool ReadBirds(const nlohmann::json& obj, Birds& out, std::string& error, bool required) {
   bool ok = true;
   const nlohmann::json* list = record_json::FindArray(obj, "birds", ok, error);
   if (!ok) return false;
+  if (!list && required) {
+    // Every text the game stores has the list; without it the text is not one of ours, and
+    // reading it as no records would close every bird or drop every level.
+    error = "it has no \"birds\" list";
+    return false;
+  }
   Birds read;
   if (list) {
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -57,7 +64,8 @@ std::string ToStoredJson(const Birds& birds) {
 
 bool ParseStoredJson(const std::string& text, Birds& out, std::string& error) {
   nlohmann::json doc;
-  return record_json::ParseObject(text, doc, error) && ReadBirds(doc, out, error);
+  return record_json::ParseObject(text, doc, error) &&
+         ReadBirds(doc, out, error, /*required=*/true);
 }
 
 }  // namespace skybird
@@ -74,7 +82,7 @@ bool FieldCodec<skybird::Birds>::Read(skybird::Birds& v, const Json& j, FieldRea
     r.Fail("expected {\"birds\": [...]}");
     return false;
   }
-  if (!skybird::ReadBirds(j, v, error)) {
+  if (!skybird::ReadBirds(j, v, error, /*required=*/false)) {
     r.Fail(error);
     return false;
   }

@@ -69,6 +69,12 @@ BirdStats StatsFor(const BirdData& bird, const BirdDynamicData& levels) {
           Stat(bird.startHP, bird.stepsHPCount, levels.HpValue)};
 }
 
+int MaxUpgradeLevel(int start, int step, int max) {
+  if (step <= 0 || start >= max) return 0;
+  const std::int64_t gap = static_cast<std::int64_t>(max) - start;
+  return Saturate((gap + step - 1) / step);
+}
+
 bool IsBirdAvailable(const BirdsDataSO& catalogue, const Birds& profile,
                      const std::vector<LevelData>& levels, int index) {
   if (index < 0) return false;

@@ -57,6 +57,11 @@ struct BirdStats {
 /// absurd stored levels).
 BirdStats StatsFor(const BirdData& bird, const BirdDynamicData& levels);
 
+/// The highest upgrade level of a stat that the upgrade panel can reach: it sells upgrades
+/// while start + step x level is below MAX, so this is the first level at or above MAX. 0 when
+/// START already is, or when a STEP of 0 never gets there (no level above 0 changes the stat).
+int MaxUpgradeLevel(int start, int step, int max);
+
 /// True when the menu may offer bird INDEX: its catalogue entry asks for no more starred levels
 /// than LEVELS holds, or its profile record is unlocked. False for an index outside either list.
 bool IsBirdAvailable(const BirdsDataSO& catalogue, const Birds& profile,

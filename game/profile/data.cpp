@@ -67,7 +67,8 @@ void Data::StartGame() {
   // After the levels: a fresh bird list unlocks by the stars of the level list.
   GetBirds();
   // Every reader indexes the catalogue and the bird list with the selection.
-  const int birdCount = std::min(CatalogueBirdCount(), static_cast<int>(birdsData.birds.size()));
+  const int birdCount =
+      std::min(BirdCount(Catalogue().get()), static_cast<int>(birdsData.birds.size()));
   if (selectedBirdIndex >= birdCount) {
     eng::Log::Warning("profile: the stored selected bird " + std::to_string(selectedBirdIndex) +
                       " does not exist; the first bird is selected");
@@ -91,6 +92,7 @@ void Data::GetSettings() {
 }
 
 void Data::SetIsSoundEnbled(bool on) {
+  if (!CanWrite("the sound switch")) return;
   // The field first: the audio manager reads the switch when it is told to restore sound.
   isSoundEnbled = on ? 1 : 0;
   if (AudioManager* audio = AudioManager::Instance()) audio->SetSounds(on);
@@ -99,6 +101,7 @@ void Data::SetIsSoundEnbled(bool on) {
 }
 
 void Data::SetIsMusicEnbled(bool on) {
+  if (!CanWrite("the music switch")) return;
   isMusicEnbled = on ? 1 : 0;
   if (AudioManager* audio = AudioManager::Instance()) audio->SetMusic(on);
   Store().SetInt("Music", isMusicEnbled);
@@ -106,6 +109,7 @@ void Data::SetIsMusicEnbled(bool on) {
 }
 
 void Data::SaveSettings() {
+  if (!CanWrite("saving the settings")) return;
   Store().SetInt("Sound", isSoundEnbled);
   Store().SetInt("Music", isMusicEnbled);
   Flush();
@@ -114,14 +118,17 @@ void Data::SaveSettings() {
 // --- Coins ----------------------------------------------------------------------------------
 
 int Data::GetCoins() {
-  coins = Store().GetInt("Coins", -1);
-  if (coins >= 0) return coins;
+  if (const std::optional<int> stored = StoredCount("Coins")) {
+    coins = *stored;
+    return coins;
+  }
   coins = kStartingCoins;
   SaveCoins();
   return coins;
 }
 
 bool Data::AddCoins(int count) {
+  if (!CanWrite("adding coins")) return false;
   const std::int64_t next = static_cast<std::int64_t>(coins) + count;
   if (next < 0) return false;
   if (next > std::numeric_limits<std::int32_t>::max()) {
@@ -136,6 +143,7 @@ bool Data::AddCoins(int count) {
 }
 
 void Data::SaveCoins() {
+  if (!CanWrite("saving the coins")) return;
   Store().SetInt("Coins", coins);
   Flush();
   if (BackendManager* backend = BackendManager::Instance()) backend->SetStat("Coins", coins);
@@ -144,16 +152,27 @@ void Data::SaveCoins() {
 // --- Records and selection ------------------------------------------------------------------
 
 void Data::GetRecord() {
-  scoresRecord = Store().GetInt("Record", -1);
+  const std::optional<int> record = StoredCount("Record");
   heightRecord = Store().GetInt("HeightRecordKM", -1);
   // Both keys are written together, so "Record" alone decides whether the records exist.
-  if (scoresRecord >= 0) return;
+  if (record) {
+    scoresRecord = *record;
+    return;
+  }
+  if (Store().HasKey("HeightRecordKM")) {
+    // A height without its points record is no pair this game wrote; the rebuild below writes
+    // 0 over it, so it is kept first.
+    const std::string backup = KeepAside("HeightRecordKM");
+    eng::Log::Error("profile: \"HeightRecordKM\" is stored without \"Record\"; it is kept as \"" +
+                    backup + "\" and both records start again from 0");
+  }
   scoresRecord = 0;
   heightRecord = 0;
   SaveRecord();
 }
 
 void Data::SaveRecord() {
+  if (!CanWrite("saving the records")) return;
   Store().SetInt("Record", scoresRecord);
   Store().SetInt("HeightRecordKM", heightRecord);
   if (GameServices* services = GameServices::Instance())
@@ -162,13 +181,16 @@ void Data::SaveRecord() {
 }
 
 void Data::GetSelectedBirdIndex() {
-  selectedBirdIndex = Store().GetInt("SelectedBirdIndex", -1);
-  if (selectedBirdIndex >= 0) return;
+  if (const std::optional<int> stored = StoredCount("SelectedBirdIndex")) {
+    selectedBirdIndex = *stored;
+    return;
+  }
   selectedBirdIndex = 0;
   SaveSelectedBirdIndex();
 }
 
 void Data::SaveSelectedBirdIndex() {
+  if (!CanWrite("saving the selected bird")) return;
   Store().SetInt("SelectedBirdIndex", selectedBirdIndex);
   Flush();
 }
@@ -195,6 +217,7 @@ std::vector<LevelData>& Data::GetLevels() {
 }
 
 void Data::SaveLevels() {
+  if (!CanWrite("saving the levels")) return;
   Store().SetString("LevelsData", ToStoredJson(levelsData));
   Flush();
 }
@@ -212,7 +235,8 @@ void Data::GetBirds() {
       fresh = true;
     }
   }
-  const int wanted = CatalogueBirdCount();
+  const std::shared_ptr<const BirdsDataSO> catalogue = Catalogue();
+  const int wanted = BirdCount(catalogue.get());
   if (fresh) {
     birdsData.birds.clear();
     const int starred = StarredLevelCount(levelsData.levelsData);
@@ -223,14 +247,58 @@ void Data::GetBirds() {
     SaveBirds();
     return;
   }
+  bool changed = catalogue && ClampBirdLevels(*catalogue);
   if (static_cast<int>(birdsData.birds.size()) < wanted) {
     // Every bird of the catalogue needs its record; the missing ones start closed.
     eng::Log::Warning("profile: the stored bird list holds " +
                       std::to_string(birdsData.birds.size()) + " of " + std::to_string(wanted) +
                       " birds; the missing ones are added closed");
     while (static_cast<int>(birdsData.birds.size()) < wanted) AddBird(false);
-    SaveBirds();
+    changed = true;
   }
+  if (changed) SaveBirds();
+}
+
+bool Data::ClampBirdLevels(const BirdsDataSO& catalogue) {
+  struct Stat {
+    const char* name;
+    int BirdDynamicData::*level;
+    int BirdData::*start;
+    int BirdData::*step;
+    int BirdData::*max;
+  };
+  static constexpr Stat kStats[] = {
+      {"hit-point", &BirdDynamicData::HpValue, &BirdData::startHP, &BirdData::stepsHPCount,
+       &BirdData::maxHP},
+      {"ammunition", &BirdDynamicData::shotsValue, &BirdData::startShots,
+       &BirdData::stepsShotsCount, &BirdData::maxShots},
+      {"power", &BirdDynamicData::powerValue, &BirdData::startPower, &BirdData::stepsPowerCount,
+       &BirdData::maxPower},
+  };
+  bool keptAside = false;
+  const std::size_t n = std::min(catalogue.info.size(), birdsData.birds.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const BirdData& design = catalogue.info[i];
+    BirdDynamicData& bird = birdsData.birds[i];
+    for (const Stat& stat : kStats) {
+      const int top = MaxUpgradeLevel(design.*stat.start, design.*stat.step, design.*stat.max);
+      const int stored = bird.*stat.level;
+      const int level = std::clamp(stored, 0, top);
+      if (level == stored) continue;
+      if (!keptAside) {
+        // Once, before the first change: the text as it was stored.
+        const std::string backup = KeepAside("BirdsData");
+        eng::Log::Warning("profile: the stored \"BirdsData\" is kept as \"" + backup +
+                          "\" before its upgrade levels are corrected");
+        keptAside = true;
+      }
+      eng::Log::Warning("profile: bird " + std::to_string(i) + "'s " + stat.name + " level " +
+                        std::to_string(stored) + " is outside 0 to " + std::to_string(top) +
+                        ", what the catalogue allows; using " + std::to_string(level));
+      bird.*stat.level = level;
+    }
+  }
+  return keptAside;
 }
 
 void Data::AddBird(bool isOpened) {
@@ -238,26 +306,37 @@ void Data::AddBird(bool isOpened) {
 }
 
 void Data::SaveBirds() {
+  if (!CanWrite("saving the birds")) return;
   Store().SetString("BirdsData", ToStoredJson(birdsData));
   Flush();
 }
 
-int Data::CatalogueBirdCount() {
+std::shared_ptr<const BirdsDataSO> Data::Catalogue() {
   eng::AssetLibrary& assets = world().assets();
-  if (!assets.HasLoader(typeid(BirdsDataSO))) return kBirdCount;
+  if (!assets.HasLoader(typeid(BirdsDataSO))) return nullptr;
   std::string error;
   const eng::Asset<BirdsDataSO> catalogue = assets.Get<BirdsDataSO>(kBirdsCatalogueAsset, error);
-  if (!catalogue) {
+  if (!catalogue)
     eng::Log::Error("profile: the bird catalogue cannot be read (" + error + "); counting " +
-                    std::to_string(kBirdCount) + " birds");
-    return kBirdCount;
-  }
+                    std::to_string(kBirdCount) + " birds, upgrade levels unchecked");
+  return catalogue.ptr;
+}
+
+int Data::BirdCount(const BirdsDataSO* catalogue) {
+  if (!catalogue) return kBirdCount;
   return std::max(kBirdCount, static_cast<int>(catalogue->info.size()));
 }
 
 // --- Damaged stored values ------------------------------------------------------------------
 
-void Data::KeepUnreadable(const std::string& key, const std::string& why) {
+bool Data::CanWrite(const char* what) const {
+  if (started_) return true;
+  eng::Log::Warning(std::string("profile: ") + what +
+                    " before the profile is loaded is refused; the stored profile stays as it is");
+  return false;
+}
+
+std::string Data::KeepAside(const std::string& key) {
   // The first free backup key, unless one already holds this very value (the same damage
   // found on an earlier start whose rebuild never reached the device).
   const std::optional<std::string> text = Store().FindString(key);
@@ -272,8 +351,25 @@ void Data::KeepUnreadable(const std::string& key, const std::string& why) {
   }
   if (text) Store().SetString(backup, *text);
   if (number) Store().SetInt(backup, *number);
+  return backup;
+}
+
+void Data::KeepUnreadable(const std::string& key, const std::string& why) {
+  const std::string backup = KeepAside(key);
   eng::Log::Error("profile: the stored \"" + key + "\" cannot be read (" + why +
                   "); it is kept as \"" + backup + "\" and rebuilt as for a new profile");
+}
+
+std::optional<int> Data::StoredCount(const std::string& key) {
+  if (!Store().HasKey(key)) return std::nullopt;
+  const std::optional<std::int32_t> value = Store().FindInt(key);
+  if (value && *value >= 0) return *value;
+  const std::string backup = KeepAside(key);
+  eng::Log::Error("profile: the stored \"" + key + "\" (" +
+                  (value ? std::to_string(*value) : std::string("a text")) +
+                  ") is not a count of 0 or more; it is kept as \"" + backup +
+                  "\" and reset as for a new profile");
+  return std::nullopt;
 }
 
 // --- Player name ----------------------------------------------------------------------------

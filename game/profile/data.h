@@ -2,6 +2,8 @@
 // the preferences store at every change.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,14 @@ class PrefsStore;
 
 namespace skybird {
 
+struct BirdsDataSO;
+
 /// One per run, in the start-up scene, kept across scene loads. At creation it counts the app
 /// start; StartGame (called once the backend login is through) loads the rest and opens the
 /// menu. From then on the fields are the profile: callers change them and call the matching
-/// Save, or go through AddCoins and the two settings properties, which save themselves.
+/// Save, or go through AddCoins and the two settings properties, which save themselves. Until
+/// StartGame has begun, every write is refused with a warning: the fields still hold their
+/// empty defaults, which would overwrite what the player has stored.
 class Data : public eng::Component, public eng::Singleton<Data> {
  public:
   /// Best height ever reached, in the displayed km units. Stored under "HeightRecordKM".
@@ -67,7 +73,8 @@ class Data : public eng::Component, public eng::Singleton<Data> {
 
   // --- Coins -------------------------------------------------------------------------------
   /// Adds a signed amount. Refuses (false, nothing changed, no hook, nothing written) when the
-  /// balance would go below 0 or past the largest storable number.
+  /// balance would go below 0 or past the largest storable number, or before the profile is
+  /// loaded.
   bool AddCoins(int count);
   /// Writes "Coins", flushes, and reports the "Coins" statistic to the backend.
   void SaveCoins();
@@ -107,10 +114,24 @@ class Data : public eng::Component, public eng::Singleton<Data> {
 
   void InitLevels();
   void AddBird(bool isOpened);
+  /// False, with a warning naming WHAT, until StartGame has begun: see the class comment.
+  bool CanWrite(const char* what) const;
+  /// Copies what is stored under KEY to the first free backup key ("<key>.corrupt", then
+  /// "-2", ...) and returns that key, so a value about to be replaced is never lost.
+  std::string KeepAside(const std::string& key);
   /// Keeps an unreadable stored text under a backup key so nothing the player had is lost.
   void KeepUnreadable(const std::string& key, const std::string& why);
+  /// The count stored under KEY; nullopt when there is none. A stored value that is no count
+  /// (negative, or not a whole number) is kept aside, logged, and read as none.
+  std::optional<int> StoredCount(const std::string& key);
+  /// Brings the birds' upgrade levels into what CATALOGUE allows (0 up to the level that reaches
+  /// each maximum), logging each change and keeping the stored text aside first. True when a
+  /// level changed.
+  bool ClampBirdLevels(const BirdsDataSO& catalogue);
+  /// The bird catalogue, or nullptr (logged) when it cannot be read.
+  std::shared_ptr<const BirdsDataSO> Catalogue();
   /// Birds the profile must hold: the catalogue's count when it can be read, else three.
-  int CatalogueBirdCount();
+  static int BirdCount(const BirdsDataSO* catalogue);
   void Flush();
 
   bool started_ = false;

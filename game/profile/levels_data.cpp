@@ -7,10 +7,17 @@ namespace skybird {
 
 namespace {
 
-bool ReadLevels(const nlohmann::json& obj, LevelsData& out, std::string& error) {
+// With REQUIRED (a stored text) the list must be there; otherwise a missing one reads as empty.
+bool ReadLevels(const nlohmann::json& obj, LevelsData& out, std::string& error, bool required) {
   bool ok = true;
   const nlohmann::json* list = record_json::FindArray(obj, "levelsData", ok, error);
   if (!ok) return false;
+  if (!list && required) {
+    // Every text the game stores has the list; without it the text is not one of ours, and
+    // reading it as no records would close every bird or drop every level.
+    error = "it has no \"levelsData\" list";
+    return false;
+  }
   LevelsData read;
   if (list) {
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -66,7 +73,8 @@ std::string ToStoredJson(const LevelsData& levels) {
 
 bool ParseStoredJson(const std::string& text, LevelsData& out, std::string& error) {
   nlohmann::json doc;
-  return record_json::ParseObject(text, doc, error) && ReadLevels(doc, out, error);
+  return record_json::ParseObject(text, doc, error) &&
+         ReadLevels(doc, out, error, /*required=*/true);
 }
 
 }  // namespace skybird
@@ -83,7 +91,7 @@ bool FieldCodec<skybird::LevelsData>::Read(skybird::LevelsData& v, const Json& j
     r.Fail("expected {\"levelsData\": [...]}");
     return false;
   }
-  if (!skybird::ReadLevels(j, v, error)) {
+  if (!skybird::ReadLevels(j, v, error, /*required=*/false)) {
     r.Fail(error);
     return false;
   }

@@ -34,8 +34,8 @@ int StarredLevelCount(const std::vector<LevelData>& levels);
 /// declaration order.
 std::string ToStoredJson(const LevelsData& levels);
 /// Reads a stored text. Members are matched by name; a missing one keeps its default and extra
-/// ones are ignored. False (OUT untouched, ERROR saying what is wrong) when the text is not JSON
-/// or a member has the wrong kind of value.
+/// ones are ignored, but the list itself must be there. False (OUT untouched, ERROR saying what
+/// is wrong) when the text is not JSON, has no list, or a member has the wrong kind of value.
 bool ParseStoredJson(const std::string& text, LevelsData& out, std::string& error);
 
 }  // namespace skybird

@@ -33,7 +33,9 @@ void ProfileSummary::Refresh() {
     recordText->text = "Record: " + std::to_string(std::max(data->heightRecord, 0)) + " km";
 }
 
-void ProfileSummary::Play() { PlayScene(levelScene); }
+void ProfileSummary::Play() {
+  PlayScene(levelScene);
+}
 
 void ProfileSummary::PlayScene(std::string scene) {
   eng::Log::Info("menu: opening " + scene);

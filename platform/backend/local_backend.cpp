@@ -93,6 +93,13 @@ void PostLogLines(std::vector<std::string> lines) {
 class LocalBackend::Store {
  public:
   explicit Store(fs::path path) : path_(std::move(path)) {}
+  // Runs where the service ends (the frame-loop thread), after its worker has stopped.
+  ~Store() {
+    file_.Close();
+    for (const std::string& p : file_.TakeCloseProblems()) eng::Log::Error("local backend: " + p);
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   struct Login {
     bool ok = false;
@@ -108,7 +115,7 @@ class LocalBackend::Store {
       return out;
     }
     Attempt(
-        [&]() -> int {
+        [&](std::string&) -> int {
           out = Login{};
           SqliteStatement find(
               file_, "SELECT player_id FROM accounts WHERE title_id = ?1 AND device_id = ?2");
@@ -144,7 +151,8 @@ class LocalBackend::Store {
         },
         kLoginCall, out.error);
     if (!out.ok && out.error.code == BackendErrorCode::None)
-      out.error = MakeError(BackendErrorCode::StorageFailed, kLoginCall, file_.lastError());
+      out.error = MakeError(BackendErrorCode::StorageFailed, kLoginCall,
+                            "the login ended without an answer");
     return out;
   }
 
@@ -157,7 +165,7 @@ class LocalBackend::Store {
       return false;
     }
     return Attempt(
-        [&]() -> int {
+        [&](std::string& why) -> int {
           int rc = file_.Exec("BEGIN IMMEDIATE");
           if (rc != SQLITE_OK) return rc;
           SqliteStatement put(file_,
@@ -174,7 +182,11 @@ class LocalBackend::Store {
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
           }
           if (rc == SQLITE_OK) rc = file_.Exec("COMMIT");
-          if (rc != SQLITE_OK) file_.Exec("ROLLBACK");
+          if (rc != SQLITE_OK) {
+            // Read before the ROLLBACK, whose success would wipe the connection's message.
+            why = file_.ErrorText(rc);
+            file_.Exec("ROLLBACK");
+          }
           return rc;
         },
         kStatisticsCall, error);
@@ -210,31 +222,46 @@ class LocalBackend::Store {
     std::vector<std::string> notes;
     const bool ok = file_.Open(path_, Layout(), why, notes);
     if (!ok) notes.push_back("cannot use " + path_.string() + ": " + why);
-    PostLogLines(std::move(notes));
+    Post(std::move(notes));
     return ok;
   }
 
   // Runs OP; when it meets a damaged file, the file is moved aside, a fresh one made, and OP
-  // runs once more. False (ERROR set) when OP did not succeed.
+  // runs once more. False (ERROR set) when OP did not succeed. OP returns a result code and
+  // may say why it failed (read before anything else it ran could change the connection's
+  // message).
   template <class Op>
   bool Attempt(Op op, const char* call, BackendError& error) {
-    int rc = op();
+    std::string why;
+    int rc = op(why);
+    std::vector<std::string> notes;
     if (rc != SQLITE_OK && SqliteFile::IsCorruption(rc)) {
-      std::vector<std::string> notes;
-      std::string why;
-      const std::string damage = file_.lastError();
-      if (file_.Replace(damage, why, notes)) {
-        rc = op();
+      std::string replaceError;
+      const std::string damage = why.empty() ? file_.ErrorText(rc) : why;
+      if (file_.Replace(damage, replaceError, notes)) {
+        why.clear();
+        rc = op(why);
       } else {
-        notes.push_back("cannot use " + path_.string() + ": " + why);
+        notes.push_back("cannot use " + path_.string() + ": " + replaceError);
       }
-      PostLogLines(std::move(notes));
     }
-    if (rc == SQLITE_OK) return true;
-    const std::string what = file_.isOpen() ? file_.lastError() : "the file is closed";
+    if (rc == SQLITE_OK) {
+      Post(std::move(notes));
+      return true;
+    }
+    const std::string what = !file_.isOpen() ? "the file is closed"
+                             : why.empty()   ? file_.ErrorText(rc)
+                                             : why;
     error = MakeError(BackendErrorCode::StorageFailed, call, what);
-    PostLogLines({std::string(call) + ": " + what});
+    notes.push_back(std::string(call) + ": " + what);
+    Post(std::move(notes));
     return false;
+  }
+
+  // Log lines for the frame loop, with whatever went wrong in closing the file meanwhile.
+  void Post(std::vector<std::string> notes) {
+    for (std::string& p : file_.TakeCloseProblems()) notes.push_back(std::move(p));
+    PostLogLines(std::move(notes));
   }
 
   fs::path path_;

@@ -23,7 +23,20 @@ bool SqliteFile::IsCorruption(int rc) {
 }
 
 std::string SqliteFile::lastError() const {
-  return db_ ? sqlite3_errmsg(db_) : "not open";
+  if (!db_) return "the file is not open";
+  // After a failure, a later statement that went well (a ROLLBACK, say) leaves the connection
+  // saying "not an error"; that must never stand in for the reason.
+  if (sqlite3_errcode(db_) == SQLITE_OK) return "no reason given by SQLite";
+  return sqlite3_errmsg(db_);
+}
+
+std::string SqliteFile::ErrorText(int rc) const {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+    return "an unexpected answer from SQLite (" + std::string(sqlite3_errstr(rc)) + ")";
+  // The connection's own message says more (the table, the constraint), but only while it is
+  // about this failure.
+  if (db_ && (sqlite3_errcode(db_) & 0xff) == (rc & 0xff)) return sqlite3_errmsg(db_);
+  return sqlite3_errstr(rc);
 }
 
 int SqliteFile::Exec(const char* sql) {
@@ -31,14 +44,24 @@ int SqliteFile::Exec(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
-bool SqliteFile::Close() {
-  if (!db_) return true;
-  // A statement still prepared keeps the connection open: sqlite3_close refuses, and
-  // sqlite3_close_v2 frees it once the last statement is finalized rather than leaking it.
-  const bool closed = sqlite3_close(db_) == SQLITE_OK;
-  if (!closed) sqlite3_close_v2(db_);
+void SqliteFile::Close() {
+  if (!db_) return;
+  // Statements are finalized by their SqliteStatement before this is reached; one still live
+  // would make the close fail and keep the connection (and its file) open for good.
+  const int rc = sqlite3_close(db_);
+  if (rc != SQLITE_OK) {
+    closeProblems_.push_back("closing " + path_.string() + " failed (" + sqlite3_errstr(rc) +
+                             "); it is released once its last statement ends");
+    // Frees the connection as soon as the statement still holding it is finalized.
+    sqlite3_close_v2(db_);
+  }
   db_ = nullptr;
-  return closed;
+}
+
+std::vector<std::string> SqliteFile::TakeCloseProblems() {
+  std::vector<std::string> out;
+  out.swap(closeProblems_);
+  return out;
 }
 
 bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::string& error,
@@ -70,7 +93,7 @@ bool SqliteFile::Open(const fs::path& path, const SqliteLayout& layout, std::str
 
 bool SqliteFile::Replace(const std::string& why, std::string& error,
                          std::vector<std::string>& notes) {
-  if (!Close()) notes.push_back(path_.string() + ": a statement was still prepared at close");
+  Close();
   if (!MoveAside(why, error, notes)) return false;
   std::string again;
   bool foreign = false;
@@ -111,16 +134,16 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // The checks' statements are all finalized when they return, so the connection can close.
+  // Closed only here, once every statement of the check has been finalized.
   if (CheckLayout(why, foreign)) return true;
-  if (!Close()) why += " (and the connection would not close)";
+  Close();
   return false;
 }
 
 bool SqliteFile::CheckLayout(std::string& why, bool& foreign) {
   int rc = SQLITE_OK;
   auto fail = [&](int code) {
-    why = sqlite3_errmsg(db_);
+    why = ErrorText(code);
     foreign = IsCorruption(code);
     return false;
   };
@@ -150,17 +173,15 @@ bool SqliteFile::CheckLayout(std::string& why, bool& foreign) {
     if ((rc = Exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
     for (const SqliteTable& t : layout_.tables) {
       if ((rc = Exec(t.createSql.c_str())) != SQLITE_OK) {
-        const std::string what = lastError();
+        why = ErrorText(rc);
         Exec("ROLLBACK");
-        why = what;
         return false;
       }
     }
     const std::string mark = "PRAGMA user_version = " + std::to_string(layout_.version);
     if ((rc = Exec(mark.c_str())) != SQLITE_OK || (rc = Exec("COMMIT")) != SQLITE_OK) {
-      const std::string what = lastError();
+      why = ErrorText(rc);
       Exec("ROLLBACK");
-      why = what;
       return false;
     }
     return true;

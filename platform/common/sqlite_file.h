@@ -43,15 +43,20 @@ class SqliteFile {
             std::vector<std::string>& notes);
   /// Moves the open file aside (it went bad while in use) and makes a fresh one in its place.
   bool Replace(const std::string& why, std::string& error, std::vector<std::string>& notes);
-  /// Closes the connection; false when a statement was still prepared (the connection then goes
-  /// with that statement).
-  bool Close();
+  /// Closes the connection. Every SqliteStatement of the file must be gone first; a close that
+  /// fails all the same is kept for TakeCloseProblems.
+  void Close();
+  /// What went wrong in closes since the last call, one line each, for the caller to log.
+  std::vector<std::string> TakeCloseProblems();
 
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
   const std::filesystem::path& path() const { return path_; }
-  /// The connection's last error text.
+  /// The connection's last error text; never SQLite's "not an error" when no reason is known.
   std::string lastError() const;
+  /// Why a call that answered RC failed: the connection's message when it is about that
+  /// failure, else SQLite's text for RC.
+  std::string ErrorText(int rc) const;
 
   /// Runs SQL with no parameters (transactions, fixed statements only).
   int Exec(const char* sql);
@@ -61,13 +66,14 @@ class SqliteFile {
 
  private:
   bool OpenChecked(std::string& why, bool& foreign);
-  /// The version mark, tables and integrity of the open file; makes the layout in a new one.
+  /// The checks of OpenChecked, with their statements; never closes the connection itself.
   bool CheckLayout(std::string& why, bool& foreign);
   bool MoveAside(const std::string& why, std::string& error, std::vector<std::string>& notes);
 
   std::filesystem::path path_;
   SqliteLayout layout_;
   sqlite3* db_ = nullptr;
+  std::vector<std::string> closeProblems_;
 };
 
 /// A prepared statement with bound parameters; values never become part of the SQL text.

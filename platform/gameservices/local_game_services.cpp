@@ -70,6 +70,14 @@ void PostLogLines(std::vector<std::string> lines) {
 class LocalGameServices::Store {
  public:
   explicit Store(fs::path path) : path_(std::move(path)) {}
+  // Runs where the service ends (the frame-loop thread), after its worker has stopped.
+  ~Store() {
+    file_.Close();
+    for (const std::string& p : file_.TakeCloseProblems())
+      eng::Log::Error("local game services: " + p);
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   void Submit(const std::string& leaderboard, std::int64_t score) {
     Write("submit a score", [&] {
@@ -120,7 +128,7 @@ class LocalGameServices::Store {
     std::string why;
     const bool ok = file_.Open(path_, Layout(), why, notes);
     if (!ok) notes.push_back("cannot use " + path_.string() + ": " + why);
-    PostLogLines(std::move(notes));
+    Post(std::move(notes));
     return ok;
   }
 
@@ -133,14 +141,20 @@ class LocalGameServices::Store {
     std::vector<std::string> notes;
     if (rc != SQLITE_OK && SqliteFile::IsCorruption(rc)) {
       std::string why;
-      if (file_.Replace(file_.lastError(), why, notes))
+      if (file_.Replace(file_.ErrorText(rc), why, notes))
         rc = op();
       else
         notes.push_back("cannot use " + path_.string() + ": " + why);
     }
     if (rc != SQLITE_OK)
       notes.push_back(std::string("could not ") + what + ": " +
-                      (file_.isOpen() ? file_.lastError() : std::string("the file is closed")));
+                      (file_.isOpen() ? file_.ErrorText(rc) : std::string("the file is closed")));
+    Post(std::move(notes));
+  }
+
+  // Log lines for the frame loop, with whatever went wrong in closing the file meanwhile.
+  void Post(std::vector<std::string> notes) {
+    for (std::string& p : file_.TakeCloseProblems()) notes.push_back(std::move(p));
     PostLogLines(std::move(notes));
   }
 

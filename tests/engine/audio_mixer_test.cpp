@@ -140,3 +140,29 @@ TEST_F(AudioMixerTest, NoDeviceLeavesTheSystemSilentAndWorking) {
   shot->Play();
   EXPECT_TRUE(shot->isPlaying());
 }
+
+TEST_F(AudioMixerTest, ClipsInTheDeviceFormatAreNotCopied) {
+  ASSERT_TRUE(audio->OpenDevice());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  // The music's layout: the mixer reads the clip's own samples. Anything else is converted
+  // into a chunk of the device's layout.
+  const Asset<AudioClip> music = Tone(0.5, rate, channels);
+  const Asset<AudioClip> effect = Tone(0.3, 22050, 1);
+  MakeSource("Music", music, true)->Play();
+  MakeSource("Effect", effect, true)->Play();
+  std::vector<const Mix_Chunk*> chunks;
+  for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+    if (Mix_Playing(c)) chunks.push_back(Mix_GetChunk(c));
+  ASSERT_EQ(chunks.size(), 2u);
+  const void* musicData = music->samples().data();
+  const Mix_Chunk* shared = chunks[0]->abuf == musicData ? chunks[0] : chunks[1];
+  const Mix_Chunk* converted = shared == chunks[0] ? chunks[1] : chunks[0];
+  EXPECT_EQ(static_cast<const void*>(shared->abuf), musicData);
+  EXPECT_EQ(shared->alen, music->samples().size() * sizeof(std::int16_t));
+  EXPECT_NE(static_cast<const void*>(converted->abuf),
+            static_cast<const void*>(effect->samples().data()));
+  EXPECT_NEAR(converted->alen, 0.3 * rate * channels * sizeof(std::int16_t), 64);
+}

@@ -45,6 +45,29 @@ float PeakBetween(const AudioClip& clip, double from, double to) {
   return peak / 32768.0f;
 }
 
+// Mean of every sample as a fraction of full scale: the offset a clip carries.
+double Mean(const AudioClip& clip) {
+  double sum = 0;
+  for (std::int16_t v : clip.samples()) sum += v;
+  return clip.samples().empty() ? 0 : sum / static_cast<double>(clip.samples().size()) / 32768.0;
+}
+
+// Largest change between neighbouring frames of one channel within the clip, and the change
+// from its last frame back to its first (the step a loop takes at each pass).
+struct Steps {
+  int inside = 0;
+  int seam = 0;
+};
+Steps StepsOf(const AudioClip& clip, int ch) {
+  const auto& s = clip.samples();
+  const std::size_t n = clip.frames(), c = static_cast<std::size_t>(clip.channels());
+  Steps st;
+  for (std::size_t i = 1; i < n; ++i)
+    st.inside = std::max(st.inside, std::abs(s[i * c + ch] - s[(i - 1) * c + ch]));
+  st.seam = std::abs(s[ch] - s[(n - 1) * c + ch]);
+  return st;
+}
+
 }  // namespace
 
 TEST(SynthRender, LengthFollowsTheRecipe) {
@@ -134,6 +157,63 @@ TEST(SynthRender, LoopCarriesTailsPastTheEndIntoTheStart) {
   EXPECT_EQ(PeakBetween(*once, 0.0, 1.4), 0.0f);   // without the loop the start is silent
   // Where nothing wraps, both renders agree sample for sample.
   for (std::size_t i = 66200; i < 87000; ++i) ASSERT_EQ(loop->samples()[i], once->samples()[i]);
+}
+
+TEST(SynthRender, LoopWithTailsLongerThanItselfHasNoSeam) {
+  // Each sound rings for several passes of the loop; played end to end, the last frame must
+  // lead into the first as smoothly as any two neighbouring frames.
+  const char* cases[] = {
+      R"({"tempo": 120, "loop": true, "beats": 1, "channels": 2,
+          "tracks": [{"instrument": {"wave": "sine", "envelope": {"attack": 0.01, "release": 2}},
+                      "gate": 0.8, "notes": "C4:1"}]})",
+      R"({"tempo": 150, "loop": true, "beats": 2,
+          "tracks": [{"kit": {"b": {"wave": "triangle", "freq": 97, "length": 3,
+                                    "envelope": {"attack": 0.02, "release": 0.5}}},
+                      "notes": "b:2"}]})",
+  };
+  for (const char* recipe : cases) {
+    auto clip = Render(recipe);
+    ASSERT_TRUE(clip) << recipe;
+    for (int ch = 0; ch < clip->channels(); ++ch) {
+      const Steps st = StepsOf(*clip, ch);
+      EXPECT_GT(st.inside, 0) << recipe;
+      EXPECT_LE(st.seam, st.inside) << "channel " << ch << " of " << recipe;
+    }
+  }
+}
+
+TEST(SynthRender, PulseWavesCarryNoOffset) {
+  for (const char* duty : {"0.125", "0.25", "0.5", "0.8"}) {
+    auto clip = Render(std::string(R"({"voices": [{"wave": "square", "freq": 220, "duty": )") +
+                       duty + R"(, "length": 0.5}]})");
+    ASSERT_TRUE(clip) << duty;
+    EXPECT_NEAR(Mean(*clip), 0, 0.005) << "duty " << duty;
+    EXPECT_GT(clip->rms(), 0.2f) << "duty " << duty;
+  }
+}
+
+TEST(SynthRender, ThreadsDoNotChangeTheSamples) {
+  // Long clips are rendered in stretches side by side; notes, filters, noise and loop tails
+  // that cross from one stretch into the next must come out as from a single thread.
+  std::vector<Json> recipes;
+  for (const char* music : {"music_game.json", "music_menu.json"})
+    recipes.push_back(Json::parse(
+        std::ifstream(std::filesystem::path(SKYBIRD_TEST_CONTENT_DIR) / "audio" / music)));
+  recipes.push_back(Json::parse(R"({"duration": 12, "seed": 3, "voices": [
+      {"wave": "noise", "freq": 3000, "lowpass": 900, "highpass": 80, "length": 11,
+       "envelope": {"release": 0.5}},
+      {"wave": "square", "freq": 110, "freqEnd": 880, "duty": 0.3, "start": 1.5, "length": 9,
+       "vibrato": {"rate": 5, "depth": 0.3}, "lowpass": 2000}]})"));
+  for (const Json& json : recipes) {
+    SynthRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(SynthRecipe::Parse(json, "audio/test.json", recipe, error)) << error;
+    auto one = Synth::Render(recipe, "audio/test.json", nullptr, 1);
+    for (unsigned threads : {3u, 8u}) {
+      auto many = Synth::Render(recipe, "audio/test.json", nullptr, threads);
+      EXPECT_TRUE(one->samples() == many->samples()) << threads << " threads";
+    }
+  }
 }
 
 TEST(SynthRender, SameRecipeSameSamplesAndSeedChangesNoise) {
@@ -233,11 +313,14 @@ TEST(ShippedSounds, RenderCleanlyAtGoodLevels) {
     EXPECT_TRUE(Log::Lines().empty()) << name << ": " << Log::Lines().front();
     EXPECT_LT(clip->peak(), 0.95f) << name;
     EXPECT_GT(clip->rms(), 0.05f) << name;
+    EXPECT_NEAR(Mean(*clip), 0, 0.01) << name << " carries an offset";
     if (name.rfind("music_", 0) == 0) {
       const Json recipe = Json::parse(std::ifstream(entry.path()));
       EXPECT_TRUE(recipe.value("loop", false)) << name;
       EXPECT_GE(clip->duration(), 15.0) << name;
       EXPECT_LE(clip->duration(), 30.0) << name;
+      for (int ch = 0; ch < clip->channels(); ++ch)
+        EXPECT_LE(StepsOf(*clip, ch).seam, StepsOf(*clip, ch).inside) << name << " seam";
     } else {
       EXPECT_LE(clip->duration(), 4.0) << name << " is long for an effect";
     }

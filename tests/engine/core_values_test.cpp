@@ -234,4 +234,22 @@ TEST(Dispatcher, WaitIdleWaitsForBackgroundWorkToPostItsAnswer) {
   worker.join();
   EXPECT_TRUE(d.WaitIdle(0));
 }
+
+TEST(Dispatcher, ACapHoldsLaterAnswersBackInPostingOrderAndTheCountSaysWhatRan) {
+  World w;
+  auto& d = MainThreadDispatcher::Get();
+  std::vector<int> ran;
+  for (int i = 0; i < 3; ++i) d.Post([&ran, i] { ran.push_back(i); });
+  const std::size_t before = d.drained();
+  d.SetDrainCap(0);
+  w.Frame(0.02);
+  EXPECT_TRUE(ran.empty());
+  d.SetDrainCap(2);
+  w.Frame(0.02);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+  d.SetDrainCap(std::nullopt);
+  w.Frame(0.02);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(d.drained() - before, 3u);
+}
 }  // namespace

@@ -1,6 +1,12 @@
 // Data directory: the flag, then the XDG rules, created when missing, and a temporary fallback
 // when it cannot be made.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "engine/device/data_dir.h"
 #include "storage_scratch_dir.h"
@@ -65,6 +71,58 @@ TEST(DataDir, UncreatableDirectoryFallsBackToATemporaryOne) {
     EXPECT_EQ(skybird_test::ReadFile(root / "file"), "a file, not a directory");
     fs::remove_all(dir);
   }
+}
+
+// Runs BODY in a child process, which then exits normally; what BODY wrote to the pipe.
+std::string InChild(const std::function<void(int out)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    body(fds[1]);
+    ::close(fds[1]);
+    std::exit(0);  // the way the game ends: exit handlers run
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "<child failed>";
+  return text;
+}
+
+void Put(int out, const std::string& text) {
+  if (::write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+}
+
+TEST(DataDir, TheTemporaryFallbackIsRemovedWhenTheRunEnds) {
+  ScratchDir root;
+  skybird_test::WriteFile(root / "file", "a file, not a directory");
+  const std::string blocked = (root / "file").string();
+  // A run that fell back to a temporary folder and stored its profile there; a process it
+  // started ends before it and leaves the folder alone.
+  const std::string report = InChild([&](int out) {
+    const std::string dir = DataDir::ResolveFrom(blocked, nullptr, nullptr);
+    skybird_test::WriteFile(fs::path(dir) / "prefs.sqlite", "the run's profile");
+    const pid_t helper = ::fork();
+    if (helper == 0) std::exit(0);
+    ::waitpid(helper, nullptr, 0);
+    Put(out, dir + "\n" + (fs::exists(fs::path(dir) / "prefs.sqlite") ? "kept" : "gone"));
+  });
+  const std::string dir = report.substr(0, report.find('\n'));
+  ASSERT_NE(dir.find(fs::temp_directory_path().string()), std::string::npos) << report;
+  EXPECT_EQ(report.substr(report.find('\n') + 1), "kept") << "a child process removed it";
+  EXPECT_FALSE(fs::exists(dir)) << dir << " was left behind";
+  EXPECT_EQ(skybird_test::ReadFile(root / "file"), "a file, not a directory");
+
+  // A data directory that could be made is the player's: it stays.
+  const std::string own = (root / "data").string();
+  EXPECT_EQ(InChild([&](int out) { Put(out, DataDir::ResolveFrom(own, nullptr, nullptr)); }), own);
+  EXPECT_TRUE(fs::is_directory(own));
 }
 
 TEST(DataDir, CurrentIsWhatTheDriverSet) {

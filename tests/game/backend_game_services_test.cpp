@@ -1,8 +1,10 @@
 // Game services: 64-bit best scores and achievements kept in the local file, the component's
 // identifiers from the build settings, bad identifiers and bad files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "game/services/game_services.h"
 #include "platform/gameservices/local_game_services.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/open_files.h"
 
 namespace skybird::platform {
 namespace {
@@ -80,20 +83,46 @@ TEST_F(LocalGameServicesTest, MissingOrMalformedIdentifiersAreDroppedWithAWarnin
 }
 
 TEST_F(LocalGameServicesTest, BadFileIsMovedAsideAndAFreshOneStarted) {
-  const fs::path file = LocalGameServices::FilePath(dir.path());
-  skybird_test::WriteFile(file, "garbage, not a database");
-  LocalGameServices s(dir.path());
-  s.SubmitScore("height", 12);
-  EXPECT_EQ(s.BestScore("height"), 12);
-  Deliver(s);
-  EXPECT_TRUE(skybird_test::LogHas({"error: local game services", "moved it to"}));
-  int moved = 0;
-  for (const std::string& name : dir.List())
-    if (name.rfind("gameservices.sqlite.corrupt-", 0) == 0) {
-      ++moved;
-      EXPECT_EQ(skybird_test::ReadFile(dir.path() / name), "garbage, not a database");
-    }
-  EXPECT_EQ(moved, 1);
+  // Makes an SQLite file with our version mark and the layout SQL gives it.
+  auto database = [](const char* sql) {
+    return [sql](const fs::path& path) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"text", [](const fs::path& p) { skybird_test::WriteFile(p, "garbage, not a database"); }},
+      {"our version, other columns",
+       database("CREATE TABLE scores (leaderboard_id TEXT, best INTEGER); "
+                "CREATE TABLE achievements (achievement_id TEXT); PRAGMA user_version = 1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : dir.List()) fs::remove_all(dir.path() / name);
+    const fs::path file = LocalGameServices::FilePath(dir.path());
+    c.make(file);
+    const std::string original = skybird_test::ReadFile(file);
+    eng::Log::Clear();
+
+    LocalGameServices s(dir.path());
+    s.SubmitScore("height", 12);
+    EXPECT_EQ(s.BestScore("height"), 12);
+    Deliver(s);
+    EXPECT_TRUE(skybird_test::LogHas({"error: local game services", "moved it to"}));
+    std::vector<std::string> moved;
+    for (const std::string& name : dir.List())
+      if (name.rfind("gameservices.sqlite.corrupt-", 0) == 0) moved.push_back(name);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(skybird_test::ReadFile(dir.path() / moved[0]), original) << "kept as it was";
+    // The connection that found the file bad is closed, not left holding it.
+    EXPECT_EQ(skybird_test::OpenFilesNamed(moved[0]), std::vector<std::string>{});
+  }
 }
 
 TEST_F(LocalGameServicesTest, ShutdownFinishesQueuedSubmissions) {

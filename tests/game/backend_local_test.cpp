@@ -17,6 +17,7 @@
 #include "engine/core/world.h"
 #include "platform/backend/local_backend.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/open_files.h"
 
 namespace skybird::platform {
 namespace {
@@ -278,6 +279,12 @@ TEST_F(LocalBackendTest, BadFileIsMovedAsideAndAFreshOneStarted) {
                    "CREATE TABLE accounts (player_id TEXT, title_id TEXT); "
                    "CREATE TABLE statistics (name TEXT); PRAGMA user_version = 1");
        }},
+      {"our version, a table missing",
+       [&](const fs::path& p) {
+         foreignDb(p,
+                   "CREATE TABLE accounts (player_id TEXT, title_id TEXT, device_id TEXT, "
+                   "created_at INTEGER, last_login_at INTEGER); PRAGMA user_version = 1");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,10 +293,6 @@ TEST_F(LocalBackendTest, BadFileIsMovedAsideAndAFreshOneStarted) {
     c.make(file);
     const std::string original = skybird_test::ReadFile(file);
     eng::Log::Clear();
-    // SQLite's own count of the memory it holds: a connection left open on the bad file would
-    // keep its cache and schema after the backend is gone.
-    ASSERT_EQ(sqlite3_initialize(), SQLITE_OK);
-    const sqlite3_int64 sqliteMemory = sqlite3_memory_used();
 
     auto b = Open();
     LoginAnswer a = Login(*b, kDevice);
@@ -299,9 +302,31 @@ TEST_F(LocalBackendTest, BadFileIsMovedAsideAndAFreshOneStarted) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(skybird_test::ReadFile(dir.path() / moved[0]), original) << "kept as it was";
     EXPECT_TRUE(skybird_test::LogHas({"error: local backend", "moved it to"}));
-    b.reset();
-    EXPECT_EQ(sqlite3_memory_used(), sqliteMemory) << "every connection closed";
+    // The connection that found the file bad is closed, not left holding it.
+    EXPECT_EQ(skybird_test::OpenFilesNamed(moved[0]), std::vector<std::string>{});
   }
+}
+
+// A commit that cannot take the file (another copy of the game is reading it) fails with
+// SQLite's reason, not with the "not an error" the ROLLBACK after it leaves on the connection.
+TEST_F(LocalBackendTest, AFailedWriteSaysWhyItFailed) {
+  auto b = Open();
+  ASSERT_TRUE(Login(*b, kDevice).ok);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(LocalBackend::FilePath(dir.path()).c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM statistics", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  eng::Log::Clear();
+
+  const StatAnswer a = Send(*b, {{"Coins", 10}});
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(a.error.code, BackendErrorCode::StorageFailed);
+  EXPECT_EQ(a.error.message, "database is locked");
+  EXPECT_TRUE(skybird_test::LogHas({"error: local backend", "database is locked"}));
+  EXPECT_FALSE(skybird_test::LogHas({"not an error"}));
+  EXPECT_TRUE(Send(*b, {{"Coins", 11}}).ok) << "the next write goes through";
 }
 
 TEST_F(LocalBackendTest, UnusableStoreAnswersWithAFailure) {

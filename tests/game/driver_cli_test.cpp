@@ -1,66 +1,98 @@
 // The skybird executable as people and outside checks use it: flags, content check, headless
 // runs with scripts and dumps, and the preferences commands.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+#include "tests/game/driver_test_env.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class DriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("skybird_driver_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Outcome Skybird(const std::string& args) {
-    const std::string cmd = std::string(SKYBIRD_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
-                            " 2>" + (dir / "err.txt").string() + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  Json ReadJson(const fs::path& p) { return Json::parse(Read(p)); }
-  std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-  static const Json* Object(const Json& dump, const std::string& path) {
-    for (const Json& o : dump["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-
-  fs::path dir;
-  const std::string content = SKYBIRD_TEST_CONTENT_DIR;
-};
-
-TEST_F(DriverTest, BadFlagsExitTwoWithOneLine) {
-  for (const std::string args : {"--no-such-flag", "--dt banana", "--frames 3 --seconds 2", "--dt 0"}) {
-    const Outcome r = Skybird(args);
+TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
+  const std::string data = " --data-dir " + Q(dir / "data");
+  std::ofstream(dir / "a_file") << "x";
+  const std::string file = Q(dir / "a_file"), folder = Q(dir);
+  for (const std::string& args :
+       std::vector<std::string>{"--no-such-flag",
+                                "--dt banana",
+                                "--frames 3 --seconds 2",
+                                "--dt 0",
+                                "--dt nan",
+                                "--dt inf",
+                                "--dt -0.01",
+                                "--dt 1e300",
+                                "--dt 1e400",
+                                "--seconds 1e300",
+                                "--seconds -1",
+                                "--seconds nan",
+                                "--seconds 1e400",
+                                "--frames -1",
+                                "--frames 1.5",
+                                "--frames 99999999999999999999",
+                                "--seed -1",
+                                "--seed 18446744073709551616",
+                                "--seed 1.5",
+                                "--seed ''",
+                                "--scene NoSuchScene",
+                                "--scene ''",
+                                "--scene ../scenes/Menu",
+                                "--content ''",
+                                "--content " + file,
+                                "--data-dir ''",
+                                "--data-dir " + file,
+                                "--dump ''",
+                                "--dump " + folder,
+                                "--dump " + Q(dir / "missing" / "d.json"),
+                                "--screenshot ''",
+                                "--record ''",
+                                "--record " + Q(dir / "missing" / "r.json"),
+                                "--log ''",
+                                "--script ''"}) {
+    // A run length of its own where the case names none, so only the value at fault refuses.
+    const bool length = args.find("--frames") != args.npos || args.find("--seconds") != args.npos;
+    const bool ownData = args.find("--data-dir") != args.npos;
+    const Outcome r =
+        Skybird("--headless" + (ownData ? "" : data) + (length ? " " : " --frames 1 ") + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    // A reason people can read: no 310-digit renderings of the largest double.
+    EXPECT_LT(r.err.size(), 160u) << args << ": " << r.err;
   }
+  // Values at the edges of what is allowed still run.
+  for (const std::string args : {"--frames 0", "--dt 1 --seconds 2", "--dt 0.0001 --frames 2",
+                                 "--seed 0", "--seed 18446744073709551615", "--scene Sandbox"}) {
+    const Outcome r = Skybird("--headless" + data + " " + args);
+    EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+  }
+}
+
+TEST_F(DriverTest, UnseededRunsDrawTheirSeedAndLogItSoItCanBeRepeated) {
+  auto run = [&](const std::string& name, const std::string& extra) {
+    const Outcome r = Skybird("--headless --scene Level1 --seconds 8 --data-dir " + Q(dir / name) +
+                              " --dump " + Q(dir / (name + ".json")) + extra);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return ReadJson(dir / (name + ".json"));
+  };
+  auto seedOf = [](const Json& dump) -> std::string {
+    for (const Json& line : dump["log"])
+      if (line.get<std::string>().rfind("seed ", 0) == 0) return line.get<std::string>().substr(5);
+    return "";
+  };
+  const Json first = run("a", ""), second = run("b", "");
+  const std::string seed = seedOf(first);
+  ASSERT_FALSE(seed.empty()) << first["log"];
+  EXPECT_NE(seed, seedOf(second));
+  const Json again = run("c", " --seed " + seed);
+  EXPECT_EQ(seedOf(again), seed);
+  EXPECT_EQ(again, first);
+  // And the seed is what the run depends on: a nearby one plays out otherwise (the level's
+  // draws in these seconds are few, so it may take a few tries to see one differ).
+  bool differs = false;
+  for (int i = 1; i <= 10 && !differs; ++i) {
+    Json other = run("d" + std::to_string(i), " --seed " + std::to_string(std::stoull(seed) + i));
+    other["log"] = first["log"];
+    differs = other != first;
+  }
+  EXPECT_TRUE(differs);
 }
 
 TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
@@ -73,14 +105,16 @@ TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
       << R"({"objects": [{"name": "Gate", "components": [{"$type": "BoxCollider2D", "size": "wide"}]}]})";
   const Outcome bad = Skybird("--check-content --content " + Q(copy));
   EXPECT_NE(bad.code, 0);
-  EXPECT_NE(bad.err.find("scenes/Sandbox.json: object 'Gate': component 'BoxCollider2D' field 'size'"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.err.find("scenes/Sandbox.json: object 'Gate': component 'BoxCollider2D' field 'size'"),
+      std::string::npos)
       << bad.err;
 }
 
 TEST_F(DriverTest, SandboxRunsHeadlessAndDumpsItsObjects) {
-  const Outcome r = Skybird("--headless --scene Sandbox --seconds 5 --dump " + Q(dir / "out.json") + " --data-dir " +
-                        Q(dir / "data") + " --screenshot " + Q(dir / "shot.png"));
+  const Outcome r =
+      Skybird("--headless --scene Sandbox --seconds 5 --dump " + Q(dir / "out.json") +
+              " --data-dir " + Q(dir / "data") + " --screenshot " + Q(dir / "shot.png"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json d = ReadJson(dir / "out.json");
   EXPECT_EQ(d["scene"], "Sandbox");
@@ -100,7 +134,8 @@ TEST_F(DriverTest, SandboxRunsHeadlessAndDumpsItsObjects) {
   const Json* title = Object(d, "Canvas/Title");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ((*title)["components"]["Text"]["text"], "Engine sandbox");
-  EXPECT_TRUE(std::find(d["log"].begin(), d["log"].end(), "Sandbox: Gate touched Ball(Clone)") != d["log"].end());
+  EXPECT_TRUE(std::find(d["log"].begin(), d["log"].end(), "Sandbox: Gate touched Ball(Clone)") !=
+              d["log"].end());
   EXPECT_GT(fs::file_size(dir / "shot.png"), 10000u);
 }
 
@@ -108,13 +143,15 @@ TEST_F(DriverTest, ScriptPressesAButtonSetsFieldsAndDumpsOnTheWay) {
   std::ofstream(dir / "script.json") << R"([
     {"frame": 10, "do": "press", "object": "Canvas/BoomButton"},
     {"frame": 11, "do": "release", "object": "Canvas/BoomButton"},
-    {"frame": 12, "do": "dump", "file": ")" + (dir / "mid.json").string() + R"("},
+    {"frame": 12, "do": "dump", "file": ")" +
+                                            (dir / "mid.json").string() + R"("},
     {"time": 0.5, "do": "set", "object": "Ticker", "component": "SandboxTicker", "field": "pingDelay", "value": 9},
     {"time": 1.0, "do": "call", "object": "Ticker", "component": "SandboxTicker", "operation": "Ping"},
-    {"time": 1.0, "do": "dump", "file": ")" + (dir / "end.json").string() + R"("}
+    {"time": 1.0, "do": "dump", "file": ")" +
+                                            (dir / "end.json").string() + R"("}
   ])";
-  const Outcome r = Skybird("--headless --scene Sandbox --script " + Q(dir / "script.json") + " --data-dir " +
-                        Q(dir / "data"));
+  const Outcome r = Skybird("--headless --scene Sandbox --script " + Q(dir / "script.json") +
+                            " --data-dir " + Q(dir / "data"));
   ASSERT_EQ(r.code, 0) << r.err;
   const Json mid = ReadJson(dir / "mid.json");
   EXPECT_EQ(mid["frame"], 12);
@@ -125,10 +162,16 @@ TEST_F(DriverTest, ScriptPressesAButtonSetsFieldsAndDumpsOnTheWay) {
   EXPECT_EQ((*Object(end, "Ticker"))["components"]["SandboxTicker"]["pingDelay"], 9.0);
   EXPECT_EQ((*Object(end, "Ticker"))["components"]["SandboxTicker"]["pinged"], true);
 
-  std::ofstream(dir / "bad.json") << R"([{"frame": 1, "do": "fly"}])";
-  const Outcome bad = Skybird("--headless --script " + Q(dir / "bad.json"));
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.err.find("step 1"), std::string::npos) << bad.err;
+  // Bad script files: refused before the run with one line, never a crash.
+  for (const std::string text :
+       {R"([{"frame": 1, "do": "fly"}])", R"([{"frame": 1e400, "do": "back"}])",
+        R"([{"frame": 0, "do": "dt", "dt": 1e999}])", "[{\"frame\": 1,", ""}) {
+    std::ofstream(dir / "bad.json", std::ios::trunc) << text;
+    const Outcome bad = Skybird("--headless --script " + Q(dir / "bad.json"));
+    EXPECT_EQ(bad.code, 2) << text;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << text << ": " << bad.err;
+    EXPECT_NE(bad.err.find("bad.json"), std::string::npos) << bad.err;
+  }
 }
 
 TEST_F(DriverTest, PreferencesImportAndDumpRoundTrip) {
@@ -141,10 +184,26 @@ TEST_F(DriverTest, PreferencesImportAndDumpRoundTrip) {
   EXPECT_EQ(prefs["Coins"], 250);
   EXPECT_EQ(prefs["UserName"], "Cool Fox");
 
-  std::ofstream(dir / "bad.json") << R"({"Coins": 2.5})";
-  const Outcome bad = Skybird("--prefs-import " + Q(dir / "bad.json") + data);
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_EQ(Json::parse(Skybird("--prefs-dump" + data).out)["Coins"], 250);
+  for (const std::string text : {R"({"Coins": 2.5})", R"({"Coins": 1e400})", R"({"Coins": )"}) {
+    std::ofstream(dir / "bad.json", std::ios::trunc) << text;
+    const Outcome bad = Skybird("--prefs-import " + Q(dir / "bad.json") + data);
+    EXPECT_EQ(bad.code, 2) << text << ": " << bad.err;
+    EXPECT_EQ(Json::parse(Skybird("--prefs-dump" + data).out)["Coins"], 250);
+  }
+}
+
+TEST_F(DriverTest, PreferencesDumpOfACorruptStoreFailsAndNamesTheCopyKept) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "prefs.sqlite") << "this was never a database";
+  const Outcome r = Skybird("--prefs-dump --data-dir " + Q(dir / "data"));
+  EXPECT_EQ(r.code, 1);
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(dir / "data"))
+    if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0)
+      kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Read(kept[0]), "this was never a database");
+  EXPECT_NE(r.err.find("kept aside as " + kept[0].string()), std::string::npos) << r.err;
 }
 
 }  // namespace

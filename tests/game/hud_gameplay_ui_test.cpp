@@ -132,6 +132,27 @@ TEST_F(GameplayUiTest, EveryCountRestartsThePulseAlsoForTheSameNumber) {
   }
 }
 
+// The count's pulse waits in game time: the pause holds it where it was.
+TEST_F(GameplayUiTest, ThePulseOfTheCountStandsStillWhileThePauseHoldsTime) {
+  auto* pulse = Named("tweenScaleShotsCount")->GetComponent<TweenScale>();
+  ASSERT_NE(pulse, nullptr);
+  const eng::Transform& t = pulse->transform();
+  gc->AddBullets(-1, {}, false);  // a shot
+  env.Run(pulse->timestep() * 1.5);
+  ASSERT_NE(t.localScale(), pulse->from) << "pulsing";
+
+  Click(Find("PauseButton"));
+  ASSERT_EQ(env.world.time().timeScale, 0);
+  const eng::Vec3 held = t.localScale();
+  const double wholePulse = pulse->timestep() * (2 / pulse->step() + 2);
+  env.Run(wholePulse);
+  EXPECT_EQ(t.localScale(), held) << "the pulse went on in the pause";
+
+  Click(Find("PauseWindow/Panel/Resume"));
+  env.Run(wholePulse);
+  EXPECT_EQ(t.localScale(), pulse->from) << "resumed, it runs out";
+}
+
 TEST_F(GameplayUiTest, PauseWindowStopsTimeResumesAndLeavesForTheMenu) {
   Click(Find("PauseButton"));
   EXPECT_TRUE(ui->pauseWind->activeInHierarchy());

@@ -67,6 +67,11 @@ TEST_F(HeightScaleTest, RecordMarkerStartsAtTheStoredRecord) {
   EXPECT_EQ(Record(), eng::Vec3(8.4f, 37 - 240, 0));
 }
 
+TEST_F(HeightScaleTest, AnAbsurdStoredRecordLeavesTheMarkerFarBelowNotWrappedAbove) {
+  Start(std::numeric_limits<int>::min());
+  EXPECT_LT(Record().y, -2e9f);
+}
+
 TEST_F(HeightScaleTest, MarkerAndLabelShowTheHeightAtEachStep) {
   Start(200);
   FlyTo(400);

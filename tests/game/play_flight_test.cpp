@@ -95,12 +95,30 @@ TEST(PlayCountDown, EmptyAmmunitionAtGoStillKicksOnceThenPressesDoNothing) {
 struct AutoFireCase {
   int bird;
   int power;
+  double frame;     // real seconds per frame
+  float timeScale;  // set once "GO!" has passed, as the tutorial's slow-down does
 };
 
 class PlayAutoFire : public ::testing::TestWithParam<AutoFireCase> {};
 
-// A held press fires again once more than 30 / (power + 10 x bird + 100) s have passed since
-// the last shot: at the first physics step past that interval.
+// Stamps every shot with the physics step it came in: it steps after the bird controller, so a
+// shot fired in a step is seen in that same step, however many steps a frame holds.
+class ShotStamps : public eng::Component {
+ public:
+  void FixedUpdate() override {
+    ++step;
+    const int now = skybird::GameController::Instance()->shotsCount;
+    for (int n = last - now; n > 0; --n) steps.push_back(step);
+    last = now;
+  }
+  int last = 0;
+  std::uint64_t step = 0;
+  std::vector<std::uint64_t> steps;
+};
+
+// A held press fires again once more than 30 / (power + 10 x bird + 100) s of game time have
+// passed since the last shot: at the first physics step past that interval, whatever the frame
+// length and the time scale.
 TEST_P(PlayAutoFire, HeldPressFiresAtTheFirstStepPastTheInterval) {
   const AutoFireCase c = GetParam();
   Level level;
@@ -110,41 +128,37 @@ TEST_P(PlayAutoFire, HeldPressFiresAtTheFirstStepPastTheInterval) {
   level.gc->SetPower(c.power);
   ASSERT_EQ(level.gc->Power(), c.power);
   level.gc->AddBullets(1000);  // full
+  level.world.time().timeScale = c.timeScale;
+  auto* stamps = level.world.CreateObject("Stamps")->AddComponent<ShotStamps>();
+  level.world.Frame(c.frame);  // its start
+  stamps->last = level.gc->shotsCount;
 
-  // Each shot is stamped with the number of physics steps taken before it. The press shoots
-  // in the frame's input phase, ahead of that frame's step; auto-fire shoots inside a step.
-  std::vector<std::uint64_t> shotSteps;
-  int last = level.gc->shotsCount;
-  level.PressMain();
-  for (int frame = 0; frame < 150; ++frame) {
-    const std::uint64_t before = level.world.time().physicsSteps;
-    level.world.Frame(kStep);
-    if (level.gc->shotsCount != last) {
-      EXPECT_EQ(level.gc->shotsCount, last - 1);
-      shotSteps.push_back(frame == 0 ? before : level.world.time().physicsSteps);
-      last = level.gc->shotsCount;
-    }
-  }
+  level.PressMain();  // the first shot of the hold
+  while (stamps->step < 200) level.world.Frame(c.frame);
   level.ReleaseMain();
-  ASSERT_GE(shotSteps.size(), 4u);
-  // The press itself is the first shot. The next comes at the first step whose summed step
-  // time passes the interval; where the interval is a whole number of steps, float sums may
-  // pass it at that step or at the one after.
+  ASSERT_GE(stamps->steps.size(), 5u);
+  // The press shoots outside the steps and is seen at the next one; the auto-fired shots after
+  // it come at the first step whose summed step time passes the interval. Where the interval
+  // is a whole number of steps, float sums may pass it at that step or at the one after.
   const double steps = 30.0 / (c.power + c.bird * 10 + 100) / kStep;
   const auto fewest = static_cast<std::uint64_t>(std::ceil(steps - 1e-6));
   const auto most = static_cast<std::uint64_t>(std::floor(steps + 1e-6)) + 1;
-  for (std::size_t i = 1; i < shotSteps.size(); ++i) {
+  for (std::size_t i = 2; i < stamps->steps.size(); ++i) {
     SCOPED_TRACE(i);
-    const std::uint64_t gap = shotSteps[i] - shotSteps[i - 1];
+    const std::uint64_t gap = stamps->steps[i] - stamps->steps[i - 1];
     EXPECT_GE(gap, fewest);
     EXPECT_LE(gap, most);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersAndBirds, PlayAutoFire,
-                         ::testing::Values(AutoFireCase{0, 30}, AutoFireCase{0, 50},
-                                           AutoFireCase{0, 200}, AutoFireCase{1, 50},
-                                           AutoFireCase{2, 70}));
+INSTANTIATE_TEST_SUITE_P(
+    PowersBirdsAndClocks, PlayAutoFire,
+    ::testing::Values(AutoFireCase{0, 30, kStep, 1}, AutoFireCase{0, 50, kStep, 1},
+                      AutoFireCase{0, 200, kStep, 1}, AutoFireCase{1, 50, kStep, 1},
+                      AutoFireCase{2, 70, kStep, 1},
+                      // Frames that are not one physics step, and slowed game time.
+                      AutoFireCase{0, 50, 1.0 / 60, 1}, AutoFireCase{0, 50, 0.05, 1},
+                      AutoFireCase{1, 60, 0.03, 0.5f}, AutoFireCase{0, 50, 1.0 / 144, 0.3f}));
 
 TEST(PlayAutoFireRelease, ReleaseStopsTheHold) {
   Level level;

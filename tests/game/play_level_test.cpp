@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/storage/prefs_store.h"
+#include "game/services/build_settings.h"
+#include "platform/gameservices/local_game_services.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -80,6 +85,22 @@ class PlayLevelRun : public ::testing::Test {
   }
   static const Json& Controller(const Json& dump) {
     return ByPath(dump, "GameController")->at("components")["GameController"];
+  }
+  static const Json& Profile(const Json& dump) {
+    return ByPath(dump, "Data")->at("components")["Data"];
+  }
+  /// The run's preferences store as the device holds it once the game has ended.
+  Json Stored(const std::string& data = "data") const {
+    eng::PrefsStore store;
+    EXPECT_TRUE(store.Open(eng::PrefsStore::DefaultPath(dir / data)));
+    return store.ToJson();
+  }
+  /// The height leaderboard of the run's local game services: the latest score sent to it.
+  std::optional<std::int64_t> LatestHeightSubmitted(const std::string& data = "data") const {
+    const auto settings =
+        skybird::BuildSettings::Load(skybird::BuildSettings::FilePath(SKYBIRD_TEST_CONTENT_DIR));
+    return skybird::platform::LocalGameServices(dir / data)
+        .LatestScore(settings.heightLeaderboardId);
   }
 
   // One press at the start (just after "GO!", which the level's slow start puts at about 2.7 s),
@@ -155,6 +176,50 @@ TEST_F(PlayLevelRun, HoldingThePressFromGoClimbsToTheThreeStarsAndWinsLevelOne) 
   EXPECT_EQ(result->at("active"), true);
   // A new profile's 10 coins and the attempt's points.
   EXPECT_EQ(ByPath(end, "Data")->at("components")["Data"]["coins"], 10 + gc["points"].get<int>());
+
+  // The attempt's records reached the device and the leaderboard, not only the profile in memory.
+  const int points = gc["points"].get<int>();
+  const int height = Profile(end)["heightRecord"].get<int>();
+  EXPECT_GT(height, 5);
+  const Json stored = Stored();
+  EXPECT_EQ(stored["Record"], points);
+  EXPECT_EQ(stored["HeightRecordKM"], height);
+  EXPECT_EQ(stored["Coins"], 10 + points);
+  EXPECT_EQ(LatestHeightSubmitted(), height);
+}
+
+// Leaving a running attempt through the pause window banks its points as coins and saves its
+// records, once.
+TEST_F(PlayLevelRun, ExitThroughThePauseWindowBanksThePointsAndTheRecords) {
+  const std::string pause = "GameplayUI(Clone)/PauseButton";
+  const std::string exit = "GameplayUI(Clone)/PauseWindow/Panel/Exit";
+  const Json steps = {Step(3.2, "press", kMain),
+                      Step(6.5, "release", kMain),
+                      Step(6.6, "press", pause),
+                      Step(6.62, "release", pause),
+                      Step(6.8, "dump", File("paused.json")),
+                      Step(7.0, "press", exit),
+                      Step(7.02, "release", exit),
+                      Step(7.5, "dump", File("end.json"))};
+  ASSERT_TRUE(Play("Level1", steps));
+  const Json paused = Dump("paused.json");
+  const Json& gc = Controller(paused);
+  ASSERT_EQ(gc["isGamePaused"], true);
+  ASSERT_EQ(gc["isGameOvered"], false) << "still running when it is left";
+  const int points = gc["points"].get<int>();
+  ASSERT_GT(points, 0);
+  EXPECT_EQ(Profile(paused)["coins"], 10) << "nothing banked before the exit";
+
+  const Json end = Dump("end.json");
+  EXPECT_EQ(end["scene"], "Menu");
+  EXPECT_EQ(Profile(end)["coins"], 10 + points);
+  EXPECT_EQ(Profile(end)["scoresRecord"], points);
+  const int height = Profile(end)["heightRecord"].get<int>();
+  const Json stored = Stored();
+  EXPECT_EQ(stored["Coins"], 10 + points);
+  EXPECT_EQ(stored["Record"], points);
+  EXPECT_EQ(stored["HeightRecordKM"], height);
+  EXPECT_EQ(LatestHeightSubmitted(), height);
 }
 
 TEST_F(PlayLevelRun, BeachIsPlayedByTheSameRulesWithoutALevelNumber) {

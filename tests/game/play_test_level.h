@@ -12,11 +12,11 @@
 #include "engine/core/object.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
+#include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/device/data_dir.h"
-#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -72,15 +72,20 @@ class Level {
   }
   ~Level() { setup->Shutdown(); }
 
-  /// Makes the profile (bird `birdIndex`, no upgrades unless `upgrades` says) and loads the level.
+  /// Makes the profile (bird `birdIndex`, no upgrades unless `upgrades` says) and loads the level
+  /// as start-up does: the profile is loaded, then the start scene (here the level) opens.
   void Open(const std::string& scene = "Level3") {
     data = world.CreateObject("Data")->AddComponent<skybird::Data>();
+    skybird::LaunchSettings::StartScene() = scene;
+    data->StartGame();
+    skybird::LaunchSettings::StartScene() = "Menu";
     data->birdsData.birds.assign(3, skybird::BirdDynamicData{true, 0, 0, 0});
     data->birdsData.birds[static_cast<std::size_t>(birdIndex)] = upgrades;
     data->birdsData.birds[static_cast<std::size_t>(birdIndex)].isOpened = true;
     data->selectedBirdIndex = birdIndex;
     data->coins = 0;
-    ASSERT_TRUE(world.LoadSceneNow(scene));
+    world.Frame(0);  // the start scene loads at the end of this frame, with no time gone by
+    ASSERT_EQ(world.activeSceneName(), scene);
     gc = skybird::GameController::Instance();
     bc = skybird::BirdController::Instance();
     ASSERT_NE(gc, nullptr);

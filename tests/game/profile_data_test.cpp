@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <optional>
 #include <regex>
+#include <set>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
+#include "game/profile/birds_data_so.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
 #include "tests/game/profile_test_env.h"
@@ -130,20 +134,72 @@ TEST(ProfileBirds, AShorterStoredListIsCompletedWithClosedBirds) {
   Env env;
   env.Seed([](eng::PrefsStore& s) {
     s.SetString("LevelsData", LevelsTextWithStars(31));
-    s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":2,\"shotsValue\":1}]}");
+    s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3}]}");
   });
   Data* data = env.StartedData();
   // Kept as stored (the missing member at its default), then two closed records, although the
   // stars would unlock both on a fresh list.
   ASSERT_EQ(data->birdsData.birds.size(), 3u);
-  EXPECT_EQ(data->birdsData.birds[0].HpValue, 2);
-  EXPECT_EQ(data->birdsData.birds[0].shotsValue, 1);
+  EXPECT_EQ(data->birdsData.birds[0].HpValue, 1);
+  EXPECT_EQ(data->birdsData.birds[0].shotsValue, 3);
   EXPECT_EQ(data->birdsData.birds[0].powerValue, 0);
   EXPECT_EQ(Opened(*data), (std::vector<bool>{true, false, false}));
   EXPECT_EQ(env.OnDisk()->GetString("BirdsData"),
-            "{\"birds\":[{\"isOpened\":true,\"HpValue\":2,\"shotsValue\":1,\"powerValue\":0},"
+            "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3,\"powerValue\":0},"
             "{\"isOpened\":false,\"HpValue\":0,\"shotsValue\":0,\"powerValue\":0},"
             "{\"isOpened\":false,\"HpValue\":0,\"shotsValue\":0,\"powerValue\":0}]}");
+}
+
+// The highest level the upgrade panel sells a stat up to: it sells while the value is below
+// the maximum.
+int TopLevel(int start, int step, int max) {
+  int level = 0;
+  while (step > 0 && start + step * level < max) ++level;
+  return level;
+}
+
+TEST(ProfileBirds, StoredUpgradeLevelsAreHeldToWhatTheCatalogueAllows) {
+  constexpr int kHuge = INT_MAX;
+  const std::string stored =
+      "{\"birds\":[{\"isOpened\":true,\"HpValue\":" + std::to_string(kHuge) +
+      ",\"shotsValue\":1,\"powerValue\":" + std::to_string(kHuge - 1) +
+      "},{\"isOpened\":true,\"HpValue\":-1,\"shotsValue\":0,\"powerValue\":0},"
+      "{\"isOpened\":false,\"HpValue\":0,\"shotsValue\":" +
+      std::to_string(INT_MIN) + ",\"powerValue\":1}]}";
+  Env env;
+  env.Seed([&](eng::PrefsStore& s) { s.SetString("BirdsData", stored); });
+  Data* data = env.StartedData();
+  std::string error;
+  const auto catalogue = env.world->assets().Get<skybird::BirdsDataSO>("birds", error);
+  ASSERT_TRUE(catalogue) << error;
+  const skybird::BirdData& b0 = catalogue->info[0];
+  const auto& birds = data->birdsData.birds;
+  ASSERT_EQ(birds.size(), 3u);
+  EXPECT_EQ(birds[0].HpValue, TopLevel(b0.startHP, b0.stepsHPCount, b0.maxHP));
+  EXPECT_EQ(birds[0].shotsValue, 1) << "a level in range stays";
+  EXPECT_EQ(birds[0].powerValue, TopLevel(b0.startPower, b0.stepsPowerCount, b0.maxPower));
+  EXPECT_EQ(birds[1].HpValue, 0);
+  EXPECT_EQ(birds[2].shotsValue, 0);
+  EXPECT_EQ(birds[2].powerValue, 1);
+  EXPECT_EQ(Opened(*data), (std::vector<bool>{true, true, false}));
+  // The level's stats stay within the bird's design, whatever was stored.
+  const skybird::BirdStats stats = skybird::StatsFor(b0, birds[0]);
+  EXPECT_GE(stats.power, b0.maxPower);
+  EXPECT_LT(stats.power, b0.maxPower + b0.stepsPowerCount);
+  EXPECT_TRUE(LogHas({"warning: profile", "bird 0", "power level " + std::to_string(kHuge - 1)}));
+  EXPECT_TRUE(
+      LogHas({"warning: profile", "bird 2", "ammunition level " + std::to_string(INT_MIN)}));
+
+  const auto disk = env.OnDisk();
+  EXPECT_EQ(disk->FindString("BirdsData.corrupt"), stored) << "the text as it was is kept";
+  EXPECT_EQ(disk->GetString("BirdsData"), skybird::ToStoredJson(data->birdsData));
+
+  // Levels within the catalogue are read as stored, and nothing is kept aside.
+  Env fine;
+  fine.Seed([](eng::PrefsStore& s) { s.SetString("BirdsData", kFreshBirdsText); });
+  fine.StartedData();
+  EXPECT_FALSE(fine.OnDisk()->HasKey("BirdsData.corrupt"));
+  EXPECT_FALSE(LogHas({"warning: profile", "level"}));
 }
 
 TEST(ProfileLevels, AStoredLevelListIsUsedAsStored) {
@@ -173,6 +229,16 @@ TEST(ProfileDamage, AnUnreadableStoredTextIsKeptAndRebuilt) {
       {"BirdsData", "{\"birds\":[{\"isOpened\":\"yes\"}]}"},
       {"BirdsData", "{\"birds\":{\"isOpened\":true}}"},
       {"BirdsData", ""},
+      // An object without its list, or with a list of something else, is no text of ours:
+      // read as an empty list it would close every bird and drop every level.
+      {"LevelsData", "{}"},
+      {"LevelsData", "{\"levels\":[{\"levelNumber\":1,\"starsCount\":3}]}"},
+      {"LevelsData", "{\"levelsData\":[null]}"},
+      {"LevelsData", "{\"levelsData\":[{\"levelNumber\":1,\"starsCount\":2.5}]}"},
+      {"BirdsData", "{}"},
+      {"BirdsData", "{\"Birds\":[{\"isOpened\":true}]}"},
+      {"BirdsData", "{\"birds\":[true,false,false]}"},
+      {"BirdsData", "{\"birds\":[{\"isOpened\":true,\"powerValue\":\"7\"}]}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.bad);
@@ -190,7 +256,7 @@ TEST(ProfileDamage, AnUnreadableStoredTextIsKeptAndRebuilt) {
     EXPECT_EQ(disk->GetString("LevelsData"), FreshLevelsText());
     EXPECT_EQ(disk->GetString("BirdsData"), kFreshBirdsText);
     EXPECT_EQ(data->GetLevels().size(), 31u);
-    EXPECT_EQ(data->birdsData.birds.size(), 3u);
+    EXPECT_EQ(Opened(*data), (std::vector<bool>{true, false, false})) << "the first bird is open";
     EXPECT_TRUE(LogHas({"error: ", c.key, "cannot be read"}));
   }
 }
@@ -235,6 +301,111 @@ TEST(ProfileRecords, RecordWithoutHeightLeavesTheHeightUnset) {
   EXPECT_EQ(data->scoresRecord, 42);
   EXPECT_EQ(data->heightRecord, -1);
   EXPECT_FALSE(env.OnDisk()->HasKey("HeightRecordKM"));
+}
+
+// A stored count that no run of the game writes (negative, or a text) is kept aside with a
+// log line before it is reset as for a new profile.
+TEST(ProfileDamage, ABadStoredCountIsKeptAndReset) {
+  struct Case {
+    const char* key;
+    std::function<void(eng::PrefsStore&)> seed;
+    std::function<int(const Data&)> read;
+    int reset;
+  };
+  const Case cases[] = {
+      {"Coins", [](eng::PrefsStore& s) { s.SetInt("Coins", -5); },
+       [](const Data& d) { return d.coins; }, 10},
+      {"Coins", [](eng::PrefsStore& s) { s.SetString("Coins", "500"); },
+       [](const Data& d) { return d.coins; }, 10},
+      {"Record", [](eng::PrefsStore& s) { s.SetInt("Record", -3); },
+       [](const Data& d) { return d.scoresRecord; }, 0},
+      {"SelectedBirdIndex", [](eng::PrefsStore& s) { s.SetInt("SelectedBirdIndex", -2); },
+       [](const Data& d) { return d.selectedBirdIndex; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Env env;
+    env.Seed(c.seed);
+    eng::PrefsStore before;
+    before.Open(env.StorePath());
+    const std::optional<std::int32_t> number = before.FindInt(c.key);
+    const std::optional<std::string> text = before.FindString(c.key);
+    const Data* data = env.StartedData();
+    EXPECT_EQ(c.read(*data), c.reset);
+    const auto disk = env.OnDisk();
+    EXPECT_EQ(disk->GetInt(c.key, -100), c.reset);
+    const std::string backup = std::string(c.key) + ".corrupt";
+    EXPECT_EQ(disk->FindInt(backup), number);
+    EXPECT_EQ(disk->FindString(backup), text);
+    EXPECT_TRUE(LogHas({"error: profile", c.key, backup}));
+  }
+}
+
+TEST(ProfileDamage, AHeightRecordStoredAloneIsKeptBeforeTheRecordsStartAgain) {
+  Env env;
+  env.Seed([](eng::PrefsStore& s) { s.SetInt("HeightRecordKM", 320); });
+  Data* data = env.StartedData();
+  EXPECT_EQ(data->heightRecord, 0);
+  EXPECT_EQ(env.OnDisk()->FindInt("HeightRecordKM.corrupt"), 320);
+  EXPECT_TRUE(LogHas({"error: profile", "HeightRecordKM.corrupt"}));
+}
+
+// Before StartGame the fields hold their empty defaults: a write would put them over the stored
+// profile (500 coins would become the 1 just added).
+TEST(ProfileWrites, NothingIsWrittenBeforeTheProfileIsLoaded) {
+  struct Case {
+    const char* what;
+    std::function<void(Data&)> write;
+  };
+  const Case cases[] = {
+      {"AddCoins", [](Data& d) { EXPECT_FALSE(d.AddCoins(1)); }},
+      {"SaveCoins", [](Data& d) { d.SaveCoins(); }},
+      {"SaveRecord", [](Data& d) { d.SaveRecord(); }},
+      {"SaveSelectedBirdIndex", [](Data& d) { d.SaveSelectedBirdIndex(); }},
+      {"SaveLevels", [](Data& d) { d.SaveLevels(); }},
+      {"SaveBirds", [](Data& d) { d.SaveBirds(); }},
+      {"SaveSettings", [](Data& d) { d.SaveSettings(); }},
+      {"IsSoundEnbled", [](Data& d) { d.SetIsSoundEnbled(false); }},
+      {"IsMusicEnbled", [](Data& d) { d.SetIsMusicEnbled(false); }},
+  };
+  const std::string levels = LevelsTextWithStars(12);
+  auto seed = [&](eng::PrefsStore& s) {
+    s.SetInt("Coins", 500);
+    s.SetInt("Record", 70);
+    s.SetInt("HeightRecordKM", 90);
+    s.SetInt("SelectedBirdIndex", 1);
+    s.SetString("LevelsData", levels);
+    s.SetString("BirdsData", kFreshBirdsText);
+    s.SetInt("Sound", 1);
+    s.SetInt("Music", 1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Env env;
+    env.Seed(seed);
+    const eng::Json stored = env.OnDisk()->ToJson();
+    eng::Log::Clear();
+    Data* data = env.MakeData();
+    c.write(*data);
+    data->SaveUserName("Pilot");  // a name is no field of the loaded profile: it may be saved
+    eng::Json expected = stored;
+    expected["UserName"] = "Pilot";
+    expected["Entries"] = 1;
+    eng::Json now = env.OnDisk()->ToJson();
+    now["Entries"] = 1;  // counted at creation, reaching the device with the next flush
+    EXPECT_EQ(now, expected);
+    EXPECT_TRUE(LogHas({"warning: profile", "before the profile is loaded"}));
+
+    // Loaded, the profile is what was stored, and writes go through.
+    data->StartGame();
+    EXPECT_EQ(data->coins, 500);
+    EXPECT_EQ(data->scoresRecord, 70);
+    EXPECT_EQ(data->selectedBirdIndex, 1);
+    EXPECT_EQ(skybird::StarredLevelCount(data->GetLevels()), 12);
+    EXPECT_TRUE(data->IsSoundEnbled());
+    EXPECT_TRUE(data->AddCoins(1));
+    EXPECT_EQ(env.OnDisk()->GetInt("Coins"), 501);
+  }
 }
 
 /// Counts coin hook calls and what the profile showed at that moment.
@@ -334,6 +505,45 @@ TEST(ProfileName, AGeneratedNameLastsOneRunAndASavedOneIsKept) {
   EXPECT_EQ(data->GetUserName(), "Pilot7");
   env.Restart();
   EXPECT_EQ(env.StartedData()->GetUserName(), "Pilot7");
+}
+
+// Every generated name is a word of each list and a number from 0 to 999: over many draws
+// every word and every number turns up, and nothing else. The world's random source is seeded
+// here, so the test does not lean on how a run seeds it.
+TEST(ProfileName, GeneratedNamesUseEveryWordAndEveryNumberFrom0To999) {
+  Env env;
+  Data* data = env.StartedData();
+  env.world->random().Seed(20240611);
+  std::set<std::string> first, second;
+  std::set<int> numbers;
+  const std::regex decimal("0|[1-9][0-9]*");
+  for (int i = 0; i < 20000; ++i) {
+    data->userName.clear();  // as at the start of another run
+    const std::string name = data->GetUserName();
+    std::size_t at = std::string::npos;
+    for (const std::string& w : data->names1)
+      if (name.rfind(w, 0) == 0) {
+        first.insert(w);
+        at = w.size();
+      }
+    ASSERT_NE(at, std::string::npos) << name;
+    std::size_t digits = std::string::npos;
+    for (const std::string& w : data->names2)
+      if (name.compare(at, w.size(), w) == 0) {
+        second.insert(w);
+        digits = at + w.size();
+      }
+    ASSERT_NE(digits, std::string::npos) << name;
+    const std::string number = name.substr(digits);
+    ASSERT_TRUE(std::regex_match(number, decimal)) << name;
+    numbers.insert(std::stoi(number));
+  }
+  EXPECT_EQ(first.size(), data->names1.size());
+  EXPECT_EQ(second.size(), data->names2.size());
+  EXPECT_EQ(*numbers.begin(), 0);
+  EXPECT_EQ(*numbers.rbegin(), 999);
+  EXPECT_EQ(numbers.size(), 1000u);
+  EXPECT_FALSE(env.OnDisk()->HasKey("UserName")) << "a generated name is not stored";
 }
 
 }  // namespace

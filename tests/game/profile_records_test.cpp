@@ -42,10 +42,6 @@ TEST(ProfileRecords, MembersAreMatchedByNameWithDefaultsForMissingOnes) {
   EXPECT_FALSE(birds.birds[0].isOpened);
   EXPECT_EQ(birds.birds[0].powerValue, 4);
   EXPECT_TRUE(birds.birds[1].isOpened);
-
-  // An object without the list holds an empty one.
-  ASSERT_TRUE(ParseStoredJson("{}", birds, error));
-  EXPECT_TRUE(birds.birds.empty());
 }
 
 TEST(ProfileRecords, ATextWithTheWrongKindOfValueIsRefusedAndChangesNothing) {
@@ -62,11 +58,21 @@ TEST(ProfileRecords, ATextWithTheWrongKindOfValueIsRefusedAndChangesNothing) {
     ASSERT_EQ(levels.levelsData.size(), 1u) << text;
     EXPECT_EQ(levels.levelsData[0].starsCount, 1) << text;
   }
-  for (const char* text : {"{\"birds\":[{\"isOpened\":1}]}", "{\"birds\":[{\"HpValue\":\"2\"}]}",
-                           "{\"birds\":\"none\"}"}) {
-    Birds birds;
+  // Every stored text has its list: an object without it is no text of ours, not an empty list.
+  for (const char* text : {"{}", "{\"levels\":[]}", "{\"levelsData\":null}"}) {
+    LevelsData levels = before;
+    std::string error;
+    EXPECT_FALSE(ParseStoredJson(text, levels, error)) << text;
+    EXPECT_EQ(levels.levelsData.size(), 1u) << text;
+  }
+  for (const char* text :
+       {"{\"birds\":[{\"isOpened\":1}]}", "{\"birds\":[{\"HpValue\":\"2\"}]}",
+        "{\"birds\":\"none\"}", "{}", "{\"Birds\":[]}", "{\"birds\":[[true,0,0,0]]}"}) {
+    Birds birds{{{true, 1, 1, 1}}};
     std::string error;
     EXPECT_FALSE(ParseStoredJson(text, birds, error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_EQ(birds.birds.size(), 1u) << text;
   }
 }
 

@@ -12,14 +12,15 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/device/data_dir.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/device/data_dir.h"
 #include "engine/render/camera.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/launch_settings.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
@@ -60,6 +61,10 @@ class WindowsTest : public ::testing::Test {
     Ads(skybird::platform::HouseAdsSettings::Fill::Always);
 
     data = world.CreateObject("Data")->AddComponent<skybird::Data>();
+    // Loaded as at start-up: a fresh profile, then the (empty) menu scene with the next frame.
+    skybird::LaunchSettings::StartScene() = "Menu";
+    data->StartGame();
+    world.Frame(0);
     data->levelsData = skybird::MakeFreshLevels();
     data->isSoundEnbled = 1;
     data->coins = 0;

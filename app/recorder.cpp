@@ -1,0 +1,125 @@
+// The recording writer: one step per line, the closing bracket rewritten after every step.
+#include "app/recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace skybird {
+
+using Json = nlohmann::json;
+using Kind = eng::InputSystem::Kind;
+
+std::unique_ptr<Recorder> Recorder::Open(const std::string& path, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    error = "cannot write the recording '" + path + "': " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<Recorder> r(new Recorder(f));
+  std::fputs("[\n", f);
+  r->closeAt_ = std::ftell(f);
+  std::fputs("]\n", f);
+  std::fflush(f);
+  return r;
+}
+
+Recorder::~Recorder() {
+  std::fclose(file_);
+}
+
+void Recorder::Write(long long frame, Json step) {
+  if (frame > frame_)
+    later_.emplace_back(frame, std::move(step));
+  else
+    WriteNow(frame, step);
+}
+
+void Recorder::WriteNow(long long frame, const Json& step) {
+  if (failed_) return;
+  // The moment and the kind first, so a person reads a recording line by line.
+  nlohmann::ordered_json line;
+  line["frame"] = frame;
+  line["do"] = step["do"];
+  for (auto& [key, value] : step.items())
+    if (key != "do") line[key] = value;
+  const std::string text = (first_ ? "" : ",\n") + line.dump();
+  first_ = false;
+  // Over the old closing bracket, then a new one after the step.
+  if (std::fseek(file_, closeAt_, SEEK_SET) != 0 || std::fputs(text.c_str(), file_) < 0 ||
+      (closeAt_ = std::ftell(file_)) < 0 || std::fputs("\n]\n", file_) < 0) {
+    failed_ = true;
+    eng::Log::Error(std::string("the recording could not be written on: ") + std::strerror(errno));
+  }
+}
+
+void Recorder::Launch(std::uint64_t seed, const std::string& scene) {
+  Json step = {{"do", "launch"}, {"seed", seed}};
+  if (!scene.empty()) step["scene"] = scene;
+  Write(0, std::move(step));
+}
+
+void Recorder::Frame(long long frame, double dt) {
+  frame_ = frame;
+  std::vector<std::pair<long long, Json>> due;
+  due.swap(later_);
+  for (auto& [f, step] : due) Write(f, std::move(step));
+  if (!haveDt_ || dt != dt_) Write(frame, {{"do", "dt"}, {"dt", dt}});
+  haveDt_ = true;
+  dt_ = dt;
+  // Once a frame, so a run that dies loses at most its last frame.
+  if (!failed_ && std::fflush(file_) != 0) {
+    failed_ = true;
+    eng::Log::Error(std::string("the recording could not be written on: ") + std::strerror(errno));
+  }
+}
+
+void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const std::string& hit) {
+  const Json at = Json::array({e.at.x, e.at.y});
+  switch (e.kind) {
+    case Kind::Down:
+      Write(frame, {{"do", "press"}, {"at", at}, {"hit", hit.empty() ? Json() : Json(hit)}});
+      return;
+    case Kind::Move:
+      Write(frame, {{"do", "move"}, {"at", at}});
+      return;
+    case Kind::Up:
+      Write(frame, {{"do", "release"}, {"at", at}});
+      return;
+    case Kind::Wheel:
+      Write(frame, {{"do", "wheel"}, {"at", at}, {"notches", e.amount}});
+      return;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      Write(frame, {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}});
+      return;
+    case Kind::Back:
+      Write(frame, {{"do", "back"}});
+      return;
+    case Kind::Background:
+    case Kind::Foreground:
+      Write(frame, {{"do", "background"}, {"paused", e.kind == Kind::Background}});
+      return;
+  }
+}
+
+void Recorder::Answers(long long frame, std::size_t count) {
+  if (count > 0) Write(frame, {{"do", "answers"}, {"count", count}});
+}
+
+void Recorder::Copy(long long frame, Json step) {
+  step.erase("frame");
+  step.erase("time");
+  Write(frame, std::move(step));
+}
+
+void Recorder::End(long long frames) {
+  frame_ = frames;
+  for (auto& [f, step] : later_) WriteNow(f, step);
+  later_.clear();
+  WriteNow(frames, {{"do", "end"}});
+  std::fflush(file_);
+}
+
+}  // namespace skybird

@@ -1,0 +1,162 @@
+// The on-disk cache of rendered clips: file layout, checks on read, atomic writes.
+#include "engine/audio/clip_cache.h"
+
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMagic[8] = {'S', 'K', 'Y', 'C', 'L', 'I', 'P', '\n'};
+constexpr std::uint32_t kFormat = 1;
+
+// Written as it lies in memory: the cache is this machine's own, never shipped.
+struct Header {
+  char magic[8];
+  std::uint32_t format;
+  std::uint32_t sampleRate;
+  std::uint32_t channels;
+  float mixPeak;
+  std::uint64_t samples;  // values, frames x channels
+  std::uint64_t keyHigh;
+  std::uint64_t keyLow;
+  std::uint64_t checksum;  // of this header (checksum 0) and the samples
+};
+static_assert(sizeof(Header) == 56);
+
+std::uint64_t Checksum(Header h, const std::int16_t* samples, std::size_t count) {
+  h.checksum = 0;
+  XXH3_state_t* state = XXH3_createState();
+  XXH3_64bits_reset(state);
+  XXH3_64bits_update(state, &h, sizeof h);
+  XXH3_64bits_update(state, samples, count * sizeof(std::int16_t));
+  const std::uint64_t sum = XXH3_64bits_digest(state);
+  XXH3_freeState(state);
+  return sum;
+}
+
+// Distinct temporary names for every write of this process; the pid parts processes.
+std::atomic<unsigned> gTempCounter{0};
+
+}  // namespace
+
+ClipKey ClipKey::For(const std::string& recipeText, const SynthRecipe& recipe) {
+  const std::string what = "synth " + std::to_string(Synth::kVersion) + " rate " +
+                           std::to_string(recipe.sampleRate) + " channels " +
+                           std::to_string(recipe.channels) + "\n" + recipeText;
+  const XXH128_hash_t h = XXH3_128bits(what.data(), what.size());
+  return {h.high64, h.low64};
+}
+
+std::string ClipKey::hex() const {
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", high, low);
+  return text;
+}
+
+ClipCache::ClipCache(std::string dir) : dir_(std::move(dir)) {}
+
+std::string ClipCache::PathFor(const ClipKey& key) const {
+  return (fs::path(dir_) / (key.hex() + ".clip")).string();
+}
+
+std::shared_ptr<AudioClip> ClipCache::Load(const ClipKey& key, const SynthRecipe& recipe,
+                                           const std::string& name, float& mixPeak) const {
+  if (dir_.empty()) return nullptr;
+  const std::string path = PathFor(key);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;  // not rendered yet
+
+  const char* problem = nullptr;
+  Header h{};
+  std::vector<std::int16_t> samples;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+    problem = "shorter than its header";
+  } else if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat) {
+    problem = "not a clip file of this version";
+  } else if (h.keyHigh != key.high || h.keyLow != key.low ||
+             h.sampleRate != static_cast<std::uint32_t>(recipe.sampleRate) ||
+             h.channels != static_cast<std::uint32_t>(recipe.channels)) {
+    problem = "made for another recipe";
+  } else if (h.samples % h.channels != 0 || size != sizeof h + h.samples * sizeof(std::int16_t)) {
+    problem = "its length does not match its header";
+  } else {
+    samples.resize(static_cast<std::size_t>(h.samples));
+    if (!in.read(reinterpret_cast<char*>(samples.data()),
+                 static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t))))
+      problem = "cannot be read";
+    else if (Checksum(h, samples.data(), samples.size()) != h.checksum)
+      problem = "its checksum does not match";
+  }
+  in.close();
+  if (problem) {
+    Log::Warning("audio cache: " + path + " (" + name + ") is damaged: " + problem +
+                 "; deleted, rendering the sound again");
+    fs::remove(path, ec);
+    return nullptr;
+  }
+  mixPeak = h.mixPeak;
+  return std::make_shared<AudioClip>(std::move(samples), recipe.sampleRate, recipe.channels);
+}
+
+void ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const {
+  if (dir_.empty()) return;
+  auto fail = [&](const std::string& why) {
+    if (warnedWrite_.exchange(true)) return;
+    Log::Info("audio cache: cannot write in " + dir_ + " (" + why +
+              "); sounds are rendered at every start");
+  };
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (ec) return fail(ec.message());
+
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.format = kFormat;
+  h.sampleRate = static_cast<std::uint32_t>(clip.sampleRate());
+  h.channels = static_cast<std::uint32_t>(clip.channels());
+  h.mixPeak = mixPeak;
+  h.samples = clip.samples().size();
+  h.keyHigh = key.high;
+  h.keyLow = key.low;
+  h.checksum = Checksum(h, clip.samples().data(), clip.samples().size());
+
+  const std::string path = PathFor(key);
+  const std::string temp =
+      path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(clip.samples().data()),
+              static_cast<std::streamsize>(clip.samples().size() * sizeof(std::int16_t)));
+    out.close();
+    if (!out) {
+      fs::remove(temp, ec);
+      return fail("writing " + temp + " failed");
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    fail(ec.message());
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+// Rendered synth clips kept on disk between runs, so start-up reads samples instead of
+// rendering every recipe again.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+
+namespace eng {
+
+struct SynthRecipe;
+
+/// What a cached clip was made from: a hash of the recipe's text (as parsed, so layout and
+/// member order do not matter), the synth's version, the sample rate and the channels. Any
+/// change to one of them names another cache file.
+struct ClipKey {
+  unsigned long long high = 0, low = 0;
+  static ClipKey For(const std::string& recipeText, const SynthRecipe& recipe);
+  /// 32 hex digits: the file name.
+  std::string hex() const;
+  bool operator==(const ClipKey&) const = default;
+};
+
+/// One folder of "<key>.clip" files: a header (format, rate, channels, length, the key, the
+/// mix peak before any scale-down, a checksum of header and samples) and then the 16-bit
+/// samples. A file is written whole under a temporary name and then renamed, so a reader never
+/// sees half of one; a file that fails any check is logged, deleted and not used. With no
+/// folder (or one that cannot be written) clips are simply rendered in memory every run.
+class ClipCache {
+ public:
+  /// `dir` empty: no cache. The folder is made on the first store.
+  explicit ClipCache(std::string dir);
+
+  /// The clip stored for `key` and its mix peak, or nullptr when there is none or it is
+  /// damaged. `name` is how log lines name the sound.
+  std::shared_ptr<AudioClip> Load(const ClipKey& key, const SynthRecipe& recipe,
+                                  const std::string& name, float& mixPeak) const;
+  /// Stores the clip; a failure is logged once per cache and otherwise ignored. Safe to call
+  /// from several threads at once.
+  void Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const;
+
+  const std::string& dir() const { return dir_; }
+  std::string PathFor(const ClipKey& key) const;
+
+ private:
+  std::string dir_;
+  mutable std::atomic<bool> warnedWrite_{false};
+};
+
+}  // namespace eng

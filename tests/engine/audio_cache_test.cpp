@@ -1,0 +1,242 @@
+// The clip cache: a hit gives the rendered samples, a damaged file is rendered again, a changed
+// recipe misses, and a folder that cannot be written leaves sounds rendered in memory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/audio/audio_loaders.h"
+#include "engine/audio/clip_cache.h"
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kRecipe = R"({"volume": 0.3, "seed": 5, "voices": [
+    {"wave": "square", "freq": 330, "duty": 0.25, "length": 0.2},
+    {"wave": "noise", "start": 0.05, "length": 0.1, "lowpass": 3000}]})";
+
+class ClipCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir =
+        fs::temp_directory_path() /
+        ("skybird_clipcache_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "content");
+    Log::Clear();
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    Log::Clear();
+  }
+
+  fs::path WriteRecipe(const std::string& text) {
+    const fs::path p = dir / "content" / "beep.json";
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  std::shared_ptr<const AudioClip> Load(const fs::path& recipe, const ClipCache* cache) {
+    std::string error;
+    auto clip = LoadAudioClipFile(recipe.string(), "audio/beep.json", error, cache);
+    EXPECT_TRUE(clip) << error;
+    return clip;
+  }
+  std::vector<fs::path> CacheFiles(const fs::path& where) const {
+    std::vector<fs::path> out;
+    if (fs::is_directory(where))
+      for (const auto& e : fs::directory_iterator(where)) out.push_back(e.path());
+    return out;
+  }
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : Log::Lines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ClipCacheTest, HitGivesTheRenderedSamples) {
+  const fs::path recipe = WriteRecipe(kRecipe);
+  const ClipCache cache((dir / "cache").string());
+  auto rendered = Load(recipe, nullptr);
+  auto first = Load(recipe, &cache);  // renders and stores
+  ASSERT_EQ(CacheFiles(dir / "cache").size(), 1u);
+  auto second = Load(recipe, &cache);  // reads back
+  ASSERT_TRUE(rendered && first && second);
+  EXPECT_EQ(second->samples(), rendered->samples());
+  EXPECT_EQ(second->sampleRate(), rendered->sampleRate());
+  EXPECT_EQ(second->channels(), rendered->channels());
+  EXPECT_TRUE(Log::Lines().empty()) << Log::Lines().front();
+
+  // What the second load returned is the stored file's, not a new render.
+  SynthRecipe parsed;
+  std::string error;
+  ASSERT_TRUE(SynthRecipe::Parse(nlohmann::json::parse(kRecipe), "x", parsed, error));
+  float peak = 0;
+  auto stored = cache.Load(ClipKey::For(nlohmann::json::parse(kRecipe).dump(), parsed), parsed,
+                           "audio/beep.json", peak);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->samples(), rendered->samples());
+}
+
+TEST_F(ClipCacheTest, HitStillWarnsOfATooLoudRecipe) {
+  const fs::path recipe = WriteRecipe(R"({"volume": 4, "voices": [
+      {"wave": "square", "freq": 220, "length": 0.1}, {"wave": "saw", "freq": 330,
+      "length": 0.1}]})");
+  const ClipCache cache((dir / "cache").string());
+  for (const char* pass : {"render", "hit"}) {
+    Log::Clear();
+    auto clip = Load(recipe, &cache);
+    ASSERT_TRUE(clip) << pass;
+    EXPECT_LE(clip->peak(), 0.951f) << pass;
+    EXPECT_TRUE(Logged("warning: audio/beep.json: the mix peaks at")) << pass;
+  }
+}
+
+TEST_F(ClipCacheTest, DamagedFileIsLoggedDeletedAndRenderedAgain) {
+  const fs::path recipe = WriteRecipe(kRecipe);
+  auto rendered = Load(recipe, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;  // on the file's bytes
+  };
+  const Case cases[] = {
+      {"empty", [](std::string& b) { b.clear(); }},
+      {"cut inside the header", [](std::string& b) { b.resize(20); }},
+      {"cut inside the samples", [](std::string& b) { b.resize(b.size() / 2); }},
+      {"one sample changed", [](std::string& b) { b[b.size() - 101] ^= 0x10; }},
+      {"a byte added", [](std::string& b) { b.push_back('x'); }},
+      {"rate in the header changed", [](std::string& b) { b[12] ^= 0x01; }},
+      {"not a clip at all", [](std::string& b) { b = "RIFF....WAVEfmt some other file"; }},
+  };
+  for (const Case& c : cases) {
+    const fs::path cacheDir = dir / "cache";
+    fs::remove_all(cacheDir);
+    const ClipCache cache(cacheDir.string());
+    Load(recipe, &cache);
+    const auto files = CacheFiles(cacheDir);
+    ASSERT_EQ(files.size(), 1u) << c.what;
+    std::string bytes;
+    {
+      std::ifstream in(files[0], std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    c.damage(bytes);
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bytes;
+
+    Log::Clear();
+    auto again = Load(recipe, &cache);
+    ASSERT_TRUE(again) << c.what;
+    EXPECT_EQ(again->samples(), rendered->samples()) << c.what;
+    EXPECT_TRUE(Logged("warning: audio cache: " + files[0].string() +
+                       " (audio/beep.json) is "
+                       "damaged"))
+        << c.what;
+    // The damaged file made way for a good one, which the next load takes without a word.
+    Log::Clear();
+    auto third = Load(recipe, &cache);
+    ASSERT_TRUE(third) << c.what;
+    EXPECT_EQ(third->samples(), rendered->samples()) << c.what;
+    EXPECT_TRUE(Log::Lines().empty()) << c.what << ": " << Log::Lines().front();
+    EXPECT_EQ(CacheFiles(cacheDir).size(), 1u) << c.what;
+  }
+}
+
+TEST_F(ClipCacheTest, ChangedRecipeMissesAndLayoutDoesNot) {
+  const ClipCache cache((dir / "cache").string());
+  auto original = Load(WriteRecipe(kRecipe), &cache);
+  // Same members, other layout and order: the same clip, no new file.
+  auto relaid = Load(WriteRecipe(R"({"voices": [{"length": 0.2, "duty": 0.25, "freq": 330,
+      "wave": "square"}, {"lowpass": 3000, "length": 0.1, "start": 0.05, "wave": "noise"}],
+      "volume": 0.3, "seed": 5})"),
+                     &cache);
+  EXPECT_EQ(relaid->samples(), original->samples());
+  EXPECT_EQ(CacheFiles(dir / "cache").size(), 1u);
+
+  // Any value changed: a new render under a new name, the old file left as it was.
+  struct Case {
+    const char* what;
+    const char* recipe;
+  };
+  const Case cases[] = {
+      {"pitch",
+       R"({"volume": 0.3, "seed": 5, "voices": [{"wave": "square", "freq": 331, "duty": 0.25,
+          "length": 0.2}, {"wave": "noise", "start": 0.05, "length": 0.1, "lowpass": 3000}]})"},
+      {"seed",
+       R"({"volume": 0.3, "seed": 6, "voices": [{"wave": "square", "freq": 330, "duty": 0.25,
+          "length": 0.2}, {"wave": "noise", "start": 0.05, "length": 0.1, "lowpass": 3000}]})"},
+      {"sample rate",
+       R"({"volume": 0.3, "seed": 5, "sampleRate": 22050, "voices": [{"wave": "square",
+          "freq": 330, "duty": 0.25, "length": 0.2}, {"wave": "noise", "start": 0.05,
+          "length": 0.1, "lowpass": 3000}]})"},
+  };
+  std::size_t files = 1;
+  for (const Case& c : cases) {
+    auto changed = Load(WriteRecipe(c.recipe), &cache);
+    auto fresh = Load(WriteRecipe(c.recipe), nullptr);
+    ASSERT_TRUE(changed && fresh) << c.what;
+    EXPECT_EQ(changed->samples(), fresh->samples()) << c.what;
+    EXPECT_NE(changed->samples(), original->samples()) << c.what;
+    EXPECT_EQ(CacheFiles(dir / "cache").size(), ++files) << c.what;
+  }
+
+  // The channels count too (as do the synth's version and the rate).
+  SynthRecipe parsed;
+  std::string error;
+  ASSERT_TRUE(SynthRecipe::Parse(nlohmann::json::parse(kRecipe), "x", parsed, error));
+  const std::string text = nlohmann::json::parse(kRecipe).dump();
+  EXPECT_EQ(ClipKey::For(text, parsed).hex().size(), 32u);
+  SynthRecipe stereo = parsed;
+  stereo.channels = 2;
+  EXPECT_NE(ClipKey::For(text, stereo), ClipKey::For(text, parsed));
+}
+
+TEST_F(ClipCacheTest, UnwritableFolderRendersInMemory) {
+  const fs::path recipe = WriteRecipe(kRecipe);
+  auto rendered = Load(recipe, nullptr);
+  // The data dir is a file: no folder can be made under it.
+  std::ofstream(dir / "data") << "not a folder";
+  const ClipCache cache((dir / "data" / "cache" / "audio").string());
+  for (int i = 0; i < 3; ++i) {
+    auto clip = Load(recipe, &cache);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples(), rendered->samples());
+  }
+  int said = 0;
+  for (const std::string& line : Log::Lines())
+    if (line.find("audio cache: cannot write in") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1) << "told once, not at every sound";
+
+  // With no cache folder at all, nothing is written anywhere and nothing is said.
+  Log::Clear();
+  const ClipCache none("");
+  EXPECT_EQ(Load(recipe, &none)->samples(), rendered->samples());
+  EXPECT_TRUE(Log::Lines().empty());
+}
+
+TEST_F(ClipCacheTest, WorldLoaderUsesTheCacheFolder) {
+  fs::create_directories(dir / "content" / "audio");
+  std::ofstream(dir / "content" / "audio" / "beep.json") << kRecipe;
+  std::vector<std::int16_t> first;
+  for (int run = 0; run < 2; ++run) {
+    World world;
+    InstallAudioLoaders(world, (dir / "content").string(), (dir / "cache").string());
+    std::string error;
+    auto clip = world.assets().Get<AudioClip>("audio/beep", error);
+    ASSERT_TRUE(clip) << error;
+    if (run == 0) first = clip->samples();
+    EXPECT_EQ(clip->samples(), first);
+    EXPECT_EQ(CacheFiles(dir / "cache").size(), 1u);
+  }
+}
