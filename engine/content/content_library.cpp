@@ -490,8 +490,21 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
   auto clear = [&] {
     for (Object* r : std::vector<Object*>(scratch.roots())) scratch.DestroyImmediate(r);
   };
+  // What each component's own rules find wrong with the values it was given.
+  auto selfChecks = [&](const std::string& file) {
+    for (const Object* o : scratch.AllObjects()) {
+      for (const auto& c : o->components()) {
+        std::vector<std::string> found;
+        c->CheckContent(found);
+        const std::string type = c->type() ? c->type()->name : "?";
+        for (const std::string& f : found)
+          problems.push_back(file + ": object '" + o->path() + "': component '" + type + "' " + f);
+      }
+    }
+  };
   for (const std::string& scene : files("scenes", ".json")) {
     BuildScene(scratch, scene, false, &problems);
+    selfChecks("scenes/" + scene + ".json");
     clear();
   }
   for (const std::string& name : files("templates", ".json")) {
@@ -502,6 +515,7 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
       continue;
     }
     static_cast<const JsonTemplate*>(t.get())->BuildInto(scratch, nullptr, &problems);
+    selfChecks("templates/" + name + ".json");
     clear();
   }
   for (const CheckedFolder& cf : checkedFolders_) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -64,6 +65,11 @@ class Component : public Tracked {
   virtual void OnDestroy() {}
   /// The app went to the background (true) or came back (false).
   virtual void OnAppBackground(bool paused) { (void)paused; }
+  /// Content check (--check-content): called on a component filled from content but never
+  /// woken or started. Appends one line per fault in the values content gave it, for faults
+  /// that only the component's own rules can see (the checker adds file, object and type).
+  /// Must change nothing.
+  virtual void CheckContent(std::vector<std::string>& problems) const { (void)problems; }
 
   // --- Routines and delayed calls ---------------------------------------------------------------
   /// Starts a routine: it runs at once up to its first wait and ends with this component.

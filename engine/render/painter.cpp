@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 
 namespace eng {
@@ -156,6 +157,10 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
   if (!e && sprite.vector()) e = StandIn(sprite, step, w, h);
   if (!e) {
     SDL_Surface* s = sprite.Rasterise(w, h);
+    if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
+      SDL_FreeSurface(s);
+      s = small;
+    }
     e = textures().Put(key, s);
     if (s) SDL_FreeSurface(s);
   }

@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
+#include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 
@@ -26,7 +29,16 @@ void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::str
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_.insert(key).second) return;
-    jobs_.push_back({key, std::move(source), width, height});
+    // A waiting job for the same picture at another size is out of date: a zoom passes through
+    // many sizes in a few frames, and only the newest is still wanted.
+    auto stale =
+        std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.source == source; });
+    if (stale != jobs_.end()) {
+      pending_.erase(stale->key);
+      *stale = {key, std::move(source), width, height};
+    } else {
+      jobs_.push_back({key, std::move(source), width, height});
+    }
   }
   wake_.notify_one();
 }
@@ -34,6 +46,14 @@ void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::str
 bool RasterQueue::Pending(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return pending_.count(key) != 0;
+}
+
+void RasterQueue::SetHeld(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+  }
+  wake_.notify_all();
 }
 
 int RasterQueue::Collect(TextureCache& cache) {
@@ -53,19 +73,25 @@ int RasterQueue::Collect(TextureCache& cache) {
 
 void RasterQueue::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
+  held_ = false;  // waiting for jobs that may not start would never end
+  wake_.notify_all();
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
 void RasterQueue::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    wake_.wait(lock, [this] { return stop_ || (!jobs_.empty() && !held_); });
     if (stop_) break;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     busy_ = true;
     lock.unlock();
     SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
+    if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
+      SDL_FreeSurface(s);
+      s = small;
+    }
     lock.lock();
     busy_ = false;
     done_.push_back({std::move(job.key), s});

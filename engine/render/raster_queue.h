@@ -19,7 +19,8 @@ class TextureCache;
 
 /// Jobs go in from the frame loop, finished surfaces come back to it through Collect, which
 /// turns them into textures (textures belong to the renderer's thread). A key asked for again
-/// while its job is waiting or running is not queued twice.
+/// while its job is waiting or running is not queued twice, and a job still waiting is
+/// replaced by a newer one for the same source (the same picture at another size).
 class RasterQueue {
  public:
   RasterQueue();
@@ -34,8 +35,11 @@ class RasterQueue {
   bool Pending(const std::string& key) const;
   /// Puts every finished picture into `cache`; returns how many.
   int Collect(TextureCache& cache);
-  /// Waits until every queued job has finished (for tests and shutdown).
+  /// Waits until every queued job has finished (for tests and shutdown); releases a hold.
   void WaitIdle();
+  /// While held, the worker starts no job, so a test can see a request still waiting however
+  /// fast the worker would have been.
+  void SetHeld(bool held);
 
  private:
   struct Job {
@@ -58,6 +62,7 @@ class RasterQueue {
   std::unordered_set<std::string> pending_;
   bool busy_ = false;
   bool stop_ = false;
+  bool held_ = false;
   std::thread thread_;
 };
 

@@ -1,21 +1,55 @@
-// Per-renderer texture cache.
+// Per-renderer texture cache: least recently used first out, within a byte budget.
 #include "engine/render/texture_cache.h"
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+
 #include "engine/core/log.h"
 
 namespace eng {
+namespace {
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// How often the idle sweep runs; finer would cost more than it frees.
+constexpr double kSweepSeconds = 0.25;
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer)
+    : TextureCache(renderer, Limits{}, SteadySeconds) {}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, Limits limits, Clock clock)
+    : renderer_(renderer), limits_(limits), clock_(std::move(clock)) {
+  nextSweep_ = clock_() + kSweepSeconds;
+}
 
 TextureCache::~TextureCache() {
   Clear();
 }
 
+void TextureCache::Touch(Slot& slot) {
+  slot.lastFrame = frame_;
+  slot.lastTime = clock_();
+  order_.splice(order_.begin(), order_, slot.order);
+}
+
+void TextureCache::Erase(std::unordered_map<std::string, Slot>::iterator it) {
+  SDL_DestroyTexture(it->second.entry.texture);
+  bytes_ -= BytesOf(it->second.entry.width, it->second.entry.height);
+  order_.erase(it->second.order);
+  entries_.erase(it);
+}
+
 const TextureCache::Entry* TextureCache::Find(const std::string& key) {
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
-  it->second.lastUsed = frame_;
-  return &it->second;
+  Touch(it->second);
+  return &it->second.entry;
 }
 
 const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface* surface) {
@@ -27,28 +61,46 @@ const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  Entry& e = entries_[key];
-  if (e.texture) SDL_DestroyTexture(e.texture);
-  e = {tex, surface->w, surface->h, frame_};
-  return &e;
+  if (auto old = entries_.find(key); old != entries_.end()) Erase(old);
+  order_.push_front(key);
+  Slot& slot = entries_[key];
+  slot.entry = {tex, surface->w, surface->h};
+  slot.order = order_.begin();
+  slot.lastFrame = frame_;
+  slot.lastTime = clock_();
+  bytes_ += BytesOf(surface->w, surface->h);
+  EvictToBudget();
+  return &slot.entry;
+}
+
+void TextureCache::EvictToBudget() {
+  // From the least recently used end; the first one drawn in this picture ends the walk,
+  // since everything after it in the order was drawn in this picture too.
+  while (bytes_ > limits_.budgetBytes && !order_.empty()) {
+    auto it = entries_.find(order_.back());
+    if (it->second.lastFrame == frame_) break;
+    Erase(it);
+  }
 }
 
 void TextureCache::NextFrame() {
   ++frame_;
-  if (frame_ % 60 != 0) return;  // sweeping every picture would cost more than it frees
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > kKeepFrames) {
-      SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
+  const double now = clock_();
+  if (now < nextSweep_) return;
+  nextSweep_ = now + kSweepSeconds;
+  while (!order_.empty()) {
+    auto it = entries_.find(order_.back());
+    const Slot& s = it->second;
+    if (now - s.lastTime < limits_.idleSeconds || frame_ - s.lastFrame <= 1) break;
+    Erase(it);
   }
 }
 
 void TextureCache::Clear() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, s] : entries_) SDL_DestroyTexture(s.entry.texture);
   entries_.clear();
+  order_.clear();
+  bytes_ = 0;
 }
 
 }  // namespace eng

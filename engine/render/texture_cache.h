@@ -1,7 +1,10 @@
 // Textures made for one renderer (rasterised sprites, rendered text), kept while they are used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <string>
 #include <unordered_map>
 
@@ -12,19 +15,29 @@ struct SDL_Texture;
 namespace eng {
 
 /// Textures belong to the renderer that made them, so each backend owns one cache and frees
-/// it before its renderer. Entries not used for `kKeepFrames` pictures are dropped, which
-/// bounds memory for labels whose text keeps changing (scores, timers).
+/// it before its renderer. Memory is bounded two ways: a texture unused for `idleSeconds` of
+/// real time is freed (labels whose text keeps changing, sizes a zoom has passed), and when the
+/// textures' bytes (width x height x 4) pass `budgetBytes` the least recently used go first.
+/// Textures drawn in the current picture are never evicted (a picture that needs more than
+/// the budget gets it), nor for idleness those of the previous one, so a long stalled frame
+/// does not empty the cache. Ages count in real time, not pictures, so a window running at
+/// hundreds of pictures a second keeps no more and drops no sooner than one at 60.
 class TextureCache {
  public:
   struct Entry {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    std::uint64_t lastUsed = 0;
   };
-  static constexpr std::uint64_t kKeepFrames = 300;
+  /// Seconds of real time, from any fixed start.
+  using Clock = std::function<double()>;
+  struct Limits {
+    std::size_t budgetBytes = std::size_t{64} << 20;
+    double idleSeconds = 4;
+  };
 
-  explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit TextureCache(SDL_Renderer* renderer);
+  TextureCache(SDL_Renderer* renderer, Limits limits, Clock clock);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -32,18 +45,45 @@ class TextureCache {
   /// The entry under `key`, marked as used this picture; nullptr when there is none.
   const Entry* Find(const std::string& key);
   /// Makes a texture from `surface` (which stays the caller's) and keeps it under `key`,
-  /// replacing an older one. nullptr (logged) when the renderer refuses it.
+  /// replacing an older one, then evicts down to the budget. nullptr (logged) when the
+  /// renderer refuses it.
   const Entry* Put(const std::string& key, SDL_Surface* surface);
 
-  /// Starts a new picture: drops entries that have gone unused too long.
+  /// Starts a new picture: frees textures that have gone unused too long.
   void NextFrame();
   std::size_t size() const { return entries_.size(); }
+  /// Estimated texture memory held: width x height x 4 over every entry.
+  std::size_t bytes() const { return bytes_; }
+  const Limits& limits() const { return limits_; }
+  /// New limits, applied from the next picture on.
+  void SetLimits(const Limits& limits) { limits_ = limits; }
   void Clear();
 
+  static std::size_t BytesOf(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  }
+
  private:
+  struct Slot {
+    Entry entry;
+    std::uint64_t lastFrame = 0;
+    double lastTime = 0;
+    std::list<std::string>::iterator order;  // place in order_
+  };
+  void Touch(Slot& slot);
+  void Erase(std::unordered_map<std::string, Slot>::iterator it);
+  /// Frees least recently used textures not drawn in this picture until the bytes fit the
+  /// budget.
+  void EvictToBudget();
+
   SDL_Renderer* renderer_;
+  Limits limits_;
+  Clock clock_;
   std::uint64_t frame_ = 0;
-  std::unordered_map<std::string, Entry> entries_;
+  double nextSweep_ = 0;
+  std::size_t bytes_ = 0;
+  std::unordered_map<std::string, Slot> entries_;
+  std::list<std::string> order_;  // keys, most recently used first
 };
 
 }  // namespace eng

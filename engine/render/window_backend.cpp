@@ -4,11 +4,33 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
+#include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/log.h"
 
 namespace eng {
+namespace {
+
+// A window makes and frees many large blocks: texture pixels in a software GL driver, SVG
+// pictures rasterised on the worker thread, text surfaces. glibc raises its mmap threshold to
+// the largest block freed so far, after which such blocks come from the heap and their pages
+// stay with the process when freed; memory then only ever grows with each new size. Holding
+// the threshold at its usual start keeps every large block in its own mapping, returned to
+// the system the moment it is freed.
+void KeepLargeBlocksReturnable() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
 
 WindowBackend::WindowBackend(const WindowOptions& o) {
+  KeepLargeBlocksReturnable();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Error(std::string("render: no video: ") + SDL_GetError());
     return;
@@ -36,6 +58,19 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Adopt(r);
   EnableRasterQueue();
+  const int hz = displayRefreshRate();
+  pacer_ = std::make_unique<FramePacer>(hz);
+  Log::Info("render: pacing frames at " + std::to_string(std::lround(1 / pacer_->period())) +
+            " Hz" + (hz > 0 ? "" : " (the display does not say its refresh rate)"));
+}
+
+int WindowBackend::displayRefreshRate() const {
+  SDL_DisplayMode mode{};
+  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) return mode.refresh_rate;
+  return 0;
 }
 
 WindowBackend::~WindowBackend() {
@@ -51,7 +86,10 @@ Vec2 WindowBackend::outputSize() const {
 }
 
 void WindowBackend::Present() {
-  if (renderer()) SDL_RenderPresent(renderer());
+  if (!renderer()) return;
+  pacer_->BeforePresent();
+  SDL_RenderPresent(renderer());
+  pacer_->AfterPresent();
 }
 
 bool WindowBackend::SavePng(const std::string& path) {

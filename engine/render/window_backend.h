@@ -1,6 +1,9 @@
 // An SDL2 window with its renderer: the picture a player sees.
 #pragma once
 
+#include <memory>
+
+#include "engine/render/frame_pacer.h"
 #include "engine/render/render_backend.h"
 
 struct SDL_Window;
@@ -8,7 +11,8 @@ struct SDL_Window;
 namespace eng {
 
 /// A resizable, high-DPI aware window. Event polling is not done here: the input layer owns
-/// the SDL event queue and calls ToggleFullscreen / WindowToGamePixel.
+/// the SDL event queue and calls ToggleFullscreen / WindowToGamePixel. Presents are paced to
+/// the display's refresh rate where vsync does not hold them back.
 class WindowBackend : public RenderBackend {
  public:
   explicit WindowBackend(const WindowOptions& options);
@@ -23,10 +27,13 @@ class WindowBackend : public RenderBackend {
   Vec2 WindowToGamePixel(Vec2 windowPoint) const override;
 
   SDL_Window* window() const { return window_; }
+  /// The refresh rate the display reports, 0 when it does not say.
+  int displayRefreshRate() const;
 
  private:
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
+  std::unique_ptr<FramePacer> pacer_;
 };
 
 }  // namespace eng

@@ -213,6 +213,7 @@ fs::path PrefsStore::DefaultPath(const fs::path& dataDir) {
 }
 
 void PrefsStore::Reset(const fs::path& path) {
+  conn_.reset();
   path_ = path;
   values_.clear();
   dirty_.clear();
@@ -365,6 +366,97 @@ bool PrefsStore::Flush() {
   return WriteChanges(corrupt);
 }
 
+// The connection flushes go through, kept open between them so a save costs one transaction.
+struct PrefsStore::Connection {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* dataVersion = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* del = nullptr;
+  /// The layout was found to be ours when the file was at this data version; as long as no
+  /// other connection commits, it cannot have changed.
+  bool layoutChecked = false;
+  sqlite3_int64 checkedVersion = 0;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    // Every statement goes before the handle, or the close fails and leaks the connection.
+    for (sqlite3_stmt* s : {begin, commit, dataVersion, put, del}) sqlite3_finalize(s);
+    if (db && sqlite3_close(db) != SQLITE_OK)
+      Log::Error(std::string("prefs store: could not close the file: ") + sqlite3_errmsg(db));
+  }
+
+  std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  /// True when the file this connection has open is no longer the one at its path: deleted,
+  /// renamed away or replaced by another file. SQLite compares the open file's identity with a
+  /// stat of the path.
+  bool FileMoved() const {
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return true;
+    return moved != 0;
+  }
+
+  /// Runs a prepared statement that returns no rows.
+  static int Run(sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc;
+  }
+
+  /// The file's data version as this connection sees it: it moves whenever another connection
+  /// (another process included) commits to the file.
+  bool ReadDataVersion(sqlite3_int64& out) const {
+    if (sqlite3_step(dataVersion) != SQLITE_ROW) {
+      sqlite3_reset(dataVersion);
+      return false;
+    }
+    out = sqlite3_column_int64(dataVersion, 0);
+    sqlite3_reset(dataVersion);
+    return true;
+  }
+
+  /// The row statements need the table, so they are made once it exists.
+  int PrepareRowStatements() {
+    int rc = SQLITE_OK;
+    if (!put)
+      rc = sqlite3_prepare_v2(db,
+                              "INSERT OR REPLACE INTO prefs (key, kind, ivalue, svalue) "
+                              "VALUES (?1, ?2, ?3, ?4)",
+                              -1, &put, nullptr);
+    if (rc == SQLITE_OK && !del)
+      rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr);
+    return rc;
+  }
+};
+
+PrefsStore::PrefsStore() = default;
+PrefsStore::~PrefsStore() = default;
+
+PrefsStore::Connection* PrefsStore::Connect(std::string& why) {
+  if (conn_ && conn_->FileMoved()) conn_.reset();
+  if (conn_) return conn_.get();
+  auto c = std::make_unique<Connection>();
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+    rc = sqlite3_prepare_v2(c->db, "BEGIN IMMEDIATE", -1, &c->begin, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c->db, "COMMIT", -1, &c->commit, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(c->db, "PRAGMA data_version", -1, &c->dataVersion, nullptr);
+  if (rc != SQLITE_OK) {
+    why = c->error();
+    return nullptr;
+  }
+  conn_ = std::move(c);
+  return conn_.get();
+}
+
 bool PrefsStore::WriteChanges(bool& corrupt) {
   const std::string where = "prefs store " + path_.string();
   const std::size_t pending = dirty_.size() + (clearAll_ ? 1 : 0);
@@ -376,85 +468,102 @@ bool PrefsStore::WriteChanges(bool& corrupt) {
 
   std::error_code ec;
   if (fs::is_regular_file(path_, ec) && !StartsLikeDatabase(path_)) {
+    conn_.reset();
     if (corrupt || !Quarantine("not a database file")) return failed("not a database file");
     corrupt = true;
     return false;
   }
-  Db db;
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return failed(db.error());
-  sqlite3_busy_timeout(db.h, kBusyTimeoutMs);
-
   std::string why;
-  const Schema schema = CheckSchema(db.h, why);
-  if (schema == Schema::Error) return failed(why);
+  Connection* c = Connect(why);
+  if (!c) return failed(why);
+  sqlite3* db = c->db;
+
+  int rc = SQLITE_OK;
+  auto exec = [&](const char* sql) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+  };
+  // Anything that goes wrong drops the connection, so the next flush starts from a fresh open.
+  auto abandon = [&](std::string what) {
+    if (what.empty()) what = c->error();
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    conn_.reset();
+    return failed(what);
+  };
+
+  // The pages kept from the last flush are dropped, so this one reads what is in the file now,
+  // as a fresh open would: SQLite trusts its cache while the file's change counter stands, and
+  // damage done in place would otherwise go unseen (and be written over). Starting the
+  // transaction reads the first page: a file broken under the game fails there.
+  sqlite3_db_release_memory(db);
+  Schema schema = Schema::Ours;
+  sqlite3_int64 version = 0;
+  rc = Connection::Run(c->begin);
+  if (rc == SQLITE_DONE && !c->ReadDataVersion(version)) rc = sqlite3_errcode(db);
+  if (rc != SQLITE_DONE) {
+    why = c->error();
+    schema = IsCorruption(rc) ? Schema::Foreign : Schema::Error;
+  } else if (!c->layoutChecked || version != c->checkedVersion) {
+    // Someone else may have changed the file since its layout was last found to be ours. Read
+    // it again inside the transaction, so nobody can change it before the writes.
+    c->layoutChecked = false;
+    schema = CheckSchema(db, why);
+  }
+  if (schema == Schema::Error) return abandon(why);
   if (schema == Schema::Foreign) {
-    sqlite3_close(db.h);
-    db.h = nullptr;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    conn_.reset();
     if (corrupt || !Quarantine(why)) return failed(why);
     corrupt = true;
     return false;
   }
 
-  auto exec = [&](const char* sql) {
-    rc = sqlite3_exec(db.h, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK;
-  };
-  auto abandon = [&]() {
-    const std::string what = db.error();
-    sqlite3_exec(db.h, "ROLLBACK", nullptr, nullptr, nullptr);
-    return failed(what);
-  };
-
-  if (!exec("BEGIN IMMEDIATE")) return failed(db.error());
   // A new (or emptied) file gets everything held in memory, not just the recent changes.
   const bool writeAll = schema == Schema::Empty;
-  if (writeAll && (!exec(kCreateTable) || !exec(kSetVersion))) return abandon();
-  if (!writeAll && clearAll_ && !exec("DELETE FROM prefs")) return abandon();
-
-  Stmt put, del;
-  if (put.Prepare(db.h,
-                  "INSERT OR REPLACE INTO prefs (key, kind, ivalue, svalue) "
-                  "VALUES (?1, ?2, ?3, ?4)") != SQLITE_OK ||
-      del.Prepare(db.h, "DELETE FROM prefs WHERE key = ?1") != SQLITE_OK)
-    return abandon();
+  if (writeAll && (!exec(kCreateTable) || !exec(kSetVersion))) return abandon("");
+  if (!writeAll && clearAll_ && !exec("DELETE FROM prefs")) return abandon("");
+  if (c->PrepareRowStatements() != SQLITE_OK) return abandon("");
+  sqlite3_stmt* put = c->put;
+  sqlite3_stmt* del = c->del;
 
   auto bindKey = [](sqlite3_stmt* s, const std::string& key) {
-    return sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   };
   auto write = [&](const std::string& key, const Value& value) {
-    sqlite3_reset(put.s);
-    sqlite3_clear_bindings(put.s);
-    bindKey(put.s, key);
+    bindKey(put, key);
     if (const int32_t* i = std::get_if<int32_t>(&value)) {
-      sqlite3_bind_int(put.s, 2, kKindInt);
-      sqlite3_bind_int64(put.s, 3, *i);
-      sqlite3_bind_null(put.s, 4);
+      sqlite3_bind_int(put, 2, kKindInt);
+      sqlite3_bind_int64(put, 3, *i);
+      sqlite3_bind_null(put, 4);
     } else {
       const std::string& s = std::get<std::string>(value);
-      sqlite3_bind_int(put.s, 2, kKindString);
-      sqlite3_bind_null(put.s, 3);
-      sqlite3_bind_text(put.s, 4, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(put, 2, kKindString);
+      sqlite3_bind_null(put, 3);
+      sqlite3_bind_text(put, 4, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
-    return sqlite3_step(put.s) == SQLITE_DONE;
+    return Connection::Run(put) == SQLITE_DONE;
   };
   auto erase = [&](const std::string& key) {
-    sqlite3_reset(del.s);
-    bindKey(del.s, key);
-    return sqlite3_step(del.s) == SQLITE_DONE;
+    bindKey(del, key);
+    return Connection::Run(del) == SQLITE_DONE;
   };
 
   if (writeAll) {
     for (const auto& [key, value] : values_)
-      if (!write(key, value)) return abandon();
+      if (!write(key, value)) return abandon("");
   } else {
     for (const std::string& key : dirty_) {
       auto it = values_.find(key);
-      if (!(it != values_.end() ? write(key, it->second) : erase(key))) return abandon();
+      if (!(it != values_.end() ? write(key, it->second) : erase(key))) return abandon("");
     }
   }
-  if (!exec("COMMIT")) return abandon();
+  // The bound texts point into values_; none may outlive this flush.
+  sqlite3_clear_bindings(put);
+  sqlite3_clear_bindings(del);
+  if (Connection::Run(c->commit) != SQLITE_DONE) return abandon("");
+  // Our own commits leave the data version as it was.
+  c->layoutChecked = true;
+  c->checkedVersion = version;
   dirty_.clear();
   clearAll_ = false;
   return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -24,11 +25,16 @@ using Json = nlohmann::json;
 /// Broken files never stop the game: a file that is not a store of ours is moved aside to
 /// "<file>.corrupt-<UTC stamp>" (kept, never overwritten) and a fresh store starts; a failing
 /// flush keeps every change in memory for the next one. Main thread only.
+///
+/// Between flushes the connection to the file stays open (it holds no lock then, so another copy
+/// of the game can still write). Each flush first makes sure it still writes where a reopen
+/// would: a file deleted, renamed away or replaced under the game is reopened (a new file gets
+/// everything held), and a file someone else changed has its layout checked again.
 class PrefsStore {
  public:
-  PrefsStore() = default;
+  PrefsStore();
   /// Does not flush: what was not flushed is gone, as on a phone killed before saving.
-  ~PrefsStore() = default;
+  ~PrefsStore();
   PrefsStore(const PrefsStore&) = delete;
   PrefsStore& operator=(const PrefsStore&) = delete;
 
@@ -84,6 +90,8 @@ class PrefsStore {
 
  private:
   using Value = std::variant<int32_t, std::string>;
+  /// The open connection and its prepared statements (prefs_store.cpp).
+  struct Connection;
 
   void Set(const std::string& key, Value value);
   void Reset(const std::filesystem::path& path);
@@ -92,6 +100,9 @@ class PrefsStore {
   /// One attempt at writing the changes. Sets corrupt when it moved a broken file aside, after
   /// which a second attempt writes everything held into a new file.
   bool WriteChanges(bool& corrupt);
+  /// The open connection to path_, opened now when there is none or the file it has open is no
+  /// longer the one at path_; nullptr (with why set) when the file cannot be opened.
+  Connection* Connect(std::string& why);
 
   std::filesystem::path path_;
   std::map<std::string, Value, std::less<>> values_;
@@ -102,6 +113,7 @@ class PrefsStore {
   /// The file exists but could not be read: writing into it could overwrite a profile we
   /// never saw, so flushes are refused.
   bool readFailed_ = false;
+  std::unique_ptr<Connection> conn_;
 };
 
 }  // namespace eng

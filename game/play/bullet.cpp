@@ -9,6 +9,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "game/play/bird_controller.h"
+#include "game/play/character.h"
+#include "game/world/barrier.h"
 
 namespace skybird {
 namespace {
@@ -17,15 +19,10 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-// The obstacle's Barrier: the component that offers "Shit". Found through the type registry,
-// so every kind of obstacle (plain, helicopter, plane) answers with its own version.
+// Every kind of obstacle (plain, helicopter, plane, comet, bonus) answers with its own Shit.
 void ScoreObstacle(eng::Object& obstacle) {
-  for (const auto& c : obstacle.components()) {
-    if (c->removed() || !c->type()) continue;
-    const eng::OperationInfo* shit = c->type()->operation("Shit");
-    if (!shit || shit->arity != 0) continue;
-    eng::PlainReader reader;
-    shit->call(*c, eng::Json::array(), reader);
+  if (Barrier* barrier = obstacle.GetComponent<Barrier>()) {
+    barrier->Shit();
     return;
   }
   // A content fault, not a play event: said once per object, not on every hit.
@@ -58,6 +55,9 @@ void Bullet::OnTriggerEnter(eng::Collider& other) {
   if (Contains(tag, "Fly") || Contains(tag, "Heavy")) ScoreObstacle(other.object());
   if (Contains(tag, "CollectingItem")) return;
   if (!Contains(tag, "ground")) {
+    // The character scores the hit itself; once this dropping is asked to go, the contact no
+    // longer reaches the character, so it is told here in case it has not heard yet.
+    if (auto* character = other.object().GetComponent<Character>()) character->HitBy(object());
     world().Destroy(&object());
     PlayHit();
     return;

@@ -52,26 +52,20 @@ TEST_F(RasterQueueTest, ANewSizeIsDrawnFromANearbyTextureUntilTheSharpOneArrives
   DrawAt(b, *sprite, 100);  // a small first picture is made at once
   ASSERT_NE(b.textures().Find(Key(0)), nullptr);
 
-  // Finished pictures are only collected when a picture begins, so what follows holds however
-  // soon the worker is done.
   const int step = Painter::ScaleStep(2.0f);
-  DrawAt(b, *sprite, 200);  // drawn from the 100-pixel texture while the sharp one is made
+  queue.SetHeld(true);  // the job must still be waiting at the second picture
+  DrawAt(b, *sprite, 200);
+  DrawAt(b, *sprite, 200);  // asked again while waiting: still one job
   EXPECT_EQ(b.textures().Find(Key(step)), nullptr);
   EXPECT_TRUE(queue.Pending(Key(step)));
 
   queue.WaitIdle();
-  DrawAt(b, *sprite, 200);  // the next picture collects it
+  EXPECT_EQ(queue.Collect(b.textures()), 1);  // the duplicate request made no second job
+  DrawAt(b, *sprite, 200);
   const TextureCache::Entry* sharp = b.textures().Find(Key(step));
   ASSERT_NE(sharp, nullptr);
   EXPECT_GE(sharp->width, 200);
   EXPECT_FALSE(queue.Pending(Key(step)));
-
-  // A size asked for again before its picture is collected makes no second job.
-  const std::string again = Key(step + 1);
-  queue.Request(again, sprite->source(), 220, 220);
-  queue.Request(again, sprite->source(), 220, 220);
-  queue.WaitIdle();
-  EXPECT_EQ(queue.Collect(b.textures()), 1);
 }
 
 TEST_F(RasterQueueTest, ABigFirstPictureIsMadeSmallAtOnceAndSharpInTheBackground) {
@@ -88,6 +82,28 @@ TEST_F(RasterQueueTest, ABigFirstPictureIsMadeSmallAtOnceAndSharpInTheBackground
   const TextureCache::Entry* sharp = b.textures().Find(Key(step));
   ASSERT_NE(sharp, nullptr);
   EXPECT_GE(sharp->width, 1200);
+}
+
+TEST_F(RasterQueueTest, AWaitingJobGivesWayToTheSamePictureAtANewerSize) {
+  QueuedBackend b;
+  ASSERT_TRUE(b.ok());
+  RasterQueue& queue = *b.rasterQueue();
+  // A zoom asks for four sizes while the worker has started none of them.
+  queue.SetHeld(true);
+  queue.Request(Key(14), sprite->source(), 1800, 1800);
+  queue.Request(Key(3), sprite->source(), 200, 200);
+  queue.Request(Key(4), sprite->source(), 250, 250);
+  queue.Request(Key(5), sprite->source(), 300, 300);
+  EXPECT_FALSE(queue.Pending(Key(3)));
+  EXPECT_FALSE(queue.Pending(Key(4)));
+  EXPECT_TRUE(queue.Pending(Key(5)));
+  queue.WaitIdle();
+  EXPECT_EQ(queue.Collect(b.textures()), 1);
+  EXPECT_EQ(b.textures().Find(Key(14)), nullptr);
+  EXPECT_EQ(b.textures().Find(Key(3)), nullptr);
+  EXPECT_EQ(b.textures().Find(Key(4)), nullptr);
+  ASSERT_NE(b.textures().Find(Key(5)), nullptr);
+  EXPECT_EQ(b.textures().Find(Key(5))->width, 300);
 }
 
 TEST_F(RasterQueueTest, PicturesForScreenshotsAreExactAndHugeOnesAreCapped) {

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "engine/storage/move_aside.h"
@@ -144,6 +146,29 @@ TEST(PrefsRecovery, JournalGoesAsideWithItsFile) {
   EXPECT_EQ(again.GetInt("Coins"), 1);
 }
 
+// The same between two flushes: SQLite must never see the journal of a file broken under the
+// game, or it would act on it before the file is moved aside.
+TEST(PrefsRecovery, JournalOfAFileBrokenBetweenFlushesGoesAsideWithIt) {
+  ScratchDir dir;
+  const fs::path file = dir / "prefs.sqlite";
+  PrefsStore store;
+  store.Open(file);
+  store.SetInt("Coins", 10);
+  ASSERT_TRUE(store.Flush());
+  const std::string garbage(5000, 'g');
+  WriteFile(file, garbage);
+  WriteFile(dir / "prefs.sqlite-journal", std::string(2048, '\x01'));
+
+  store.SetInt("Record", 5);
+  EXPECT_TRUE(store.Flush());
+  const auto moved = MovedAside(dir);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(ReadFile(moved[0]), garbage);
+  EXPECT_EQ(ReadFile(moved[0].string() + "-journal"), std::string(2048, '\x01'));
+  EXPECT_EQ(RawRows(file),
+            (std::map<std::string, std::string>{{"Coins", "i:10"}, {"Record", "i:5"}}));
+}
+
 // The file turns bad while the game runs: the flush keeps it aside and writes all it holds.
 TEST(PrefsRecovery, FileBrokenAfterOpenIsReplacedAtFlush) {
   ScratchDir dir;
@@ -161,6 +186,102 @@ TEST(PrefsRecovery, FileBrokenAfterOpenIsReplacedAtFlush) {
   EXPECT_EQ(ReadFile(moved[0]), "overwritten by something else");
   EXPECT_EQ(RawRows(file),
             (std::map<std::string, std::string>{{"Coins", "i:10"}, {"Record", "i:5"}}));
+}
+
+// Between two flushes the file is changed under the game in every way a flush must notice:
+// replaced (by rename, so the old one stays open), emptied or broken in place, or given another
+// layout by another program. Each flush must end as a flush from a fresh open would: a fresh
+// file gets everything held, a store of ours gets the changed key, and anything else is moved
+// aside (its bytes kept) before everything held is written anew.
+TEST(PrefsRecovery, FileChangedBetweenFlushesEndsAsAFreshOpenWould) {
+  using Rows = std::map<std::string, std::string>;
+  const Rows everything{{"Coins", "i:10"}, {"LevelsData", "s:[]"}, {"Record", "i:5"}};
+  struct Case {
+    const char* name;
+    void (*change)(const fs::path& file, const fs::path& spare);
+    bool movedAside;
+    Rows after;
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }, false, everything},
+      {"replaced by another store of ours",
+       [](const fs::path& f, const fs::path& spare) {
+         RawExec(spare, std::string(kOurTable) +
+                            "PRAGMA user_version = 1; INSERT INTO prefs VALUES ('Other', 0, 3, "
+                            "NULL);");
+         fs::rename(spare, f);
+       },
+       false, Rows{{"Other", "i:3"}, {"Record", "i:5"}}},
+      {"replaced by an empty file",
+       [](const fs::path& f, const fs::path& spare) {
+         WriteFile(spare, "");
+         fs::rename(spare, f);
+       },
+       false, everything},
+      {"replaced by garbage",
+       [](const fs::path& f, const fs::path& spare) {
+         WriteFile(spare, std::string(4096, 'g'));
+         fs::rename(spare, f);
+       },
+       true, everything},
+      {"replaced by a database of another program",
+       [](const fs::path& f, const fs::path& spare) {
+         RawExec(spare, "CREATE TABLE scores (name TEXT, points INTEGER);");
+         fs::rename(spare, f);
+       },
+       true, everything},
+      {"emptied in place", [](const fs::path& f, const fs::path&) { fs::resize_file(f, 0); }, false,
+       everything},
+      {"header kept, page size broken in place",
+       [](const fs::path& f, const fs::path&) {
+         std::string bytes = ReadFile(f);
+         bytes[16] = '\x00';
+         bytes[17] = '\x03';
+         std::fstream out(f, std::ios::binary | std::ios::in | std::ios::out);
+         out.write(bytes.data(), 32);
+       },
+       true, everything},
+      {"table swapped by another program in place",
+       [](const fs::path& f, const fs::path&) {
+         RawExec(f, "DROP TABLE prefs; CREATE TABLE prefs (k, v);");
+       },
+       true, everything},
+      {"layout version raised in place",
+       [](const fs::path& f, const fs::path&) { RawExec(f, "PRAGMA user_version = 2;"); }, true,
+       everything},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.sqlite";
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("Coins", 10);
+    store.SetString("LevelsData", "[]");
+    ASSERT_TRUE(store.Flush());
+    store.SetInt("Coins", 10);  // no change: the next flush has one key to write
+    ASSERT_TRUE(store.Flush());
+
+    c.change(file, dir / "spare.sqlite");
+    const std::string before = fs::exists(file) ? ReadFile(file) : "";
+    store.SetInt("Record", 5);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.HasUnflushedChanges());
+    const auto moved = MovedAside(dir);
+    EXPECT_EQ(moved.size(), c.movedAside ? 1u : 0u);
+    if (c.movedAside && !moved.empty()) {
+      EXPECT_EQ(ReadFile(moved[0]), before);
+    }
+    EXPECT_EQ(RawRows(file), c.after);
+
+    // And the flush after it writes to that same file again.
+    store.SetInt("Coins", 11);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RawRows(file)["Coins"], "i:11");
+    PrefsStore again;
+    EXPECT_TRUE(again.Open(file));
+    EXPECT_EQ(again.GetInt("Record"), 5);
+  }
 }
 
 // A file that exists but cannot be read now (locked by another copy of the game, or not a file)

@@ -139,6 +139,24 @@ TEST_F(DriverTest, SandboxRunsHeadlessAndDumpsItsObjects) {
   EXPECT_GT(fs::file_size(dir / "shot.png"), 10000u);
 }
 
+// A window (SDL's display-less video driver) ends after --frames pictures or --seconds of real
+// time, so a window run can be measured like a headless one.
+TEST_F(DriverTest, AWindowRunEndsAfterItsFramesOrSeconds) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const Outcome frames = Skybird("--scene Sandbox --frames 20 --dump " + Q(dir / "f.json") +
+                                 " --data-dir " + Q(dir / "data"));
+  const Outcome seconds = Skybird("--scene Sandbox --seconds 0.5 --dump " + Q(dir / "s.json") +
+                                  " --data-dir " + Q(dir / "data"));
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(frames.code, 0) << frames.err;
+  EXPECT_NE(frames.err.find("pacing frames at"), std::string::npos) << "it ran in a window";
+  EXPECT_EQ(ReadJson(dir / "f.json")["frame"], 20);
+  ASSERT_EQ(seconds.code, 0) << seconds.err;
+  EXPECT_GT(ReadJson(dir / "s.json")["frame"].get<int>(), 0);
+}
+
 TEST_F(DriverTest, ScriptPressesAButtonSetsFieldsAndDumpsOnTheWay) {
   std::ofstream(dir / "script.json") << R"([
     {"frame": 10, "do": "press", "object": "Canvas/BoomButton"},

@@ -15,16 +15,17 @@
 #include "game/play/score_points.h"
 #include "game/play/shot_points.h"
 #include "game/services/audio_manager.h"
+#include "game/world/barrier.h"
 #include "tests/game/hud_test_env.h"
 
 namespace skybird {
 namespace {
 
-// Stands in for an obstacle's Barrier: counts the hits it is told of.
-class TestBarrier : public eng::Component {
+// An obstacle's Barrier that counts the hits it is told of instead of paying for them.
+class TestBarrier : public Barrier {
  public:
   int hits = 0;
-  void Shit() { ++hits; }
+  void Shit() override { ++hits; }
 };
 const eng::TypeRegistration<TestBarrier> kTestBarrier("TestBarrier", [](auto& t) {
   t.field("hits", &TestBarrier::hits);

@@ -36,10 +36,11 @@ class PlayLevelRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   /// Runs a headless attempt at `scene` with `steps` as its script; true when it exited 0.
-  bool Play(const std::string& scene, const Json& steps, const std::string& data = "data") {
+  bool Play(const std::string& scene, const Json& steps, const std::string& data = "data",
+            const std::string& flags = "") {
     std::ofstream(dir / "script.json") << steps.dump();
-    const std::string cmd = std::string(SKYBIRD_BINARY) + " --headless --scene " + scene +
-                            " --data-dir '" + (dir / data).string() + "' --script '" +
+    const std::string cmd = std::string(SKYBIRD_BINARY) + " --headless " + flags + " --scene " +
+                            scene + " --data-dir '" + (dir / data).string() + "' --script '" +
                             (dir / "script.json").string() + "' --log '" +
                             (dir / "log.txt").string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
@@ -243,6 +244,29 @@ TEST_F(PlayLevelRun, ABirdThatNeverShootsFallsToTheGroundAndTheAttemptEndsInTheR
   EXPECT_GT(BirdY(end), -8);  // the ground's trigger, not the fall check, ended it
   EXPECT_EQ(ByName(end, "FinalWindow")->at("active"), true);
   EXPECT_EQ(ByName(end, "ContinueWindow")->at("active"), false);
+}
+
+// Taps about two seconds apart keep the first bird low over the meadow; with this seed the first
+// walker is the boy, and the last tap is timed for him, so its dropping lands on him.
+TEST_F(PlayLevelRun, ADroppingOnAGroundCharacterPaysItsPointsAndFourShots) {
+  Json steps = Json::array();
+  for (double t : {3.2, 5.6, 8.0, 8.45}) {
+    steps.push_back(Step(t, "press", kMain));
+    steps.push_back(Step(t + 0.04, "release", kMain));
+  }
+  steps.push_back(Step(7.9, "dump", File("before.json")));
+  steps.push_back(Step(10.5, "dump", File("after.json")));
+  ASSERT_TRUE(Play("Level1", steps, "data", "--seed 7"));
+  const Json before = Dump("before.json"), after = Dump("after.json");
+  const Json* hit = nullptr;
+  for (const Json& o : after["objects"])
+    for (const char* type : {"Character", "StrongMan"})
+      if (o["components"].contains(type) && o["components"][type]["catchCount"].get<int>() > 0)
+        hit = &o["components"][type];
+  ASSERT_NE(hit, nullptr) << "no ground character was hit";
+  EXPECT_EQ((*hit)["catchCount"], 1);
+  const int paid = Controller(after)["points"].get<int>() - Controller(before)["points"].get<int>();
+  EXPECT_GE(paid, (*hit)["characterPoints"].get<int>());
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// Texture memory stays bounded: least recently used textures go when the byte budget is
+// passed, idle ones after some seconds of real time (however many pictures that is), and a
+// camera zooming for thousands of pictures at a high frame rate never holds more than the
+// budget.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_loaders.h"
+#include "engine/render/render_system.h"
+#include "engine/render/software_backend.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace eng;
+
+namespace {
+
+const std::string kData = (std::filesystem::path(__FILE__).parent_path() / "data").string();
+
+constexpr int kSide = 64;
+const std::size_t kOne = TextureCache::BytesOf(kSide, kSide);
+
+class TextureCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(backend.ok());
+    surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+  }
+  void TearDown() override { SDL_FreeSurface(surface); }
+  TextureCache Make(std::size_t budget, double idleSeconds) {
+    return TextureCache(backend.renderer(), {budget, idleSeconds}, [this] { return now; });
+  }
+  static bool Has(TextureCache& c, const std::string& key) { return c.Find(key) != nullptr; }
+
+  SoftwareBackend backend;
+  SDL_Surface* surface = nullptr;
+  double now = 0;
+};
+
+TEST_F(TextureCacheTest, PastTheBudgetTheLeastRecentlyUsedGoFirst) {
+  TextureCache c = Make(3 * kOne, 1e9);
+  for (const char* k : {"a", "b", "c"}) c.Put(k, surface);
+  EXPECT_EQ(c.bytes(), 3 * kOne);
+  c.NextFrame();
+  c.NextFrame();
+  c.Find("a");  // now the most recently used
+  c.NextFrame();
+  c.NextFrame();
+  c.Put("d", surface);
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_FALSE(Has(c, "b"));
+  c.NextFrame();
+  c.NextFrame();
+  c.Put("e", surface);
+  EXPECT_FALSE(Has(c, "c"));
+  EXPECT_TRUE(Has(c, "a"));
+  EXPECT_EQ(c.bytes(), 3 * kOne);
+
+  // Replacing a key counts its bytes once.
+  c.Put("a", surface);
+  EXPECT_EQ(c.bytes(), 3 * kOne);
+  c.Clear();
+  EXPECT_EQ(c.bytes(), 0u);
+}
+
+TEST_F(TextureCacheTest, WhatThisPictureDrawsStaysEvenOverBudget) {
+  TextureCache c = Make(kOne, 1e9);
+  c.Put("a", surface);
+  c.Put("b", surface);  // one picture needs two: both are kept
+  EXPECT_EQ(c.size(), 2u);
+  c.NextFrame();
+  c.Find("b");
+  c.Put("c", surface);
+  EXPECT_EQ(c.size(), 2u);
+  EXPECT_FALSE(Has(c, "a"));
+  EXPECT_EQ(c.bytes(), 2 * kOne);
+}
+
+TEST_F(TextureCacheTest, IdleTexturesGoAfterSecondsOfRealTimeNotAfterACountOfPictures) {
+  TextureCache c = Make(std::size_t{1} << 40, 4);
+  c.Put("idle", surface);
+  c.Put("drawn", surface);
+  // A thousand pictures in one second (a window without vsync) free nothing.
+  for (int i = 0; i < 1000; ++i) {
+    now += 0.001;
+    c.NextFrame();
+    c.Find("drawn");
+  }
+  EXPECT_EQ(c.size(), 2u);
+  // Four seconds idle at 10 pictures a second free the idle one.
+  for (int i = 0; i < 40; ++i) {
+    now += 0.1;
+    c.NextFrame();
+    c.Find("drawn");
+  }
+  EXPECT_FALSE(Has(c, "idle"));
+  EXPECT_TRUE(Has(c, "drawn"));
+  EXPECT_EQ(c.bytes(), kOne);
+
+  // A single long frame (a stall) does not free what the last picture drew.
+  now += 60;
+  c.NextFrame();
+  EXPECT_TRUE(Has(c, "drawn"));
+}
+
+// Three sprites under a camera that zooms in and out, at 500 pictures a second: every size
+// step from a tenth to the whole view height is asked for over and over. A small budget keeps
+// the test quick; the sizes asked for add up to more than twice it.
+TEST(TextureBudget, AZoomingCameraKeepsTheCacheUnderItsBudget) {
+  World world;
+  InstallRenderLoaders(world, kData);
+  auto* cam = world.CreateObject("Cam")->AddComponent<Camera>();
+  int i = 0;
+  for (const char* name : {"sprites/quadrants", "sprites/bird", "sprites/wide"}) {
+    Object* o = world.CreateObject(name);
+    o->transform().setPosition({static_cast<float>(i++) - 1, 0, 0});
+    o->transform().setLocalScale({5, 5, 1});
+    auto* r = o->AddComponent<SpriteRenderer>();
+    std::string error;
+    r->sprite = world.assets().Get<Sprite>(name, error);
+    ASSERT_TRUE(r->sprite) << error;
+  }
+  auto& rs = world.EnsureSubsystem<RenderSystem>();
+  SoftwareBackend b;
+  ASSERT_TRUE(b.ok());
+  const std::size_t budget = std::size_t{12} << 20;
+  b.textures().SetLimits({budget, 4});
+  std::size_t most = 0;
+  for (int frame = 0; frame < 1200; ++frame) {
+    // Half the view height from 2.5 to 25 and back every 300 pictures.
+    cam->orthographicSize = 13.75f + 11.25f * std::cos(frame * 2 * 3.14159265f / 300);
+    rs.DrawPicture(b);
+    most = std::max(most, b.textures().bytes());
+  }
+  EXPECT_LE(most, budget);
+  EXPECT_GT(most, budget / 2) << "the zoom asked for little";
+}
+
+}  // namespace
