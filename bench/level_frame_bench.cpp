@@ -5,7 +5,9 @@
 // main press down, so droppings stream from it (its ammunition is topped up and its harm off,
 // so the attempt never ends), and the level runs 60 s of game time first: the spawners have
 // filled their bands and the oldest copies have left on the left, so what follows is the level
-// at its fullest and steady.
+// at its fullest and steady. The hovering bird picks up the sunglasses now and then, which
+// stop game time for 2.5 s of real time; that freeze is lifted right after the frame that
+// began it, so every frame measured runs its physics step.
 //
 // BM_LevelFrame/<level> then runs World::Frame(0.02): one physics step with everything the
 // frame carries (spawners, flying things, spins, the bird's rules, HUD, animations, tweens).
@@ -99,6 +101,7 @@ class LevelRun {
     body->MovePosition({bird->transform().position().x, HoverHeight(level_)});
     body->setVelocity({0, 0});
     world.Frame(kStep);
+    world.time().timeScale = 1;
   }
 
  private:
