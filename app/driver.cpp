@@ -324,6 +324,10 @@ int RunFromCommandLine(int argc, char** argv) {
   eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
   if (!o.dump.empty()) eng::WriteDump(world, host.runTime(), o.dump);
   if (!o.screenshot.empty()) setup.Screenshot(o.screenshot);
+  if (!headless) {
+    recorder.reset();  // written out and closed
+    setup.ExitProcess(0);
+  }
   setup.Shutdown();
   return 0;
 }
