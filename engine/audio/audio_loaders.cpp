@@ -19,6 +19,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A clip at least this long (the music) stays in the cache file while nothing plays it: it
+// starts with a change of screen, where reading a few megabytes goes unnoticed. Effects must
+// start at once and are small, so they stay in memory.
+constexpr double kOnDemandSeconds = 8;
+
+// A long clip read back from the cache when played; rendered and stored again if the cache
+// file has gone meanwhile (the cache may be deleted at any time).
+std::shared_ptr<const AudioClip> OnDemandClip(const std::string& cacheDir, const ClipKey& key,
+                                              const SynthRecipe& recipe, const std::string& name,
+                                              std::size_t frames) {
+  auto read = [cacheDir, key, recipe, name]() -> std::shared_ptr<const AudioClip::Samples> {
+    const ClipCache cache(cacheDir);
+    float mixPeak = 0;
+    if (auto samples = cache.LoadSamples(key, recipe, name, mixPeak)) return samples;
+    auto clip = Synth::Render(recipe, name, &mixPeak);
+    cache.Store(key, *clip, mixPeak);
+    return clip->Acquire();
+  };
+  return std::make_shared<AudioClip>(frames, recipe.sampleRate, recipe.channels, std::move(read));
+}
+
+bool LongEnoughForDemand(std::size_t frames, const SynthRecipe& recipe) {
+  return static_cast<double>(frames) >= kOnDemandSeconds * recipe.sampleRate;
+}
+
 std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
                                             std::string& error, const ClipCache* cache) {
   std::ifstream in(path, std::ios::binary);
@@ -43,12 +68,18 @@ std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::
   if (!cache) return Synth::Render(recipe, name);
   const ClipKey key = ClipKey::For(json.dump(), recipe);
   float mixPeak = 0;
+  std::size_t frames = 0;
+  if (cache->Peek(key, recipe, frames, mixPeak) && LongEnoughForDemand(frames, recipe)) {
+    Synth::ReportScaleDown(name, mixPeak);
+    return OnDemandClip(cache->dir(), key, recipe, name, frames);
+  }
   if (auto clip = cache->Load(key, recipe, name, mixPeak)) {
     Synth::ReportScaleDown(name, mixPeak);
     return clip;
   }
   auto clip = Synth::Render(recipe, name, &mixPeak);
-  cache->Store(key, *clip, mixPeak);
+  if (cache->Store(key, *clip, mixPeak) && LongEnoughForDemand(clip->frames(), recipe))
+    return OnDemandClip(cache->dir(), key, recipe, name, clip->frames());
   return clip;
 }
 
