@@ -122,7 +122,7 @@ TEST(SmoothPicture, AFullScreenGradientSpriteGetsASmallTextureAndLooksTheSame) {
 // The shipped veil behind windows is flat, so at every window size it is kept as a small
 // texture: an edge row or column left partly covered by the rasteriser would be a sharp edge
 // and keep the whole picture at full size.
-TEST(SmoothPicture, ShippedFullScreenVeilsGetSmallTexturesAtEveryWindowSize) {
+TEST(SmoothPicture, ShippedWindowVeilGetsASmallTextureAtEveryWindowSize) {
   World world;
   InstallRenderLoaders(world, SKYBIRD_TEST_CONTENT_DIR);
   const struct {
