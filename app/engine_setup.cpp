@@ -58,7 +58,8 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   const std::string& dir = content.dir();
   eng::InstallRenderLoaders(world, dir);
   // Rendered sounds are kept beside the profile, so later starts read them back.
-  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio");
+  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio",
+                           /*prefetch=*/true);
   eng::InstallAnimLoaders(world, dir);
   InstallProfileLoaders(world, dir);
   eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));

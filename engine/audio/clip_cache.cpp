@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/audio/deferred_log.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 
@@ -144,8 +145,8 @@ std::shared_ptr<AudioClip::Samples> ClipCache::LoadSamples(const ClipKey& key,
   }
   in.close();
   if (problem) {
-    Log::Warning("audio cache: " + path + " (" + name + ") is damaged: " + problem +
-                 "; deleted, rendering the sound again");
+    DeferredLog::Write(LogLevel::Warning, "audio cache: " + path + " (" + name + ") is damaged: " +
+                                              problem + "; deleted, rendering the sound again");
     fs::remove(path, ec);
     return nullptr;
   }
@@ -157,8 +158,8 @@ bool ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) 
   if (dir_.empty()) return false;
   auto fail = [&](const std::string& why) {
     if (!warnedWrite_.exchange(true))
-      Log::Info("audio cache: cannot write in " + dir_ + " (" + why +
-                "); sounds are rendered at every start");
+      DeferredLog::Write(LogLevel::Info, "audio cache: cannot write in " + dir_ + " (" + why +
+                                             "); sounds are rendered at every start");
     return false;
   };
   std::error_code ec;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/deferred_log.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -233,7 +234,7 @@ void Synth::ReportScaleDown(const std::string& file, float mixPeak) {
   std::ostringstream msg;
   msg << file << ": the mix peaks at " << mixPeak << " of full scale; scaled down by "
       << kSafePeak / mixPeak << " to keep it from clipping (lower \"volume\")";
-  Log::Warning(msg.str());
+  DeferredLog::Write(LogLevel::Warning, msg.str());
 }
 
 std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
