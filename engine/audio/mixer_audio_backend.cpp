@@ -2,13 +2,13 @@
 #include "engine/audio/mixer_audio_backend.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/audio/mixer_library.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -34,21 +34,14 @@ MixerAudioBackend::MixerAudioBackend() {
     Log::Warning(std::string("audio: no sound system (") + SDL_GetError() + "); staying silent");
     return;
   }
-  std::string why;
-  mix_ = MixerLibrary::Get(why);
-  if (!mix_) {
-    Log::Warning("audio: " + why + "; staying silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    Log::Warning(std::string("audio: no sound device opened (") + SDL_GetError() +
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    Log::Warning(std::string("audio: no sound device opened (") + Mix_GetError() +
                  "); staying silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  mix_->QuerySpec(&frequency_, &format_, &channels_);
-  mixChannels_ = mix_->AllocateChannels(kStartChannels);
+  Mix_QuerySpec(&frequency_, &format_, &channels_);
+  mixChannels_ = Mix_AllocateChannels(kStartChannels);
   open_ = true;
   gDeviceInUse = true;
   Log::Info("audio: sound device open (" + std::to_string(frequency_) + " Hz, " +
@@ -57,10 +50,10 @@ MixerAudioBackend::MixerAudioBackend() {
 
 MixerAudioBackend::~MixerAudioBackend() {
   if (!open_) return;
-  mix_->HaltChannel(-1);
-  for (auto& [key, c] : chunks_) mix_->FreeChunk(c.chunk);
+  Mix_HaltChannel(-1);
+  for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
   chunks_.clear();
-  mix_->CloseAudio();
+  Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gDeviceInUse = false;
 }
@@ -70,7 +63,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
   // A new clip may have been made where a freed one lived; the weak pointer tells them apart.
   if (it != chunks_.end() && it->second.clip.lock() == clip) return it->second.chunk;
   if (it != chunks_.end()) {
-    mix_->FreeChunk(it->second.chunk);
+    Mix_FreeChunk(it->second.chunk);
     chunks_.erase(it);
   }
 
@@ -110,9 +103,9 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
     device = c.data.data();
     c.samples.reset();  // the copy is what plays
   }
-  c.chunk = mix_->QuickLoad_RAW(device, static_cast<Uint32>(deviceBytes));
+  c.chunk = Mix_QuickLoad_RAW(device, static_cast<Uint32>(deviceBytes));
   if (!c.chunk) {
-    Log::Warning(std::string("audio: cannot make a mixer chunk (") + SDL_GetError() + ")");
+    Log::Warning(std::string("audio: cannot make a mixer chunk (") + Mix_GetError() + ")");
     return nullptr;
   }
   Mix_Chunk* chunk = c.chunk;
@@ -123,40 +116,40 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
 bool MixerAudioBackend::StartVoice(Voice& voice) {
   Mix_Chunk* chunk = ChunkFor(voice.clip);
   if (!chunk) return false;
-  int channel = mix_->PlayChannelTimed(-1, chunk, voice.loop ? -1 : 0, -1);
+  int channel = Mix_PlayChannel(-1, chunk, voice.loop ? -1 : 0);
   if (channel < 0 && mixChannels_ < kMaxChannels) {
     // Every channel is busy: more sounds at once than ever before, so make room.
-    mixChannels_ = mix_->AllocateChannels(std::min(kMaxChannels, mixChannels_ * 2));
-    channel = mix_->PlayChannelTimed(-1, chunk, voice.loop ? -1 : 0, -1);
+    mixChannels_ = Mix_AllocateChannels(std::min(kMaxChannels, mixChannels_ * 2));
+    channel = Mix_PlayChannel(-1, chunk, voice.loop ? -1 : 0);
   }
   if (channel < 0) {
-    Log::Warning(std::string("audio: no free mixer channel (") + SDL_GetError() + ")");
+    Log::Warning(std::string("audio: no free mixer channel (") + Mix_GetError() + ")");
     return false;
   }
-  mix_->Volume(channel, MixVolume(voice.volume));
+  Mix_Volume(channel, MixVolume(voice.volume));
   voice.channel = channel;
   return true;
 }
 
 void MixerAudioBackend::StopVoice(Voice& voice) {
-  if (voice.channel >= 0) mix_->HaltChannel(voice.channel);
+  if (voice.channel >= 0) Mix_HaltChannel(voice.channel);
 }
 
 void MixerAudioBackend::PauseVoice(Voice& voice) {
-  if (voice.channel >= 0) mix_->Pause(voice.channel);
+  if (voice.channel >= 0) Mix_Pause(voice.channel);
 }
 
 void MixerAudioBackend::ResumeVoice(Voice& voice) {
-  if (voice.channel >= 0) mix_->Resume(voice.channel);
+  if (voice.channel >= 0) Mix_Resume(voice.channel);
 }
 
 void MixerAudioBackend::VolumeChanged(Voice& voice) {
-  if (voice.channel >= 0) mix_->Volume(voice.channel, MixVolume(voice.volume));
+  if (voice.channel >= 0) Mix_Volume(voice.channel, MixVolume(voice.volume));
 }
 
 bool MixerAudioBackend::VoiceFinished(const Voice& voice) const {
   // A paused channel still counts as playing to the mixer.
-  return voice.channel < 0 || mix_->Playing(voice.channel) == 0;
+  return voice.channel < 0 || Mix_Playing(voice.channel) == 0;
 }
 
 void MixerAudioBackend::AfterAdvance() {
@@ -168,7 +161,7 @@ void MixerAudioBackend::AfterAdvance() {
                           std::none_of(voices().begin(), voices().end(),
                                        [&](const Voice& v) { return v.clip == clip; });
     if (!clip || unplayed) {
-      mix_->FreeChunk(it->second.chunk);
+      Mix_FreeChunk(it->second.chunk);
       it = chunks_.erase(it);
     } else {
       ++it;

@@ -11,8 +11,6 @@ struct Mix_Chunk;
 
 namespace eng {
 
-struct MixerLibrary;
-
 /// Opens the device on creation (check isOpen()); each voice gets a mixer channel, loops play
 /// with loops = -1, and a voice's volume is the channel's volume. Clips not in the device's
 /// format are converted once and the copy kept while any clip object still holds them; a clip
@@ -46,7 +44,6 @@ class MixerAudioBackend : public AudioBackend {
   };
   Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
 
-  const MixerLibrary* mix_ = nullptr;
   bool open_ = false;
   int frequency_ = 0;
   unsigned short format_ = 0;
