@@ -8,10 +8,13 @@ over every command alike, and the medians and their ratio to the first command a
   bench/interleaved.py [-r ROUNDS] [-w WARMUP] [--prepare CMD] 'baseline cmd' 'cmd' ...
 
 Each command is split like a shell word list (no shell runs it); its output is discarded.
+Besides wall time, the CPU time of each run (user + system over all its threads) is shown:
+it moves less with the machine's load, so it tells small changes apart where wall time cannot.
 --prepare runs through the shell before every timed run (e.g. to empty a cache).
 """
 import argparse
 import random
+import resource
 import shlex
 import statistics
 import subprocess
@@ -19,13 +22,20 @@ import sys
 import time
 
 
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def run(argv):
+    """Wall time and CPU time (user + system, all threads) of one run."""
+    cpu = children_cpu()
     start = time.perf_counter()
     done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     took = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"interleaved: {shlex.join(argv)} exited with {done.returncode}")
-    return took
+    return took, children_cpu() - cpu
 
 
 def main():
@@ -37,21 +47,25 @@ def main():
     a = ap.parse_args()
     cmds = [shlex.split(c) for c in a.commands]
     times = [[] for _ in cmds]
+    cpus = [[] for _ in cmds]
     for round_ in range(a.warmup + a.rounds):
         order = list(range(len(cmds)))
         random.shuffle(order)
         for i in order:
             if a.prepare:
                 subprocess.run(a.prepare, shell=True, check=True)
-            t = run(cmds[i])
+            t, cpu = run(cmds[i])
             if round_ >= a.warmup:
                 times[i].append(t)
+                cpus[i].append(cpu)
     base = statistics.median(times[0])
-    for c, ts in zip(a.commands, times):
+    base_cpu = statistics.median(cpus[0])
+    for c, ts, cs in zip(a.commands, times, cpus):
         med = statistics.median(ts)
         q = statistics.quantiles(ts, n=4)
+        cpu = statistics.median(cs)
         print(f"{med * 1000:8.1f} ms median  (quartiles {q[0] * 1000:.1f} .. {q[2] * 1000:.1f})"
-              f"  x{med / base:.2f}  {c}")
+              f"  x{med / base:.2f}   cpu {cpu * 1000:6.1f} ms x{cpu / base_cpu:.2f}  {c}")
 
 
 if __name__ == "__main__":
