@@ -2,6 +2,7 @@
 # Installs what is missing (Debian packages), builds, then plays or tests.
 #   bash tools/setup.sh play [skybird flags...]   build and start the game
 #   bash tools/setup.sh test                      build and run every test
+#   bash tools/setup.sh deps                      only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+[ "$mode" = deps ] && exit 0
+
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -43,7 +46,7 @@ case "$mode" in
     ctest --output-on-failure -j"$(nproc)"
     ;;
   *)
-    echo "usage: bash tools/setup.sh play|test" >&2
+    echo "usage: bash tools/setup.sh play|test|deps" >&2
     exit 2
     ;;
 esac

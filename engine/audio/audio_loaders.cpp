@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +16,7 @@
 #include "engine/audio/clip_cache.h"
 #include "engine/audio/deferred_log.h"
 #include "engine/audio/synth.h"
+#include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
 
@@ -54,23 +53,8 @@ bool LongEnoughForDemand(std::size_t frames, const SynthRecipe& recipe) {
 
 std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
                                             std::string& error, const ClipCache* cache) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = name + ": cannot be read";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    const std::string& t = text.str();
-    const std::size_t upTo = std::min<std::size_t>(e.byte, t.size());
-    const long line = 1 + std::count(t.begin(), t.begin() + static_cast<long>(upTo), '\n');
-    error = name + ": not valid JSON at line " + std::to_string(line) + ": " + e.what();
-    return nullptr;
-  }
+  if (!ReadJsonFile(path, name, json, error)) return nullptr;
   SynthRecipe recipe;
   if (!SynthRecipe::Parse(json, name, recipe, error)) return nullptr;
   if (!cache) return Synth::Render(recipe, name);
@@ -213,8 +197,10 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
           if (ahead && ahead->Take(file, clip, error)) return clip;
           return LoadAudioClipFile((root / file).string(), file, error, cache.get());
         };
+        // A name the file system cannot even look up (too long, say) is a missing file.
+        std::error_code ec;
         if (EndsWith(rel, ".json") || EndsWith(rel, ".wav") || EndsWith(rel, ".ogg")) {
-          if (!fs::is_regular_file(root / rel)) {
+          if (!fs::is_regular_file(root / rel, ec)) {
             error = rel + ": no such file";
             return nullptr;
           }
@@ -222,7 +208,7 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
         }
         for (const char* ending : {".json", ".wav", ".ogg"}) {
           const std::string candidate = rel + ending;
-          if (fs::is_regular_file(root / candidate)) return load(candidate);
+          if (fs::is_regular_file(root / candidate, ec)) return load(candidate);
         }
         error = "no sound file " + rel + ".json, .wav or .ogg";
         return nullptr;

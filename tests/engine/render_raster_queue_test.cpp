@@ -60,12 +60,12 @@ TEST_F(RasterQueueTest, ANewSizeIsDrawnFromANearbyTextureUntilTheSharpOneArrives
   EXPECT_TRUE(queue.Pending(Key(step)));
 
   queue.WaitIdle();
-  DrawAt(b, *sprite, 200);  // the next picture collects it
+  EXPECT_EQ(queue.Collect(b.textures()), 1);  // the duplicate request made no second job
+  DrawAt(b, *sprite, 200);
   const TextureCache::Entry* sharp = b.textures().Find(Key(step));
   ASSERT_NE(sharp, nullptr);
   EXPECT_GE(sharp->width, 200);
   EXPECT_FALSE(queue.Pending(Key(step)));
-  EXPECT_EQ(queue.Collect(b.textures()), 0);  // the duplicate request made no second job
 }
 
 TEST_F(RasterQueueTest, ABigFirstPictureIsMadeSmallAtOnceAndSharpInTheBackground) {

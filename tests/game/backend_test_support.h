@@ -41,18 +41,19 @@ class ScriptedBackend : public skybird::platform::BackendClient {
     record->loginTitles.push_back(title_);
     record->loginTimes.push_back(world_.time().realTime);
     const bool fail = failFirst < 0 || n < failFirst;
-    eng::World* world = &world_;
-    eng::MainThreadDispatcher::Get().Post([fail, world, rec = record,
-                                           onSuccess = std::move(onSuccess),
-                                           onFailure = std::move(onFailure)] {
-      if (fail) {
-        rec->failureTimes.push_back(world->time().realTime);
-        onFailure({skybird::platform::BackendErrorCode::ServiceUnavailable, "LoginWithDeviceId",
-                   "scripted outage"});
-      } else {
-        onSuccess({"PLAYER1", false});
-      }
-    });
+    // The answer may be delivered after the asking world is gone (the dispatcher outlives every
+    // world), so it reads the clock of the world that runs it, never the one that asked.
+    eng::MainThreadDispatcher::Get().Post(
+        [fail, rec = record, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)] {
+          if (fail) {
+            const eng::World* world = eng::World::Current();
+            rec->failureTimes.push_back(world ? world->time().realTime : -1.0);
+            onFailure({skybird::platform::BackendErrorCode::ServiceUnavailable, "LoginWithDeviceId",
+                       "scripted outage"});
+          } else {
+            onSuccess({"PLAYER1", false});
+          }
+        });
   }
 
   void UpdatePlayerStatistics(const skybird::platform::StatisticsRequest& request,
