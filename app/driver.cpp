@@ -331,16 +331,20 @@ int RunFromCommandLine(int argc, char** argv) {
   bool written = true;
   if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
   if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
-  setup.Shutdown();
+  int code = 0;
   if (!written) {
     std::cerr << "skybird: the run's dump or screenshot could not be written\n";
-    return 1;
-  }
-  if (script && script->failedSteps() > 0) {
+    code = 1;
+  } else if (script && script->failedSteps() > 0) {
     std::cerr << "skybird: " << script->failedSteps() << " script step(s) failed (see the log)\n";
-    return 1;
+    code = 1;
   }
-  return 0;
+  if (!headless) {
+    recorder.reset();  // written out and closed
+    setup.ExitProcess(code);
+  }
+  setup.Shutdown();
+  return code;
 }
 
 }  // namespace skybird

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/anim/anim_loaders.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/animator_system.h"
@@ -26,6 +30,8 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/profile/birds_data_so.h"
+#include "platform/backend/backend_client.h"
+#include "platform/gameservices/game_services_client.h"
 
 namespace skybird {
 
@@ -52,7 +58,8 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   const std::string& dir = content.dir();
   eng::InstallRenderLoaders(world, dir);
   // Rendered sounds are kept beside the profile, so later starts read them back.
-  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio");
+  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio",
+                           /*prefetch=*/true);
   eng::InstallAnimLoaders(world, dir);
   InstallProfileLoaders(world, dir);
   eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
@@ -95,6 +102,19 @@ bool EngineSetup::Screenshot(const std::string& path) {
 void EngineSetup::Shutdown() {
   // Whatever the game changed but did not write yet is kept.
   if (eng::PrefsStore::Shared().HasUnflushedChanges()) eng::PrefsStore::Shared().Flush();
+}
+
+void EngineSetup::ExitProcess(int code) {
+  eng::World& world = impl_->world;
+  // The hooks first, as the world's own teardown runs them, so what they change is stored.
+  for (eng::Object* root : std::vector<eng::Object*>(world.roots())) world.DestroyImmediate(root);
+  Shutdown();
+  eng::PrefsStore::Shared().CloseFile();
+  // Each joins its worker once the queued requests have run, and closes its file.
+  platform::BackendClient::InstallShared(nullptr);
+  platform::GameServicesClient::InstallShared(nullptr);
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 void EngineSetup::PressObject(eng::Object& o) {

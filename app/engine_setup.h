@@ -27,7 +27,15 @@ class EngineSetup {
   /// Reads the window's events into the engine's input; false when the window was closed.
   bool PumpWindowEvents();
   bool Screenshot(const std::string& path);
+  /// Writes whatever the game changed but did not store yet.
   void Shutdown();
+  /// Ends a window run's process without taking the engine apart: every object's disable and
+  /// destroy hooks run, the profile is stored and its file closed, the background services
+  /// finish the work queued with them and close their files, and all output is flushed; then
+  /// the process exits at once. Memory, the window, the renderer and the sound device are left
+  /// to the system, whose release of them is immediate, while releasing them one by one was
+  /// most of a window run's exit time (closing the sound device waits out a buffer period).
+  [[noreturn]] void ExitProcess(int code);
 
   // Script steps.
   void PressObject(eng::Object& o);

@@ -1,4 +1,4 @@
-// Level measures of a PCM clip.
+// PCM clips held in memory or read back on demand, and their level measures.
 #include "engine/audio/audio_clip.h"
 
 #include <algorithm>
@@ -7,25 +7,68 @@
 
 namespace eng {
 
-AudioClip::AudioClip(std::vector<std::int16_t> samples, int sampleRate, int channels)
-    : samples_(std::move(samples)),
-      sampleRate_(sampleRate > 0 ? sampleRate : 44100),
-      channels_(channels == 2 ? 2 : 1) {
+namespace {
+
+int ValidRate(int sampleRate) {
+  return sampleRate > 0 ? sampleRate : 44100;
+}
+
+int ValidChannels(int channels) {
+  return channels == 2 ? 2 : 1;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(Samples samples, int sampleRate, int channels)
+    : sampleRate_(ValidRate(sampleRate)), channels_(ValidChannels(channels)) {
   // A stray half frame would make frames() and the device data disagree.
-  samples_.resize(samples_.size() - samples_.size() % static_cast<std::size_t>(channels_));
+  samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels_));
+  frames_ = samples.size() / static_cast<std::size_t>(channels_);
+  held_ = std::make_shared<const Samples>(std::move(samples));
+}
+
+AudioClip::AudioClip(std::size_t frames, int sampleRate, int channels, Reader read)
+    : read_(std::move(read)),
+      frames_(frames),
+      sampleRate_(ValidRate(sampleRate)),
+      channels_(ValidChannels(channels)) {}
+
+std::shared_ptr<const AudioClip::Samples> AudioClip::Acquire() const {
+  if (held_) return held_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto s = shared_.lock()) return s;
+  std::shared_ptr<const Samples> s = read_();
+  // What comes back must fit the length every player was told.
+  if (s && s->size() != frames_ * static_cast<std::size_t>(channels_)) s = nullptr;
+  shared_ = s;
+  return s;
+}
+
+bool AudioClip::samplesInMemory() const {
+  if (held_) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !shared_.expired();
+}
+
+const AudioClip::Samples& AudioClip::samples() const {
+  static const Samples kNone;
+  return held_ ? *held_ : kNone;
 }
 
 float AudioClip::peak() const {
+  const std::shared_ptr<const Samples> s = Acquire();
+  if (!s) return 0;
   int best = 0;
-  for (std::int16_t s : samples_) best = std::max(best, std::abs(static_cast<int>(s)));
+  for (std::int16_t v : *s) best = std::max(best, std::abs(static_cast<int>(v)));
   return static_cast<float>(best) / 32768.0f;
 }
 
 float AudioClip::rms() const {
-  if (samples_.empty()) return 0;
+  const std::shared_ptr<const Samples> s = Acquire();
+  if (!s || s->empty()) return 0;
   double sum = 0;
-  for (std::int16_t s : samples_) sum += static_cast<double>(s) * s;
-  return static_cast<float>(std::sqrt(sum / static_cast<double>(samples_.size())) / 32768.0);
+  for (std::int16_t v : *s) sum += static_cast<double>(v) * v;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(s->size())) / 32768.0);
 }
 
 }  // namespace eng

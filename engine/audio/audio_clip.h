@@ -1,25 +1,49 @@
-// A sound held in memory as 16-bit PCM: what sources play and backends turn into device data.
+// A sound as 16-bit PCM: what sources play and backends turn into device data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace eng {
 
 /// Interleaved signed 16-bit samples at a fixed rate, mono or stereo. Immutable once made, so
 /// one clip can be shared by every source and backend that plays it.
+///
+/// Most clips hold their samples for their whole life. A long one (music) may instead be made
+/// on demand: it knows its length, and its samples are read back (from the sound cache) when
+/// something plays it and let go when the last player does, so a track that is not playing
+/// costs no memory.
 class AudioClip {
  public:
+  using Samples = std::vector<std::int16_t>;
+  /// Brings an on-demand clip's samples back: frames x channels values, or nullptr when they
+  /// cannot be had (the reader logs why). Called on the thread that asks, one call at a time.
+  using Reader = std::function<std::shared_ptr<const Samples>()>;
+
   /// `samples` holds frames x channels values, channel after channel within each frame.
   /// `channels` is 1 or 2; `sampleRate` in Hz (e.g. 44100).
-  AudioClip(std::vector<std::int16_t> samples, int sampleRate, int channels);
+  AudioClip(Samples samples, int sampleRate, int channels);
+  /// A clip of `frames` frames whose samples `read` brings back while something holds them.
+  AudioClip(std::size_t frames, int sampleRate, int channels, Reader read);
 
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
-  const std::vector<std::int16_t>& samples() const { return samples_; }
+  /// True for a clip whose samples are in memory only while held (see Acquire).
+  bool onDemand() const { return static_cast<bool>(read_); }
+  /// The samples, shared: for an on-demand clip they are read back unless someone holds them
+  /// already, and stay in memory only as long as a returned pointer lives, so hold it for as
+  /// long as they are played. nullptr when an on-demand clip's samples cannot be read back.
+  std::shared_ptr<const Samples> Acquire() const;
+  /// True while the samples are in memory (always, for a clip that is not on demand).
+  bool samplesInMemory() const;
+  /// The samples of a clip that holds them; empty for an on-demand clip (use Acquire).
+  const Samples& samples() const;
   /// Number of sample frames (one value per channel each).
-  std::size_t frames() const { return samples_.size() / static_cast<std::size_t>(channels_); }
+  std::size_t frames() const { return frames_; }
   /// Length in seconds.
   double duration() const { return static_cast<double>(frames()) / sampleRate_; }
   /// Largest absolute sample, as a fraction of full scale [0, 1].
@@ -28,7 +52,11 @@ class AudioClip {
   float rms() const;
 
  private:
-  std::vector<std::int16_t> samples_;
+  std::shared_ptr<const Samples> held_;  // a clip that is not on demand
+  Reader read_;
+  mutable std::mutex mutex_;
+  mutable std::weak_ptr<const Samples> shared_;  // an on-demand clip's samples while held
+  std::size_t frames_ = 0;
   int sampleRate_;
   int channels_;
 };

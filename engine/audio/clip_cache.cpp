@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/audio/deferred_log.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 
@@ -75,8 +76,52 @@ std::string ClipCache::PathFor(const ClipKey& key) const {
   return (fs::path(dir_) / (key.hex() + ".clip")).string();
 }
 
+namespace {
+
+// What is wrong with the header of a file of `size` bytes, or nullptr.
+const char* HeaderProblem(const Header& h, std::uintmax_t size, const ClipKey& key,
+                          const SynthRecipe& recipe) {
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat)
+    return "not a clip file of this version";
+  if (h.keyHigh != key.high || h.keyLow != key.low ||
+      h.sampleRate != static_cast<std::uint32_t>(recipe.sampleRate) ||
+      h.channels != static_cast<std::uint32_t>(recipe.channels))
+    return "made for another recipe";
+  if (h.channels == 0 || h.samples % h.channels != 0 ||
+      size != sizeof h + h.samples * sizeof(std::int16_t))
+    return "its length does not match its header";
+  return nullptr;
+}
+
+}  // namespace
+
+bool ClipCache::Peek(const ClipKey& key, const SynthRecipe& recipe, std::size_t& frames,
+                     float& mixPeak) const {
+  if (dir_.empty()) return false;
+  const std::string path = PathFor(key);
+  std::ifstream in(path, std::ios::binary);
+  Header h{};
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!in || ec || size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h) ||
+      HeaderProblem(h, size, key, recipe))
+    return false;
+  frames = static_cast<std::size_t>(h.samples / h.channels);
+  mixPeak = h.mixPeak;
+  return true;
+}
+
 std::shared_ptr<AudioClip> ClipCache::Load(const ClipKey& key, const SynthRecipe& recipe,
                                            const std::string& name, float& mixPeak) const {
+  std::shared_ptr<AudioClip::Samples> samples = LoadSamples(key, recipe, name, mixPeak);
+  if (!samples) return nullptr;
+  return std::make_shared<AudioClip>(std::move(*samples), recipe.sampleRate, recipe.channels);
+}
+
+std::shared_ptr<AudioClip::Samples> ClipCache::LoadSamples(const ClipKey& key,
+                                                           const SynthRecipe& recipe,
+                                                           const std::string& name,
+                                                           float& mixPeak) const {
   if (dir_.empty()) return nullptr;
   const std::string path = PathFor(key);
   std::ifstream in(path, std::ios::binary);
@@ -84,59 +129,55 @@ std::shared_ptr<AudioClip> ClipCache::Load(const ClipKey& key, const SynthRecipe
 
   const char* problem = nullptr;
   Header h{};
-  std::vector<std::int16_t> samples;
+  auto samples = std::make_shared<AudioClip::Samples>();
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) {
     problem = "shorter than its header";
-  } else if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat) {
-    problem = "not a clip file of this version";
-  } else if (h.keyHigh != key.high || h.keyLow != key.low ||
-             h.sampleRate != static_cast<std::uint32_t>(recipe.sampleRate) ||
-             h.channels != static_cast<std::uint32_t>(recipe.channels)) {
-    problem = "made for another recipe";
-  } else if (h.samples % h.channels != 0 || size != sizeof h + h.samples * sizeof(std::int16_t)) {
-    problem = "its length does not match its header";
+  } else if ((problem = HeaderProblem(h, size, key, recipe))) {
   } else {
-    samples.resize(static_cast<std::size_t>(h.samples));
-    if (!in.read(reinterpret_cast<char*>(samples.data()),
-                 static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t))))
+    samples->resize(static_cast<std::size_t>(h.samples));
+    if (!in.read(reinterpret_cast<char*>(samples->data()),
+                 static_cast<std::streamsize>(samples->size() * sizeof(std::int16_t))))
       problem = "cannot be read";
-    else if (Checksum(h, samples.data(), samples.size()) != h.checksum)
+    else if (Checksum(h, samples->data(), samples->size()) != h.checksum)
       problem = "its checksum does not match";
   }
   in.close();
   if (problem) {
-    Log::Warning("audio cache: " + path + " (" + name + ") is damaged: " + problem +
-                 "; deleted, rendering the sound again");
+    DeferredLog::Write(LogLevel::Warning, "audio cache: " + path + " (" + name + ") is damaged: " +
+                                              problem + "; deleted, rendering the sound again");
     fs::remove(path, ec);
     return nullptr;
   }
   mixPeak = h.mixPeak;
-  return std::make_shared<AudioClip>(std::move(samples), recipe.sampleRate, recipe.channels);
+  return samples;
 }
 
-void ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const {
-  if (dir_.empty()) return;
+bool ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const {
+  if (dir_.empty()) return false;
   auto fail = [&](const std::string& why) {
-    if (warnedWrite_.exchange(true)) return;
-    Log::Info("audio cache: cannot write in " + dir_ + " (" + why +
-              "); sounds are rendered at every start");
+    if (!warnedWrite_.exchange(true))
+      DeferredLog::Write(LogLevel::Info, "audio cache: cannot write in " + dir_ + " (" + why +
+                                             "); sounds are rendered at every start");
+    return false;
   };
   std::error_code ec;
   fs::create_directories(dir_, ec);
   if (ec) return fail(ec.message());
 
+  const std::shared_ptr<const AudioClip::Samples> samples = clip.Acquire();
+  if (!samples) return false;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.format = kFormat;
   h.sampleRate = static_cast<std::uint32_t>(clip.sampleRate());
   h.channels = static_cast<std::uint32_t>(clip.channels());
   h.mixPeak = mixPeak;
-  h.samples = clip.samples().size();
+  h.samples = samples->size();
   h.keyHigh = key.high;
   h.keyLow = key.low;
-  h.checksum = Checksum(h, clip.samples().data(), clip.samples().size());
+  h.checksum = Checksum(h, samples->data(), samples->size());
 
   const std::string path = PathFor(key);
   const std::string temp =
@@ -144,8 +185,8 @@ void ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) 
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(clip.samples().data()),
-              static_cast<std::streamsize>(clip.samples().size() * sizeof(std::int16_t)));
+    out.write(reinterpret_cast<const char*>(samples->data()),
+              static_cast<std::streamsize>(samples->size() * sizeof(std::int16_t)));
     out.close();
     if (!out) {
       fs::remove(temp, ec);
@@ -154,9 +195,11 @@ void ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) 
   }
   fs::rename(temp, path, ec);
   if (ec) {
+    const std::string why = ec.message();
     fs::remove(temp, ec);
-    fail(ec.message());
+    return fail(why);
   }
+  return true;
 }
 
 }  // namespace eng

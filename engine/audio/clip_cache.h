@@ -37,9 +37,17 @@ class ClipCache {
   /// damaged. `name` is how log lines name the sound.
   std::shared_ptr<AudioClip> Load(const ClipKey& key, const SynthRecipe& recipe,
                                   const std::string& name, float& mixPeak) const;
-  /// Stores the clip; a failure is logged once per cache and otherwise ignored. Safe to call
+  /// The same, only the samples.
+  std::shared_ptr<AudioClip::Samples> LoadSamples(const ClipKey& key, const SynthRecipe& recipe,
+                                                  const std::string& name, float& mixPeak) const;
+  /// Reads only the header of the file stored for `key`: false when there is none, or it
+  /// was made for something else or is not as long as it says. The samples are neither read
+  /// nor checked (LoadSamples does that), so this costs a few bytes of reading.
+  bool Peek(const ClipKey& key, const SynthRecipe& recipe, std::size_t& frames,
+            float& mixPeak) const;
+  /// Stores the clip; false when it could not be written (logged once per cache). Safe to call
   /// from several threads at once.
-  void Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const;
+  bool Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const;
 
   const std::string& dir() const { return dir_; }
   std::string PathFor(const ClipKey& key) const;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -74,17 +75,22 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
                  ")");
     return nullptr;
   }
-  const std::size_t bytes = clip->samples().size() * sizeof(std::int16_t);
   Chunk c;
   c.clip = clip;
+  c.samples = clip->Acquire();
+  if (!c.samples) {
+    Log::Warning("audio: the samples of a clip cannot be read back; it stays silent");
+    return nullptr;
+  }
+  const std::size_t bytes = c.samples->size() * sizeof(std::int16_t);
   // A clip already in the device's format (the music: stereo 16-bit at 44.1 kHz) is played
   // from its own samples, not from a copy. The mixer only reads them, and a channel plays
-  // only while its voice holds the clip.
-  Uint8* device = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(clip->samples().data()));
+  // only while its chunk, which holds them, lives.
+  Uint8* device = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(c.samples->data()));
   std::size_t deviceBytes = bytes;
   if (cvt.needed) {
     c.data.resize(bytes * static_cast<std::size_t>(cvt.len_mult));
-    std::memcpy(c.data.data(), clip->samples().data(), bytes);
+    std::memcpy(c.data.data(), c.samples->data(), bytes);
     cvt.buf = c.data.data();
     cvt.len = static_cast<int>(bytes);
     if (SDL_ConvertAudio(&cvt) < 0) {
@@ -95,6 +101,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
     c.data.resize(deviceBytes);
     c.data.shrink_to_fit();
     device = c.data.data();
+    c.samples.reset();  // the copy is what plays
   }
   c.chunk = Mix_QuickLoad_RAW(device, static_cast<Uint32>(deviceBytes));
   if (!c.chunk) {
@@ -146,9 +153,14 @@ bool MixerAudioBackend::VoiceFinished(const Voice& voice) const {
 }
 
 void MixerAudioBackend::AfterAdvance() {
-  // Free the chunks of clips nobody holds any more; a voice holds its clip, so none plays.
+  // Free the chunks of clips nobody holds any more (a voice holds its clip, so none plays),
+  // and of on-demand clips no voice plays: their samples go back to the cache file.
   for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (it->second.clip.expired()) {
+    const std::shared_ptr<const AudioClip> clip = it->second.clip.lock();
+    const bool unplayed = clip && clip->onDemand() &&
+                          std::none_of(voices().begin(), voices().end(),
+                                       [&](const Voice& v) { return v.clip == clip; });
+    if (!clip || unplayed) {
       Mix_FreeChunk(it->second.chunk);
       it = chunks_.erase(it);
     } else {

@@ -14,7 +14,8 @@ namespace eng {
 /// Opens the device on creation (check isOpen()); each voice gets a mixer channel, loops play
 /// with loops = -1, and a voice's volume is the channel's volume. Clips not in the device's
 /// format are converted once and the copy kept while any clip object still holds them; a clip
-/// in the device's format is played from its own samples.
+/// in the device's format is played from its own samples. An on-demand clip's samples (and
+/// copy) are kept only while a voice plays it.
 /// Only one can be open in a process at a time.
 class MixerAudioBackend : public AudioBackend {
  public:
@@ -36,8 +37,9 @@ class MixerAudioBackend : public AudioBackend {
  private:
   struct Chunk {
     std::weak_ptr<const AudioClip> clip;
+    std::shared_ptr<const AudioClip::Samples> samples;  // held while the chunk lives
     std::vector<unsigned char> data;  // converted samples the chunk points into; empty when
-                                      // it points into the clip itself
+                                      // it points into the samples themselves
     Mix_Chunk* chunk = nullptr;
   };
   Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);

@@ -2,6 +2,7 @@
 #include "engine/audio/synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/deferred_log.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -22,10 +24,11 @@ constexpr float kSafePeak = 0.95f;
 
 constexpr std::size_t kControlStep = 16;
 
-// Clips are cut into parts rendered on their own threads when each part holds at least this
-// much sound; short effects are not worth a thread.
-constexpr std::size_t kMinSecondsPerPart = 2;
-constexpr std::size_t kMaxParts = 8;
+// Clips are mixed a part of this many seconds at a time, each part in a buffer of its own, so
+// a long clip (the music) never has all of its mix in floats at once, and parts are shared
+// out among up to kMaxThreads threads; a short effect is one part on one thread.
+constexpr std::size_t kSecondsPerPart = 1;
+constexpr std::size_t kMaxThreads = 8;
 
 // sin(2 pi x) from a table: the sine is most of a render's time otherwise.
 double SineAt(double x) {
@@ -91,13 +94,13 @@ struct Part {
   bool Holds(std::size_t begin, std::size_t end) const { return begin < to && end > from; }
 };
 
-// Mixes the event into the frames of `part`; the other frames are left to other parts. The
-// event is still worked out from its start, so every part hears the same oscillator, filter
-// and noise states, and the mix is the same however it is cut into parts.
+// Mixes the event into the frames of `part` of a clip of `frames` frames; `mix` holds the
+// part's frames only (its first value is frame part.from). The event is still worked out from
+// its start, so every part hears the same oscillator, filter and noise states, and the mix is
+// the same however it is cut into parts.
 void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bool loop,
-                 std::vector<float>& mix, Part part) {
+                 std::size_t frames, float* mix, Part part) {
   const SynthVoice& v = *ev.voice;
-  const std::size_t frames = mix.size() / static_cast<std::size_t>(channels);
   if (frames == 0) return;
   const double release = v.envelope.release;
   const std::size_t count = static_cast<std::size_t>(std::ceil((ev.hold + release) * rate));
@@ -214,6 +217,7 @@ void RenderEvent(const Event& ev, std::uint32_t seed, int rate, int channels, bo
       frame %= frames;
     }
     if (frame < part.from || frame >= part.to) continue;
+    frame -= part.from;
     if (channels == 2) {
       mix[frame * 2] += static_cast<float>(out * left);
       mix[frame * 2 + 1] += static_cast<float>(out * right);
@@ -230,7 +234,7 @@ void Synth::ReportScaleDown(const std::string& file, float mixPeak) {
   std::ostringstream msg;
   msg << file << ": the mix peaks at " << mixPeak << " of full scale; scaled down by "
       << kSafePeak / mixPeak << " to keep it from clipping (lower \"volume\")";
-  Log::Warning(msg.str());
+  DeferredLog::Write(LogLevel::Warning, msg.str());
 }
 
 std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
@@ -261,49 +265,64 @@ std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string
   }
   const std::size_t frames =
       std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * r.sampleRate)));
-  std::vector<float> mix(frames * static_cast<std::size_t>(r.channels), 0.0f);
+  const std::size_t channels = static_cast<std::size_t>(r.channels);
+  std::vector<std::int16_t> pcm(frames * channels);
 
-  auto renderPart = [&](Part part) {
+  const std::size_t partFrames = kSecondsPerPart * static_cast<std::size_t>(r.sampleRate);
+  const std::size_t parts = (frames + partFrames - 1) / partFrames;
+  // Mixes one part into `mix`, at the volume and then `scale` (1: none), and writes its
+  // samples; returns the part's peak at the volume, before the scale.
+  auto renderPart = [&](std::size_t index, float scale, std::vector<float>& mix) {
+    const Part part{index * partFrames, std::min(frames, (index + 1) * partFrames)};
+    mix.assign((part.to - part.from) * channels, 0.0f);
     for (std::size_t i = 0; i < events.size(); ++i) {
       // Each note draws its own noise, so noisy hits differ from one another yet repeat per run.
       const std::uint32_t seed = r.seed * 2654435761u + static_cast<std::uint32_t>(i) * 40503u + 1;
-      RenderEvent(events[i], seed, r.sampleRate, r.channels, r.loop, mix, part);
+      RenderEvent(events[i], seed, r.sampleRate, r.channels, r.loop, frames, mix.data(), part);
     }
+    float peak = 0;
+    std::int16_t* out = pcm.data() + part.from * channels;
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+      float s = mix[i] * static_cast<float>(r.volume);
+      peak = std::max(peak, std::abs(s));
+      if (scale != 1) s *= scale;
+      out[i] = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    }
+    return peak;
   };
-  // A long clip (the music) is cut into stretches of time rendered side by side. Each frame
-  // still sums its notes in the same order, so the samples do not depend on the cut.
-  const std::size_t cores =
-      threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::clamp<std::size_t>(
-      frames / (kMinSecondsPerPart * static_cast<std::size_t>(r.sampleRate)), 1,
-      std::min(cores, kMaxParts));
-  std::vector<std::thread> helpers;
-  for (std::size_t p = 1; p < parts; ++p) {
-    const Part part{frames * p / parts, frames * (p + 1) / parts};
-    try {
-      helpers.emplace_back(renderPart, part);
-    } catch (const std::system_error&) {
-      renderPart(part);  // no thread to be had: this one does it
+  // Parts go to whichever thread is free. Each frame still sums its notes in the same order,
+  // so the samples do not depend on the cut or the threads.
+  auto renderAll = [&](float scale) {
+    const std::size_t cores =
+        threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::clamp<std::size_t>(parts, 1, std::min(cores, kMaxThreads));
+    std::atomic<std::size_t> next{0};
+    std::vector<float> peaks(workers, 0.0f);
+    auto work = [&](std::size_t w) {
+      std::vector<float> mix;
+      for (std::size_t p = next++; p < parts; p = next++)
+        peaks[w] = std::max(peaks[w], renderPart(p, scale, mix));
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t w = 1; w < workers; ++w) {
+      try {
+        helpers.emplace_back(work, w);
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: the others share its parts
+      }
     }
-  }
-  renderPart(Part{0, frames / parts});
-  for (std::thread& t : helpers) t.join();
+    work(0);
+    for (std::thread& t : helpers) t.join();
+    return *std::max_element(peaks.begin(), peaks.end());
+  };
 
-  float peak = 0;
-  for (float& s : mix) {
-    s *= static_cast<float>(r.volume);
-    peak = std::max(peak, std::abs(s));
-  }
+  const float peak = renderAll(1);
   if (mixPeak) *mixPeak = peak;
   if (peak > kPeakLimit) {
-    const float scale = kSafePeak / peak;
-    for (float& s : mix) s *= scale;
+    // Rare (the recipe is too loud, and is told so): the mix again, scaled down.
+    renderAll(kSafePeak / peak);
     ReportScaleDown(file, peak);
   }
-
-  std::vector<std::int16_t> pcm(mix.size());
-  for (std::size_t i = 0; i < mix.size(); ++i)
-    pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
   return std::make_shared<AudioClip>(std::move(pcm), r.sampleRate, r.channels);
 }
 

@@ -87,6 +87,7 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
     const float y0 = std::min(p[0].y, p[3].y), y1 = std::max(p[0].y, p[3].y);
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0) return;
+    ++drawn_;
     if (!texture) {
       SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -122,6 +123,7 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, {t[i].x, t[i].y}};
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  ++drawn_;
   SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
 }
 

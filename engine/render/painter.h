@@ -54,6 +54,9 @@ class Painter {
   void PushClip(const ScreenRect& rect);
   void PopClip();
   const ScreenRect& clip() const { return clips_.back(); }
+  /// Quads drawn so far (plain or textured) that were not cut off whole; the background of
+  /// Clear does not count.
+  int drawn() const { return drawn_; }
 
   /// Rasterisation scale for a vector picture drawn at `scale` times its own size: the next
   /// step of 1.25 up, so small changes of size (a pulse, a zoom) reuse one texture.
@@ -70,6 +73,7 @@ class Painter {
   RenderBackend& backend_;
   Letterbox box_;
   std::vector<ScreenRect> clips_;
+  int drawn_ = 0;
 };
 
 }  // namespace eng

@@ -10,6 +10,10 @@ void RenderBackend::Adopt(SDL_Renderer* renderer) {
   textures_ = std::make_unique<TextureCache>(renderer);
 }
 
+void RenderBackend::Discard() {
+  if (renderer_) SDL_RenderFlush(renderer_);
+}
+
 void RenderBackend::ReleaseRenderer() {
   rasterQueue_.reset();
   textures_.reset();

@@ -30,6 +30,11 @@ class RenderBackend {
 
   /// Shows the finished picture (a window swaps buffers; memory only flushes).
   virtual void Present() = 0;
+  /// Carries out the drawing queued for a picture that is not to be shown, so the renderer's
+  /// queue of commands does not grow while nothing is presented.
+  void Discard();
+  /// Holds back a frame that presented nothing, as a present would have; nothing by default.
+  virtual void HoldUnshownFrame() {}
   /// Writes the last finished picture as a PNG; false (logged) on failure.
   virtual bool SavePng(const std::string& path) = 0;
 

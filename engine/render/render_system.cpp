@@ -48,14 +48,15 @@ std::vector<SpriteRenderer*> RenderSystem::DrawOrder() const {
   return out;
 }
 
-void RenderSystem::DrawPicture(RenderBackend& target) {
-  if (!target.renderer()) return;
+bool RenderSystem::DrawPicture(RenderBackend& target) {
+  if (!target.renderer()) return false;
   Painter painter(target);
   const Camera* cam = mainCamera();
   painter.Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   if (cam)
     for (SpriteRenderer* s : DrawOrder()) s->Draw(painter, *cam);
   for (RenderLayer* layer : layers_) layer->DrawLayer(painter, cam);
+  return cam || painter.drawn() > 0;
 }
 
 SoftwareBackend* RenderSystem::pictureBackend() {
@@ -77,10 +78,23 @@ bool RenderSystem::Screenshot(const std::string& path) {
   return b->SavePng(path);
 }
 
-void RenderSystem::Render(World&) {
+void RenderSystem::Render(World& world) {
+  presented_ = false;
   if (!backend_) return;
-  DrawPicture(*backend_);
+  const bool black = !DrawPicture(*backend_);
+  const Vec2 size = backend_->outputSize();
+  // Presenting costs the most of a frame with little to draw; the same black picture again
+  // shows nothing new. A resized window has lost its picture, so it gets one.
+  if (black && showsBlack_ && (blackSize_ == size || blackSize_ == Vec2{0, 0})) {
+    backend_->Discard();
+    // A scene loading at the end of this frame may have something to show in the next.
+    if (world.pendingSceneLoad().empty()) backend_->HoldUnshownFrame();
+    return;
+  }
   backend_->Present();
+  presented_ = true;
+  showsBlack_ = black;
+  blackSize_ = black ? size : Vec2{0, 0};
 }
 
 void RenderSystem::AddLayer(RenderLayer* layer) {

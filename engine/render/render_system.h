@@ -29,8 +29,13 @@ class RenderSystem : public Subsystem {
   void SetBackend(std::unique_ptr<RenderBackend> backend);
   RenderBackend* backend() const { return backend_.get(); }
 
-  /// Draws the current picture into `target` without presenting it.
-  void DrawPicture(RenderBackend& target);
+  /// Draws the current picture into `target` without presenting it. False when the picture
+  /// is plain black: no camera is on and nothing was drawn on any layer.
+  bool DrawPicture(RenderBackend& target);
+  /// Whether the last render phase presented its picture. A black picture is presented only
+  /// when the window shows something else: a start-up scene with nothing to show costs no
+  /// present until the first scene that does (before any present, the window counts as black).
+  bool presentedLastFrame() const { return presented_; }
   /// Draws the current picture in memory (1280 x 720, whatever the window) and writes it as a
   /// PNG; false (logged) on failure.
   bool Screenshot(const std::string& path);
@@ -60,6 +65,10 @@ class RenderSystem : public Subsystem {
   std::vector<Camera*> cameras_;          // creation order
   std::vector<SpriteRenderer*> sprites_;  // unordered; sorted when drawn
   std::vector<RenderLayer*> layers_;
+  bool presented_ = false;
+  /// The window shows a black picture of this output size (or nothing yet, size 0).
+  bool showsBlack_ = true;
+  Vec2 blackSize_{0, 0};
 };
 
 }  // namespace eng

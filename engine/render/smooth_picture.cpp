@@ -12,10 +12,14 @@
 namespace eng {
 namespace {
 
+// 8 bits a channel, as the texture made from it will hold them: a quarter of what floats
+// would take, which for a picture shrunk by half is as much as the picture itself.
 struct Image {
   int w = 0, h = 0;
-  std::vector<float> px;  // 4 channels per pixel, in the surface's own byte order
-  const float* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+  std::vector<std::uint8_t> px;  // 4 channels per pixel, in the surface's own byte order
+  const std::uint8_t* at(int x, int y) const {
+    return &px[(static_cast<std::size_t>(y) * w + x) * 4];
+  }
 };
 
 const std::uint8_t* Row(const SDL_Surface* s, int y) {
@@ -27,7 +31,7 @@ Image Shrink(const SDL_Surface* s, int w, int h) {
   Image out;
   out.w = w;
   out.h = h;
-  out.px.assign(static_cast<std::size_t>(w) * h * 4, 0.0f);
+  out.px.assign(static_cast<std::size_t>(w) * h * 4, 0);
   for (int ty = 0; ty < h; ++ty) {
     const int y0 = ty * s->h / h, y1 = std::max(y0 + 1, (ty + 1) * s->h / h);
     for (int tx = 0; tx < w; ++tx) {
@@ -39,8 +43,8 @@ Image Shrink(const SDL_Surface* s, int w, int h) {
           for (int c = 0; c < 4; ++c) sum[c] += row[x * 4 + c];
       }
       const float n = static_cast<float>((y1 - y0) * (x1 - x0));
-      float* dst = &out.px[(static_cast<std::size_t>(ty) * w + tx) * 4];
-      for (int c = 0; c < 4; ++c) dst[c] = std::round(sum[c] / n);  // stored as 8 bits
+      std::uint8_t* dst = &out.px[(static_cast<std::size_t>(ty) * w + tx) * 4];
+      for (int c = 0; c < 4; ++c) dst[c] = static_cast<std::uint8_t>(std::lround(sum[c] / n));
     }
   }
   return out;
@@ -59,8 +63,8 @@ bool Reproduces(const SDL_Surface* s, const Image& small, int alphaByte) {
       const float u = std::clamp((x + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(small.w - 1));
       const int u0 = static_cast<int>(u), u1 = std::min(u0 + 1, small.w - 1);
       const float fu = u - u0;
-      const float *a = small.at(u0, v0), *b = small.at(u1, v0), *c = small.at(u0, v1),
-                  *d = small.at(u1, v1);
+      const std::uint8_t *a = small.at(u0, v0), *b = small.at(u1, v0), *c = small.at(u0, v1),
+                         *d = small.at(u1, v1);
       float got[4];
       for (int k = 0; k < 4; ++k)
         got[k] = (a[k] * (1 - fu) + b[k] * fu) * (1 - fv) + (c[k] * (1 - fu) + d[k] * fu) * fv;
@@ -94,8 +98,7 @@ SDL_Surface* ShrinkSmoothPicture(const SDL_Surface* s) {
     for (int y = 0; y < h; ++y) {
       auto* row =
           static_cast<std::uint8_t*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch;
-      for (int x = 0; x < w * 4; ++x)
-        row[x] = static_cast<std::uint8_t>(small.px[static_cast<std::size_t>(y) * w * 4 + x]);
+      std::copy_n(&small.px[static_cast<std::size_t>(y) * w * 4], w * 4, row);
     }
     return out;
   }

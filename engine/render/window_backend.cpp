@@ -4,16 +4,22 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 
 namespace eng {
 namespace {
+
+// Longest wait of a frame that showed nothing for background work to answer.
+constexpr double kHoldForWorkSeconds = 0.1;
 
 // A window makes and frees many large blocks: texture pixels in a software GL driver, SVG
 // pictures rasterised on the worker thread, text surfaces. glibc raises its mmap threshold to
@@ -90,6 +96,14 @@ void WindowBackend::Present() {
   pacer_->BeforePresent();
   SDL_RenderPresent(renderer());
   pacer_->AfterPresent();
+}
+
+void WindowBackend::HoldUnshownFrame() {
+  MainThreadDispatcher& dispatcher = MainThreadDispatcher::Get();
+  if (dispatcher.workInFlight() > 0)
+    dispatcher.WaitIdle(kHoldForWorkSeconds);
+  else
+    std::this_thread::sleep_for(std::chrono::duration<double>(pacer_->period()));
 }
 
 bool WindowBackend::SavePng(const std::string& path) {

@@ -21,6 +21,11 @@ class WindowBackend : public RenderBackend {
 
   Vec2 outputSize() const override;
   void Present() override;
+  /// Until the background work under way has answered (its answer then lands in the next
+  /// frame, as in a headless run), at most a tenth of a second so window events are still
+  /// read; one refresh period when there is none. A window that shows nothing new (a start-up
+  /// scene waiting for a login) neither spins nor lets frames pass before the answer.
+  void HoldUnshownFrame() override;
   bool SavePng(const std::string& path) override;
   bool windowed() const override { return true; }
   bool ToggleFullscreen() override;

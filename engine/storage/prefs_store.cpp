@@ -436,6 +436,10 @@ struct PrefsStore::Connection {
 PrefsStore::PrefsStore() = default;
 PrefsStore::~PrefsStore() = default;
 
+void PrefsStore::CloseFile() {
+  conn_.reset();
+}
+
 PrefsStore::Connection* PrefsStore::Connect(std::string& why) {
   if (conn_ && conn_->FileMoved()) conn_.reset();
   if (conn_) return conn_.get();

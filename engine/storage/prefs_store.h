@@ -76,6 +76,9 @@ class PrefsStore {
   /// the values and the set of changes stay in memory and the next flush tries again. A store
   /// never opened keeps its values in memory and returns true.
   bool Flush();
+  /// Closes the connection to the file; values and unflushed changes stay in memory, and the
+  /// next flush opens it again. For a process about to end without running destructors.
+  void CloseFile();
   /// True when some change has not reached the file yet.
   bool HasUnflushedChanges() const { return clearAll_ || !dirty_.empty(); }
 

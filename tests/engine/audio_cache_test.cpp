@@ -240,3 +240,48 @@ TEST_F(ClipCacheTest, WorldLoaderUsesTheCacheFolder) {
     EXPECT_EQ(CacheFiles(dir / "cache").size(), 1u);
   }
 }
+
+// Music-length clips from the cache are kept in the cache file while nothing plays them: the
+// clip knows its length at once, and its samples (the same ones a render gives) are read back
+// while held, also after the cache file has been deleted meanwhile.
+TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
+  const char* kLong = R"({"volume": 0.3, "duration": 9, "voices": [
+      {"wave": "square", "freq": 110, "length": 0.5},
+      {"wave": "sine", "freq": 440, "start": 8, "length": 0.8}]})";
+  const fs::path recipe = WriteRecipe(kLong);
+  std::string error;
+  const auto rendered = Synth::FromJson(nlohmann::json::parse(kLong), "audio/beep.json", error);
+  ASSERT_TRUE(rendered) << error;
+  const ClipCache cache((dir / "cache").string());
+
+  // The first load renders and stores it; the second finds it. Both read it back the same.
+  for (const char* run : {"rendered", "from the cache"}) {
+    auto clip = Load(recipe, &cache);
+    ASSERT_TRUE(clip->onDemand()) << run;
+    EXPECT_FALSE(clip->samplesInMemory()) << run;
+    EXPECT_EQ(clip->frames(), rendered->frames()) << run;
+    EXPECT_EQ(clip->channels(), rendered->channels()) << run;
+    {
+      const auto samples = clip->Acquire();
+      ASSERT_TRUE(samples) << run;
+      EXPECT_TRUE(*samples == rendered->samples()) << run;
+      EXPECT_TRUE(clip->samplesInMemory()) << run;
+      EXPECT_EQ(clip->Acquire(), samples) << run << ": a second holder shares them";
+    }
+    EXPECT_FALSE(clip->samplesInMemory()) << run << ": let go with the last holder";
+  }
+
+  // The cache may be deleted at any time: the clip renders and stores its samples again.
+  auto clip = Load(recipe, &cache);
+  fs::remove_all(dir / "cache");
+  const auto again = clip->Acquire();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(*again == rendered->samples());
+  EXPECT_EQ(CacheFiles(dir / "cache").size(), 1u);
+
+  // Short clips, and every clip without a cache to read back from, stay in memory.
+  const ClipCache none("");
+  EXPECT_FALSE(Load(recipe, &none)->onDemand());
+  EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand());
+  EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand()) << "a short clip from the cache";
+}

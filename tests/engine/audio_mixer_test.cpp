@@ -166,3 +166,29 @@ TEST_F(AudioMixerTest, ClipsInTheDeviceFormatAreNotCopied) {
             static_cast<const void*>(effect->samples().data()));
   EXPECT_NEAR(converted->alen, 0.3 * rate * channels * sizeof(std::int16_t), 64);
 }
+
+// A clip read back on demand (the music) is in memory while a voice plays it and goes back to
+// its file once no voice does, to be read again for the next play.
+TEST_F(AudioMixerTest, OnDemandClipsAreHeldOnlyWhilePlayed) {
+  ASSERT_TRUE(audio->OpenDevice());
+  const Asset<AudioClip> tone = Tone(0.5, 44100, 2);
+  int reads = 0;
+  auto onDemand = std::make_shared<AudioClip>(tone->frames(), 44100, 2, [&] {
+    ++reads;
+    return std::make_shared<const AudioClip::Samples>(tone->samples());
+  });
+  AudioSource* music = MakeSource("Music", {"audio/music", onDemand}, true);
+  EXPECT_FALSE(onDemand->samplesInMemory());
+  music->Play();
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_TRUE(onDemand->samplesInMemory());
+  world->Frame(0.01);
+  EXPECT_TRUE(onDemand->samplesInMemory()) << "still playing";
+  music->Stop();
+  world->Frame(0.01);
+  EXPECT_FALSE(onDemand->samplesInMemory());
+  music->Play();
+  EXPECT_EQ(reads, 2) << "read back for the next play";
+  EXPECT_TRUE(music->isPlaying());
+}

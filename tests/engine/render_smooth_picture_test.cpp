@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -117,3 +118,37 @@ TEST(SmoothPicture, AFullScreenGradientSpriteGetsASmallTextureAndLooksTheSame) {
 }
 
 }  // namespace
+
+// The shipped veil behind windows is flat, so at every window size it is kept as a small
+// texture: an edge row or column left partly covered by the rasteriser would be a sharp edge
+// and keep the whole picture at full size.
+TEST(SmoothPicture, ShippedWindowVeilGetsASmallTextureAtEveryWindowSize) {
+  World world;
+  InstallRenderLoaders(world, SKYBIRD_TEST_CONTENT_DIR);
+  const struct {
+    const char* name;
+    std::size_t shrinksAtLeast;  // in area
+  } sprites[] = {{"sprites/ui/ui_dim", 16 * 16}};
+  for (const auto& c : sprites) {
+    std::string error;
+    auto sprite = world.assets().Get<Sprite>(c.name, error).ptr;
+    ASSERT_TRUE(sprite) << error;
+    for (Vec2 output :
+         {Vec2{1280, 720}, Vec2{1920, 1080}, Vec2{1366, 768}, Vec2{2560, 1440}, Vec2{800, 450}}) {
+      SoftwareBackend b;
+      ASSERT_TRUE(b.ok());
+      {
+        Painter p(b);
+        const Quad q{Vec2{0, 720}, Vec2{1280, 720}, Vec2{1280, 0}, Vec2{0, 0}};
+        p.DrawSprite(*sprite, q, output, QuadUv{}, Color{1, 1, 1, 1});
+      }
+      const float scale = Painter::StepScale(Painter::ScaleStep(
+          std::max(output.x / sprite->pixelSize().x, output.y / sprite->pixelSize().y)));
+      const std::size_t full =
+          TextureCache::BytesOf(static_cast<int>(std::lround(sprite->pixelSize().x * scale)),
+                                static_cast<int>(std::lround(sprite->pixelSize().y * scale)));
+      EXPECT_LE(b.textures().bytes(), full / c.shrinksAtLeast + 4096)
+          << c.name << " for " << output.x << " x " << output.y;
+    }
+  }
+}

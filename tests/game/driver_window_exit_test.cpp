@@ -1,0 +1,53 @@
+// A window run ends its process without taking the engine apart: what it changed is stored,
+// and its recording and log are whole, as after a run that tore everything down.
+#include <cstdlib>
+
+#include "tests/game/driver_test_env.h"
+
+namespace {
+
+class WindowExitTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    // A real window without a display: SDL's offscreen video; sound on the dummy driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    DriverTest::TearDown();
+  }
+  // Runs in a window; false (the test skips) when no window could be opened here.
+  bool WindowRun(const std::string& args, Outcome& out) {
+    out = Skybird("--content " + Q(content) + " --data-dir " + Q(dir / "data") + " --log " +
+                  Q(dir / "log.txt") + " " + args);
+    return Read(dir / "log.txt").find("running headless") == std::string::npos;
+  }
+  int Entries() {
+    const Outcome dump = Skybird("--prefs-dump --data-dir " + Q(dir / "data"));
+    const Json prefs = Json::parse(dump.out);
+    return prefs.value("Entries", 0);
+  }
+};
+
+TEST_F(WindowExitTest, WhatTheRunChangedIsStoredAndItsFilesAreWhole) {
+  // Without a frame the start-up's count of entries is still only in memory at the end.
+  for (int run = 1; run <= 2; ++run) {
+    Outcome out;
+    if (!WindowRun("--frames 0", out)) GTEST_SKIP() << "no offscreen window here";
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(Entries(), run);
+  }
+  Outcome out;
+  ASSERT_TRUE(WindowRun("--frames 3 --seed 7 --record " + Q(dir / "run.json"), out));
+  EXPECT_EQ(out.code, 0) << out.err;
+  EXPECT_EQ(Entries(), 3);
+  const Json recording = ReadJson(dir / "run.json");
+  ASSERT_TRUE(recording.is_array());
+  EXPECT_EQ(recording.back().value("do", ""), "end");
+  EXPECT_NE(Read(dir / "log.txt").find("seed 7"), std::string::npos);
+}
+
+}  // namespace
