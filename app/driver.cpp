@@ -18,6 +18,7 @@
 #include "app/script.h"
 #include "engine/content/content_library.h"
 #include "engine/core/dispatcher.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
@@ -65,6 +66,12 @@ std::set<std::string> KeptAside(const fs::path& store) {
 
 int PrefsCommand(const Options& o) {
   const std::string dir = eng::DataDir::Resolve(o.dataDir);
+  if (eng::DataDir::IsTemporary(dir)) {
+    // A stand-in folder holds no profile to print, and one imported there is gone at exit.
+    std::cerr << "skybird: no usable data directory (see above); the preferences store was "
+              << (o.prefsDump ? "not read" : "not written") << "\n";
+    return 1;
+  }
   const fs::path file = eng::PrefsStore::DefaultPath(dir);
   const std::set<std::string> keptBefore = KeptAside(file);
   eng::PrefsStore store;
@@ -86,15 +93,12 @@ int PrefsCommand(const Options& o) {
     std::cout << store.ToJson().dump(1) << "\n";
     return 0;
   }
-  std::ifstream in(o.prefsImport);
   eng::Json doc;
-  try {
-    doc = eng::Json::parse(in);
-  } catch (const eng::Json::exception& e) {
-    std::cerr << "skybird: " << o.prefsImport << " is not valid JSON: " << e.what() << "\n";
+  std::string error;
+  if (!eng::ReadJsonFile(o.prefsImport, o.prefsImport, doc, error)) {
+    std::cerr << "skybird: " << error << "\n";
     return 2;
   }
-  std::string error;
   if (!store.ImportJson(doc, error)) {
     std::cerr << "skybird: " << o.prefsImport << ": " << error << "\n";
     return 2;
@@ -322,9 +326,20 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (recorder) recorder->End(host.frames());
   eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
-  if (!o.dump.empty()) eng::WriteDump(world, host.runTime(), o.dump);
-  if (!o.screenshot.empty()) setup.Screenshot(o.screenshot);
+  // The outputs asked for are the run's result: one that could not be written fails it (the
+  // reason is in the log).
+  bool written = true;
+  if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
+  if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
   setup.Shutdown();
+  if (!written) {
+    std::cerr << "skybird: the run's dump or screenshot could not be written\n";
+    return 1;
+  }
+  if (script && script->failedSteps() > 0) {
+    std::cerr << "skybird: " << script->failedSteps() << " script step(s) failed (see the log)\n";
+    return 1;
+  }
   return 0;
 }
 

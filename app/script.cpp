@@ -2,10 +2,10 @@
 #include "app/script.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -98,7 +98,11 @@ class WorldReader : public eng::FieldReader {
                                         std::string& error) override {
     return world_.assets().GetRaw(type, name, error);
   }
-  void Fail(const std::string& message) override { eng::Log::Error(where_ + ": " + message); }
+  void Fail(const std::string& message) override {
+    eng::Log::Error(where_ + ": " + message);
+    failed = true;
+  }
+  bool failed = false;
 
  private:
   eng::World& world_;
@@ -108,18 +112,8 @@ class WorldReader : public eng::FieldReader {
 }  // namespace
 
 std::optional<Script> Script::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read script '" + path + "'";
-    return std::nullopt;
-  }
   Json doc;
-  try {
-    doc = Json::parse(in);
-  } catch (const Json::exception& e) {
-    error = "script '" + path + "' is not valid JSON: " + e.what();
-    return std::nullopt;
-  }
+  if (!eng::ReadJsonFile(path, "script '" + path + "'", doc, error)) return std::nullopt;
   auto s = FromJson(doc, error);
   if (!s) error = "script '" + path + "': " + error;
   return s;
@@ -201,11 +195,11 @@ void Script::RunDue(ScriptHost& host) {
     const bool due = s.frame ? framesRun >= *s.frame : runTime + dt * 0.5 >= *s.time;
     if (!due) return;
     ++next_;
-    Run(s, host);
+    if (!Run(s, host)) ++failed_;
   }
 }
 
-void Script::Run(const Step& s, ScriptHost& host) {
+bool Script::Run(const Step& s, ScriptHost& host) {
   const std::string at = "script step " + std::to_string(s.index) + " (" + s.action + ")";
   eng::World& world = host.world();
   auto object = [&]() -> eng::Object* {
@@ -222,7 +216,9 @@ void Script::Run(const Step& s, ScriptHost& host) {
   };
 
   if ((s.action == "press" || s.action == "release") && s.body.contains("object")) {
-    if (eng::Object* o = object()) s.action == "press" ? host.Press(*o) : host.Release(*o);
+    eng::Object* o = object();
+    if (!o) return false;
+    s.action == "press" ? host.Press(*o) : host.Release(*o);
   } else if (s.action == "press" || s.action == "release" || s.action == "move") {
     const Json& p = s.body["at"];
     const float x = Coord(p, 0), y = Coord(p, 1);
@@ -260,30 +256,33 @@ void Script::Run(const Step& s, ScriptHost& host) {
   } else if (s.action == "set") {
     eng::Object* o = object();
     eng::Component* c = o ? component(*o) : nullptr;
-    if (!c) return;
+    if (!c) return false;
     const std::string name = s.body["field"].get<std::string>();
     const eng::FieldInfo* f = c->type()->field(name);
     if (!f) {
       eng::Log::Error(at + ": " + c->type()->name + " has no field '" + name + "'");
-      return;
+      return false;
     }
     WorldReader reader(world, at);
     f->set(*c, s.body["value"], reader);
     host.Ran(s.body);
+    return !reader.failed;
   } else if (s.action == "call") {
     eng::Object* o = object();
     eng::Component* c = o ? component(*o) : nullptr;
-    if (!c) return;
+    if (!c) return false;
     const std::string name = s.body["operation"].get<std::string>();
     const eng::OperationInfo* op = c->type()->operation(name);
     if (!op) {
       eng::Log::Error(at + ": " + c->type()->name + " has no operation '" + name + "'");
-      return;
+      return false;
     }
     WorldReader reader(world, at);
     op->call(*c, s.body.contains("args") ? s.body["args"] : Json::array(), reader);
     host.Ran(s.body);
+    return !reader.failed;
   }
+  return true;
 }
 
 }  // namespace skybird

@@ -57,6 +57,9 @@ class Script {
   /// Runs, in order, every step whose moment has come at the host's frame count and run time.
   void RunDue(ScriptHost& host);
   bool finished() const { return next_ >= steps_.size(); }
+  /// Steps that ran but could not do their part (no such object, component, field or
+  /// operation, a value the field refuses); each is logged as it happens.
+  std::size_t failedSteps() const { return failed_; }
   std::size_t size() const { return steps_.size(); }
 
   /// What a "launch" step (the first step of a recording) says the run started with.
@@ -74,9 +77,11 @@ class Script {
     std::string action;
     nlohmann::json body;
   };
-  void Run(const Step& s, ScriptHost& host);
+  /// False when the step could not do its part.
+  bool Run(const Step& s, ScriptHost& host);
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  std::size_t failed_ = 0;
   std::optional<std::uint64_t> launchSeed_;
   std::optional<std::string> launchScene_;
   bool recording_ = false;

@@ -1,8 +1,8 @@
 // Loading animation controller files from the content folder.
 #include "engine/anim/anim_loaders.h"
 
-
 #include "engine/anim/animator_controller.h"
+#include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
 
@@ -18,12 +18,9 @@ void InstallAnimLoaders(World& world, const std::string& contentDir) {
           return nullptr;
         }
         const std::string file = name + ".json";
-        std::string text;
-        if (!ReadTextFile(contentDir + "/" + file, text)) {
-          error = file + ": cannot read the file";
-          return nullptr;
-        }
-        return AnimatorController::Parse(text, file, error);
+        Json doc;
+        if (!ReadJsonFile(contentDir + "/" + file, file, doc, error)) return nullptr;
+        return AnimatorController::FromJson(doc, file, error);
       });
 }
 

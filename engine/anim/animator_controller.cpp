@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 
 namespace eng {
@@ -375,12 +376,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::s
                                                                     const std::string& file,
                                                                     std::string& error) {
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    error = file + ": not valid JSON at " + TextPosition(text, e.byte) + ": " + e.what();
-    return nullptr;
-  }
+  if (!ParseJsonText(text, file, doc, error)) return nullptr;
   return FromJson(doc, file, error);
 }
 

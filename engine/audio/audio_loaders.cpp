@@ -1,15 +1,13 @@
 // The AudioClip asset loader: names to files under content/audio, recipes rendered on load.
 #include "engine/audio/audio_loaders.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/audio/audio_file.h"
 #include "engine/audio/clip_cache.h"
 #include "engine/audio/synth.h"
+#include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
 
@@ -21,23 +19,8 @@ namespace fs = std::filesystem;
 
 std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::string& name,
                                             std::string& error, const ClipCache* cache) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = name + ": cannot be read";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    const std::string& t = text.str();
-    const std::size_t upTo = std::min<std::size_t>(e.byte, t.size());
-    const long line = 1 + std::count(t.begin(), t.begin() + static_cast<long>(upTo), '\n');
-    error = name + ": not valid JSON at line " + std::to_string(line) + ": " + e.what();
-    return nullptr;
-  }
+  if (!ReadJsonFile(path, name, json, error)) return nullptr;
   SynthRecipe recipe;
   if (!SynthRecipe::Parse(json, name, recipe, error)) return nullptr;
   if (!cache) return Synth::Render(recipe, name);
@@ -77,8 +60,10 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
           return nullptr;
         }
         const fs::path root(contentDir);
+        // A name the file system cannot even look up (too long, say) is a missing file.
+        std::error_code ec;
         if (EndsWith(rel, ".json") || EndsWith(rel, ".wav") || EndsWith(rel, ".ogg")) {
-          if (!fs::is_regular_file(root / rel)) {
+          if (!fs::is_regular_file(root / rel, ec)) {
             error = rel + ": no such file";
             return nullptr;
           }
@@ -86,7 +71,7 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
         }
         for (const char* ending : {".json", ".wav", ".ogg"}) {
           const std::string candidate = rel + ending;
-          if (fs::is_regular_file(root / candidate))
+          if (fs::is_regular_file(root / candidate, ec))
             return LoadAudioClipFile((root / candidate).string(), candidate, error, cache.get());
         }
         error = "no sound file " + rel + ".json, .wav or .ogg";

@@ -2,12 +2,13 @@
 #include "engine/content/content_library.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <sstream>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/core/type_registry.h"
@@ -24,15 +25,73 @@ const std::set<std::string> kEntryKeys = {"name",     "tag",       "active",    
 
 }  // namespace
 
+/// The objects of one scope by path, as a tree of names: each object costs one name however deep
+/// it sits, so a deep or wide file needs memory in proportion to its size.
+struct PathNode {
+  Object* object = nullptr;  // the first object built at this path
+  std::map<std::string, std::unique_ptr<PathNode>, std::less<>> kids;
+};
+
 /// Names every object made during one build by its path in each enclosing scene or template.
 struct BuildScope {
   bool isTemplate = false;
-  std::map<std::string, Object*> paths;
+  Object* root = nullptr;  // "." in a template
+  PathNode top;            // paths from the scope's top
+
+  /// The node at PATH below AT ("a/b" is two steps), made when missing.
+  static PathNode* Walk(PathNode* at, const std::string& path) {
+    for (const std::string& part : SplitPath(path)) {
+      std::unique_ptr<PathNode>& next = at->kids[part];
+      if (!next) next = std::make_unique<PathNode>();
+      at = next.get();
+    }
+    return at;
+  }
+  Object* Find(const std::string& path) const {
+    if (path == "." && root) return root;
+    const PathNode* at = &top;
+    for (const std::string& part : SplitPath(path)) {
+      auto it = at->kids.find(part);
+      if (it == at->kids.end()) return nullptr;
+      at = it->second.get();
+    }
+    return at->object;
+  }
+};
+
+/// An object's place in the file, one name per object: the paths in messages are put together
+/// from these only when a message is written.
+struct Site {
+  const Site* parent;
+  std::string name;
+};
+
+std::string PathOf(const Site* site) {
+  std::vector<const std::string*> names;
+  for (; site; site = site->parent) names.push_back(&site->name);
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it)
+    path += (it == names.rbegin() ? "" : "/") + **it;
+  return path;
+}
+
+/// Where the fields of one component entry come from, for their messages.
+struct FieldPlace {
+  const std::string* file;
+  const Site* site;
+  const std::string* overrideKey;  // the child path of a template override, or nullptr
+  const std::string* type;
+
+  std::string Where() const {
+    std::string w = (file->empty() ? "" : *file + ": ") + "object '" + PathOf(site) + "'";
+    if (overrideKey && !overrideKey->empty()) w += "/" + *overrideKey;
+    return w + ": component '" + *type + "'";
+  }
 };
 
 struct ScopeLink {
   BuildScope* scope;
-  std::optional<std::string> prefix;  // nullopt: the next object is this scope's root
+  PathNode* at;  // nullptr: the next object is this scope's root
 };
 
 /// One build: pass 1 makes objects and components, pass 2 sets fields (so references can
@@ -42,8 +101,9 @@ class ContentBuilder : public FieldReader {
   ContentBuilder(ContentLibrary& lib, World& world, std::vector<std::string>* problems)
       : lib_(lib), world_(world), problems_(problems) {}
 
+  /// Builds one object entry at DEPTH (1 for a root) and its children.
   Object* BuildEntry(const Json& entry, Object* parent, const std::string& file,
-                     std::vector<ScopeLink> scopes, const std::string& errPath,
+                     std::vector<ScopeLink> scopes, const Site* site, std::size_t depth,
                      const Json* instance = nullptr, const std::string& instanceFile = "");
   void ApplyFields();
   bool failed() const { return failed_; }
@@ -52,8 +112,7 @@ class ContentBuilder : public FieldReader {
   Object* FindObject(const std::string& path) override {
     if (!current_) return nullptr;
     const std::string key = (current_->isTemplate && path.empty()) ? "." : path;
-    auto it = current_->paths.find(key);
-    if (it != current_->paths.end()) return it->second;
+    if (Object* o = current_->Find(key)) return o;
     if (!current_->isTemplate) return world_.FindByPath(path);
     return nullptr;
   }
@@ -67,12 +126,28 @@ class ContentBuilder : public FieldReader {
                                         std::string& error) override {
     return world_.assets().GetRaw(type, name, error);
   }
-  void Fail(const std::string& message) override { Problem(where_ + ": " + message); }
+  void Fail(const std::string& message) override {
+    Problem(where_->place.Where() + " field '" + *where_->key + "': " + message);
+  }
 
   void Problem(const std::string& p) {
     failed_ = true;
+    // A broken file can hold a problem in every entry; past the first ones they are counted.
+    if (++problemCount_ > kMaxProblemsListed) return;
     Log::Error(p);
     if (problems_) problems_->push_back(p);
+  }
+  /// Says how many problems of this build went unlisted.
+  void FinishProblems(const std::string& file) {
+    if (problemCount_ <= kMaxProblemsListed) return;
+    const std::string p = file + ": " + std::to_string(problemCount_ - kMaxProblemsListed) +
+                          " more problem(s) not listed";
+    Log::Error(p);
+    if (problems_) problems_->push_back(p);
+  }
+  const Site* NewSite(const Site* parent, std::string name) {
+    sites_.push_back({parent, std::move(name)});
+    return &sites_.back();
   }
 
  private:
@@ -81,12 +156,14 @@ class ContentBuilder : public FieldReader {
     const FieldInfo* field;
     const Json* value;
     BuildScope* scope;
-    std::string where;
+    FieldPlace place;
+    const std::string* key;
   };
+  static constexpr std::size_t kMaxProblemsListed = 100;
 
-  void AddComponents(Object* o, const Json& list, const std::string& file,
-                     const std::string& errPath, BuildScope* scope);
-  void QueueFields(Component* c, const Json& fields, BuildScope* scope, const std::string& where,
+  void AddComponents(Object* o, const Json& list, const std::string& file, const Site* site,
+                     BuildScope* scope);
+  void QueueFields(Component* c, const Json& fields, BuildScope* scope, const FieldPlace& place,
                    bool skipType);
   void Place(Object* o, const Json& e, const std::string& where);
 
@@ -96,7 +173,9 @@ class ContentBuilder : public FieldReader {
   std::vector<PendingField> pending_;
   std::vector<std::unique_ptr<BuildScope>> ownedScopes_;
   BuildScope* current_ = nullptr;
-  std::string where_;
+  std::deque<Site> sites_;
+  const PendingField* where_ = nullptr;
+  std::size_t problemCount_ = 0;
   std::string lastError_;
   bool failed_ = false;
 
@@ -120,8 +199,10 @@ class JsonTemplate : public Template {
   Object* BuildInto(World& world, Object* parent, std::vector<std::string>* problems) const {
     ContentBuilder b(lib_, world, problems);
     BuildScope* scope = b.NewScope(true);
-    Object* root = b.BuildEntry(*entry_, parent, file_, {{scope, std::nullopt}}, name_);
+    Object* root =
+        b.BuildEntry(*entry_, parent, file_, {{scope, nullptr}}, b.NewSite(nullptr, name_), 1);
     b.ApplyFields();
+    b.FinishProblems(file_);
     return root;
   }
   const Json& entry() const { return *entry_; }
@@ -182,8 +263,15 @@ void ContentBuilder::Place(Object* o, const Json& e, const std::string& where) {
 }
 
 Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std::string& file,
-                                   std::vector<ScopeLink> scopes, const std::string& errPath,
-                                   const Json* instance, const std::string& instanceFile) {
+                                   std::vector<ScopeLink> scopes, const Site* site,
+                                   std::size_t depth, const Json* instance,
+                                   const std::string& instanceFile) {
+  const std::string errPath = PathOf(site);
+  if (depth > kMaxObjectDepth) {
+    Problem(file + ": object '" + errPath + "': objects nest deeper than " +
+            std::to_string(kMaxObjectDepth) + " levels");
+    return nullptr;
+  }
   if (!entry.is_object()) {
     Problem(file + ": object '" + errPath + "': expected an object entry {...}");
     return nullptr;
@@ -212,12 +300,12 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     }
     lib_.buildStack_.push_back(tname);
     BuildScope* inner = NewScope(true);
-    scopes.push_back({inner, std::nullopt});
+    scopes.push_back({inner, nullptr});
     if (jt->entry().is_object() && jt->entry().contains("template")) {
       Problem(jt->file() + ": the root of a template cannot itself name a template");
       return nullptr;
     }
-    Object* root = BuildEntry(jt->entry(), parent, jt->file(), scopes, errPath, &entry, file);
+    Object* root = BuildEntry(jt->entry(), parent, jt->file(), scopes, site, depth, &entry, file);
     lib_.buildStack_.pop_back();
     return root;
   }
@@ -236,14 +324,20 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
   std::vector<ScopeLink> childScopes;
   BuildScope* own = scopes.empty() ? nullptr : scopes.back().scope;
   for (ScopeLink& s : scopes) {
-    std::string rel = !s.prefix ? "." : (s.prefix->empty() ? name : *s.prefix + "/" + name);
-    s.scope->paths.emplace(rel, o);
-    childScopes.push_back({s.scope, !s.prefix ? std::string() : rel});
+    PathNode* at = nullptr;
+    if (!s.at) {
+      if (!s.scope->root) s.scope->root = o;
+      at = &s.scope->top;
+    } else {
+      at = BuildScope::Walk(s.at, name);
+      if (!at->object) at->object = o;
+    }
+    childScopes.push_back({s.scope, at});
   }
 
   const std::string where = file + ": object '" + errPath + "'";
   Place(o, entry, where);
-  if (entry.contains("components")) AddComponents(o, entry["components"], file, errPath, own);
+  if (entry.contains("components")) AddComponents(o, entry["components"], file, site, own);
   if (entry.contains("children")) {
     const Json& kids = entry["children"];
     if (!kids.is_array()) {
@@ -257,7 +351,7 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
                 : (k.is_object() && k.contains("template") && k["template"].is_string()
                        ? k["template"].get<std::string>()
                        : "#" + std::to_string(i));
-        BuildEntry(k, o, file, childScopes, errPath + "/" + kname);
+        BuildEntry(k, o, file, childScopes, NewSite(site, std::move(kname)), depth + 1);
       }
     }
   }
@@ -271,7 +365,7 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     const std::string iwhere = instanceFile + ": object '" + errPath + "'";
     Place(o, *instance, iwhere);
     if (instance->contains("components"))
-      AddComponents(o, (*instance)["components"], instanceFile, errPath, outer);
+      AddComponents(o, (*instance)["components"], instanceFile, site, outer);
     if (instance->contains("children") && (*instance)["children"].is_array()) {
       const Json& kids = (*instance)["children"];
       for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -279,7 +373,7 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
         std::string kname = k.is_object() && k.contains("name") && k["name"].is_string()
                                 ? k["name"].get<std::string>()
                                 : "#" + std::to_string(i);
-        BuildEntry(k, o, instanceFile, outerChild, errPath + "/" + kname);
+        BuildEntry(k, o, instanceFile, outerChild, NewSite(site, std::move(kname)), depth + 1);
       }
     }
     if (instance->contains("overrides")) {
@@ -290,8 +384,8 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
         BuildScope* inner = scopes.back().scope;
         for (auto it = ov.begin(); it != ov.end(); ++it) {
           const std::string cpath = it.key().empty() ? "." : it.key();
-          auto found = inner->paths.find(cpath);
-          if (found == inner->paths.end()) {
+          Object* found = inner->Find(cpath);
+          if (!found) {
             Problem(iwhere + ": overrides: no child '" + it.key() + "' in template");
             continue;
           }
@@ -301,14 +395,13 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
             continue;
           }
           for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
-            const std::string owhere = iwhere + (it.key().empty() ? "" : "/" + it.key()) +
-                                       ": component '" + ct.key() + "'";
-            Component* c = found->second->GetComponent(ct.key());
+            const FieldPlace place{&instanceFile, site, &it.key(), &ct.key()};
+            Component* c = found->GetComponent(ct.key());
             if (!c) {
-              Problem(owhere + ": no such component on that object");
+              Problem(place.Where() + ": no such component on that object");
               continue;
             }
-            QueueFields(c, ct.value(), outer, owhere, false);
+            QueueFields(c, ct.value(), outer, place, false);
           }
         }
       }
@@ -318,8 +411,8 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
 }
 
 void ContentBuilder::AddComponents(Object* o, const Json& list, const std::string& file,
-                                   const std::string& errPath, BuildScope* scope) {
-  const std::string where = (file.empty() ? "" : file + ": ") + "object '" + errPath + "'";
+                                   const Site* site, BuildScope* scope) {
+  const std::string where = (file.empty() ? "" : file + ": ") + "object '" + PathOf(site) + "'";
   if (!list.is_array()) {
     Problem(where + ": field 'components': expected a list of {\"$type\": ...}");
     return;
@@ -333,20 +426,20 @@ void ContentBuilder::AddComponents(Object* o, const Json& list, const std::strin
                       : ""));
       continue;
     }
-    const std::string type = ce[kComponentTypeKey].get<std::string>();
+    const std::string& type = ce[kComponentTypeKey].get_ref<const std::string&>();
     Component* c = o->AddComponent(type);
     if (!c) {
       Problem(where + ": unknown component type '" + type + "'");
       continue;
     }
-    QueueFields(c, ce, scope, where + ": component '" + type + "'", true);
+    QueueFields(c, ce, scope, {&file, site, nullptr, &type}, true);
   }
 }
 
 void ContentBuilder::QueueFields(Component* c, const Json& fields, BuildScope* scope,
-                                 const std::string& where, bool skipType) {
+                                 const FieldPlace& place, bool skipType) {
   if (!fields.is_object()) {
-    Problem(where + ": expected {field: value}");
+    Problem(place.Where() + ": expected {field: value}");
     return;
   }
   for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -355,27 +448,28 @@ void ContentBuilder::QueueFields(Component* c, const Json& fields, BuildScope* s
       if (it.value().is_boolean())
         c->SetEnabled(it.value().get<bool>());
       else
-        Problem(where + " field 'enabled': expected true or false");
+        Problem(place.Where() + " field 'enabled': expected true or false");
       continue;
     }
     if (it.key() == "comment") continue;
     const FieldInfo* f = c->type() ? c->type()->field(it.key()) : nullptr;
     if (!f) {
-      Problem(where + ": unknown field '" + it.key() + "'");
+      Problem(place.Where() + ": unknown field '" + it.key() + "'");
       continue;
     }
-    pending_.push_back({c, f, &it.value(), scope, where + " field '" + it.key() + "'"});
+    pending_.push_back({c, f, &it.value(), scope, place, &it.key()});
   }
 }
 
 void ContentBuilder::ApplyFields() {
   for (PendingField& p : pending_) {
     current_ = p.scope;
-    where_ = p.where;
+    where_ = &p;
     p.field->set(*p.component, *p.value, *this);
   }
   pending_.clear();
   current_ = nullptr;
+  where_ = nullptr;
 }
 
 // --- ContentLibrary
@@ -391,19 +485,21 @@ const Json* ContentLibrary::LoadJson(const std::string& relPath, std::string& er
     return nullptr;
   }
   std::string text;
-  if (!ReadTextFile((fs::path(dir_) / relPath).string(), text)) {
-    error = "cannot read '" + relPath + "'";
-    return nullptr;
+  switch (ReadTextFileUpTo((fs::path(dir_) / relPath).string(), kMaxJsonFileBytes, text)) {
+    case TextFileRead::kCannotRead:
+      error = "cannot read '" + relPath + "'";
+      return nullptr;
+    case TextFileRead::kTooLarge:
+      error = TooLargeError(relPath);
+      return nullptr;
+    case TextFileRead::kOk:
+      break;
   }
-  try {
-    auto doc = std::make_unique<Json>(Json::parse(text));
-    const Json* raw = doc.get();
-    json_[relPath] = std::move(doc);
-    return raw;
-  } catch (const Json::parse_error& e) {
-    error = relPath + ": not valid JSON at " + TextPosition(text, e.byte) + ": " + e.what();
-    return nullptr;
-  }
+  auto doc = std::make_unique<Json>();
+  if (!ParseJsonText(text, relPath, *doc, error)) return nullptr;
+  const Json* raw = doc.get();
+  json_[relPath] = std::move(doc);
+  return raw;
 }
 
 bool ContentLibrary::HasScene(const std::string& name) const {
@@ -442,9 +538,12 @@ bool ContentLibrary::BuildScene(World& world, const std::string& name, bool runH
                         : (e.is_object() && e.contains("template") && e["template"].is_string()
                                ? e["template"].get<std::string>()
                                : "#" + std::to_string(i));
-    if (Object* o = b.BuildEntry(e, nullptr, file, {{scope, std::string()}}, n)) roots.push_back(o);
+    if (Object* o =
+            b.BuildEntry(e, nullptr, file, {{scope, &scope->top}}, b.NewSite(nullptr, n), 1))
+      roots.push_back(o);
   }
   b.ApplyFields();
+  b.FinishProblems(file);
   if (runHooks)
     for (Object* r : roots) world.FinishBuild(r);
   return !b.failed();

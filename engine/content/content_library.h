@@ -1,6 +1,7 @@
 // Scenes and templates from JSON files under the content folder, built into the world.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ namespace eng {
 /// entry. References are object paths: in a scene from a root object of the scene (then from any
 /// loaded object), in a template relative to its root
 /// ("." is the root itself). Every problem names the file, the object path and the field.
+/// The deepest an object may sit below its scene root or template root, templates inside
+/// templates counted; shipped content nests under a dozen levels.
+inline constexpr std::size_t kMaxObjectDepth = 64;
 /// The key of a component entry that names its type.
 inline constexpr const char* kComponentTypeKey = "$type";
 

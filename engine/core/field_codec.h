@@ -1,11 +1,15 @@
 // How each kind of component field is read from JSON (content, scripts) and written to dumps.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -65,18 +69,32 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Json Write(T v) { return v; }
   static bool Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number_integer()) {
-      v = j.get<T>();
-      return true;
-    }
-    if (j.is_number_float()) {
+    using Limits = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<std::uint64_t>();
+      if (std::in_range<T>(u)) {
+        v = static_cast<T>(u);
+        return true;
+      }
+    } else if (j.is_number_integer()) {
+      const auto i = j.get<std::int64_t>();
+      if (std::in_range<T>(i)) {
+        v = static_cast<T>(i);
+        return true;
+      }
+    } else if (j.is_number_float()) {
+      // A whole number written with a fraction or an exponent ("3.0", "1e3"); the range is
+      // checked before the conversion, which would be undefined outside it. max() + 1 is a power
+      // of two, so it is exact as a double.
       const double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<T>(d))) {
+      if (d >= static_cast<double>(Limits::min()) && d < static_cast<double>(Limits::max()) + 1.0 &&
+          std::trunc(d) == d) {
         v = static_cast<T>(d);
         return true;
       }
     }
-    r.Fail("expected a whole number");
+    r.Fail("expected a whole number from " + std::to_string(Limits::min()) + " to " +
+           std::to_string(Limits::max()));
     return false;
   }
 };

@@ -63,7 +63,13 @@ bool WriteDump(const World& world, double runTime, const std::string& path) {
     return false;
   }
   out << DumpWorld(world, runTime).dump(1, ' ', false, Json::error_handler_t::replace) << "\n";
-  return static_cast<bool>(out);
+  // A full disk shows only once the buffer goes out.
+  out.close();
+  if (!out) {
+    Log::Error("cannot write dump '" + path + "': the write failed");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace eng

@@ -119,6 +119,13 @@ std::string DataDir::ResolveFrom(const std::string& explicitPath, const char* xd
   return tmp;
 }
 
+bool DataDir::IsTemporary(const std::string& dir) {
+  const pid_t self = ::getpid();
+  for (const Temporary& t : MadeTemporaries().made)
+    if (t.maker == self && t.dir == dir) return true;
+  return false;
+}
+
 void DataDir::SetCurrent(const std::string& dir) {
   CurrentSlot() = dir;
 }

@@ -20,6 +20,10 @@ class DataDir {
   static std::string ResolveFrom(const std::string& explicitPath, const char* xdgDataHome,
                                  const char* home);
 
+  /// True when DIR is a temporary directory Resolve fell back to in this process: what is
+  /// written there is gone when the process exits.
+  static bool IsTemporary(const std::string& dir);
+
   /// Makes DIR the data directory of this run.
   static void SetCurrent(const std::string& dir);
   /// The data directory of this run; resolved from the environment on first use when the driver

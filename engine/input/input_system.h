@@ -50,6 +50,7 @@ class InputSystem : public Subsystem {
   void BackButton();
   /// The app went to the background (true) or came back (false).
   void AppBackground(bool paused);
+  using Subsystem::AppBackground;
 
   /// Where a real press on this object would land: the centre of its UI rectangle, else of its
   /// collider seen through the main camera. nullopt when it has neither.

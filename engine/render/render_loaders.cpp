@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
@@ -43,10 +44,15 @@ Sidecar ReadSidecar(const fs::path& spriteFile) {
   Sidecar s;
   fs::path side = spriteFile;
   side.replace_extension(".json");
-  std::string text;
-  if (!ReadFile(side, text)) return s;
-  const auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  std::error_code ec;
+  if (!fs::exists(side, ec)) return s;
+  nlohmann::json j;
+  std::string error;
+  if (!ReadJsonFile(side.string(), "sprite settings '" + side.string() + "'", j, error)) {
+    Log::Error(error + "; using defaults");
+    return s;
+  }
+  if (!j.is_object()) {
     Log::Error("sprite settings '" + side.string() + "': not a JSON object; using defaults");
     return s;
   }

@@ -42,8 +42,17 @@ void SoftwareBackend::Present() {
 bool SoftwareBackend::SavePng(const std::string& path) {
   if (!surface_) return false;
   Present();
-  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-    Log::Error("render: cannot write screenshot '" + path + "': " + IMG_GetError());
+  SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+  if (!out) {
+    Log::Error("render: cannot write screenshot '" + path + "': " + SDL_GetError());
+    return false;
+  }
+  // Saved through a file of our own: a write that fails (a full disk) shows only when it closes.
+  const bool saved = IMG_SavePNG_RW(surface_, out, 0) == 0;
+  const std::string error = saved ? "" : IMG_GetError();
+  if (SDL_RWclose(out) != 0 || !saved) {
+    Log::Error("render: cannot write screenshot '" + path +
+               "': " + (saved ? std::string(SDL_GetError()) : error));
     return false;
   }
   return true;

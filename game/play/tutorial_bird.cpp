@@ -25,6 +25,9 @@ void TutorialBird::Update() {
   // The pause, the continue offer and the result window keep their own time scale.
   if (gc && gc->isGamePaused) return;
   eng::Time& time = world().time();
+  // Stopped game time is someone's freeze (the sunglasses' zoom ends it by itself); the
+  // slow-down never stops time on its own, so it has nothing to lift.
+  if (time.timeScale == 0) return;
   if (tutorialTime > 0) tutorialTime -= time.deltaTime;
   const float height = transform().position().y;
   if (height < 2) {

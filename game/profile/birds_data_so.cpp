@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "engine/core/json_file.h"
 #include "engine/core/world.h"
 #include "game/profile/record_json.h"
 
@@ -88,8 +87,9 @@ std::shared_ptr<const BirdsDataSO> ParseBirdsCatalogue(const std::string& text,
                                                        const std::string& file,
                                                        std::string& error) {
   nlohmann::json doc;
-  if (!record_json::ParseObject(text, doc, error)) {
-    error = file + ": " + error;
+  if (!eng::ParseJsonText(text, file, doc, error)) return nullptr;
+  if (!doc.is_object()) {
+    error = file + ": not a JSON object";
     return nullptr;
   }
   auto it = doc.find("info");
@@ -148,14 +148,18 @@ void InstallProfileLoaders(eng::World& world, const std::string& contentDir) {
           return nullptr;
         }
         const std::string file = name + ".json";
-        std::ifstream in(contentDir + "/" + file, std::ios::binary);
-        if (!in) {
-          error = file + ": cannot read the file";
-          return nullptr;
+        std::string text;
+        switch (eng::ReadTextFileUpTo(contentDir + "/" + file, eng::kMaxJsonFileBytes, text)) {
+          case eng::TextFileRead::kCannotRead:
+            error = file + ": cannot read the file";
+            return nullptr;
+          case eng::TextFileRead::kTooLarge:
+            error = eng::TooLargeError(file);
+            return nullptr;
+          case eng::TextFileRead::kOk:
+            break;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        return ParseBirdsCatalogue(text.str(), file, error);
+        return ParseBirdsCatalogue(text, file, error);
       });
 }
 

@@ -47,7 +47,7 @@ void Data::Awake() {
   const auto path = eng::PrefsStore::DefaultPath(eng::DataDir::Current());
   if (Store().path() != path) Store().Open(path);
 
-  const int stored = Store().GetInt("Entries", 0);
+  const int stored = StoredCount("Entries").value_or(0);
   entries = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
   // Not flushed: it reaches the device with the first flush of the profile load.
   Store().SetInt("Entries", entries);
@@ -80,15 +80,27 @@ void Data::StartGame() {
 // --- Settings -------------------------------------------------------------------------------
 
 void Data::GetSettings() {
-  if (Store().GetInt("Music", -1) < 0) {
+  if (!Store().HasKey("Music")) {
     // A fresh profile plays with sound and music on.
     isMusicEnbled = 1;
     isSoundEnbled = 1;
     SaveSettings();
   }
-  // Music before sound, each through its setter so the audio manager hears of it.
-  SetIsMusicEnbled(Store().GetInt("Music", 0) == 1);
-  SetIsSoundEnbled(Store().GetInt("Sound", 0) == 1);
+  // Music before sound, each through its setter so the audio manager hears of it. Each switch is
+  // read on its own, so a damaged one never resets the other.
+  SetIsMusicEnbled(StoredSwitch("Music"));
+  SetIsSoundEnbled(StoredSwitch("Sound"));
+}
+
+bool Data::StoredSwitch(const std::string& key) {
+  if (!Store().HasKey(key)) return false;
+  const std::optional<std::int32_t> value = Store().FindInt(key);
+  if (value && (*value == 0 || *value == 1)) return *value == 1;
+  const std::string backup = KeepAside(key);
+  eng::Log::Error("profile: the stored \"" + key + "\" (" +
+                  (value ? std::to_string(*value) : std::string("a text")) +
+                  ") is not 0 or 1; it is kept as \"" + backup + "\" and the switch is on");
+  return true;
 }
 
 void Data::SetIsSoundEnbled(bool on) {
@@ -153,7 +165,16 @@ void Data::SaveCoins() {
 
 void Data::GetRecord() {
   const std::optional<int> record = StoredCount("Record");
-  heightRecord = Store().GetInt("HeightRecordKM", -1);
+  // -1 is a height never recorded.
+  const std::optional<std::int32_t> height = Store().FindInt("HeightRecordKM");
+  heightRecord = height.value_or(-1);
+  if (Store().HasKey("HeightRecordKM") && (!height || *height < -1)) {
+    const std::string backup = KeepAside("HeightRecordKM");
+    eng::Log::Error("profile: the stored \"HeightRecordKM\" (" +
+                    (height ? std::to_string(*height) : std::string("a text")) +
+                    ") is not a height; it is kept as \"" + backup + "\" and reads as none");
+    heightRecord = -1;
+  }
   // Both keys are written together, so "Record" alone decides whether the records exist.
   if (record) {
     scoresRecord = *record;
@@ -206,7 +227,10 @@ void Data::InitLevels() {
     return;
   }
   std::string error;
-  if (ParseStoredJson(*text, levelsData, error)) return;
+  if (ParseStoredJson(*text, levelsData, error)) {
+    if (ClampLevelStars()) SaveLevels();
+    return;
+  }
   KeepUnreadable("LevelsData", error);
   levelsData = MakeFreshLevels();
   SaveLevels();
@@ -297,6 +321,25 @@ bool Data::ClampBirdLevels(const BirdsDataSO& catalogue) {
                         ", what the catalogue allows; using " + std::to_string(level));
       bird.*stat.level = level;
     }
+  }
+  return keptAside;
+}
+
+bool Data::ClampLevelStars() {
+  bool keptAside = false;
+  for (LevelData& level : levelsData.levelsData) {
+    const int stars = std::clamp(level.starsCount, 0, kMaxLevelStars);
+    if (stars == level.starsCount) continue;
+    if (!keptAside) {
+      const std::string backup = KeepAside("LevelsData");
+      eng::Log::Warning("profile: the stored \"LevelsData\" is kept as \"" + backup +
+                        "\" before its star counts are corrected");
+      keptAside = true;
+    }
+    eng::Log::Warning("profile: level " + std::to_string(level.levelNumber) + "'s star count " +
+                      std::to_string(level.starsCount) + " is outside 0 to " +
+                      std::to_string(kMaxLevelStars) + "; using " + std::to_string(stars));
+    level.starsCount = stars;
   }
   return keptAside;
 }

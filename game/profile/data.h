@@ -128,6 +128,12 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// each maximum), logging each change and keeping the stored text aside first. True when a
   /// level changed.
   bool ClampBirdLevels(const BirdsDataSO& catalogue);
+  /// Holds every level's stars to 0 to kMaxLevelStars (logged, the stored text kept aside
+  /// first); true when one changed.
+  bool ClampLevelStars();
+  /// The switch stored under KEY (off when absent). A value other than 0 or 1 is kept aside,
+  /// logged, and reads as on, as for a new profile.
+  bool StoredSwitch(const std::string& key);
   /// The bird catalogue, or nullptr (logged) when it cannot be read.
   std::shared_ptr<const BirdsDataSO> Catalogue();
   /// Birds the profile must hold: the catalogue's count when it can be read, else three.

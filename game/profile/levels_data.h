@@ -11,6 +11,9 @@ namespace skybird {
 /// Number of campaign levels a fresh profile is built with ("Level1" to "Level31").
 inline constexpr int kCampaignLevelCount = 31;
 
+/// The most stars a level gives.
+inline constexpr int kMaxLevelStars = 3;
+
 /// One campaign level: its 1-based number (its scene is "Level" + number) and the best stars
 /// earned there, 0 to 3 (0: never finished with a star).
 struct LevelData {

@@ -1,11 +1,11 @@
 // Build settings: read from content/settings.json over the shipped defaults.
 #include "game/services/build_settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 
 namespace skybird {
@@ -63,13 +63,24 @@ std::filesystem::path BuildSettings::FilePath(const std::filesystem::path& conte
 BuildSettings BuildSettings::Load(const std::filesystem::path& file) {
   BuildSettings s = Defaults();
   const std::string where = "build settings " + file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    eng::Log::Warning(where + " cannot be read; using the shipped values");
+  std::string text;
+  switch (eng::ReadTextFileUpTo(file.string(), eng::kMaxJsonFileBytes, text)) {
+    case eng::TextFileRead::kCannotRead:
+      eng::Log::Warning(where + " cannot be read; using the shipped values");
+      return s;
+    case eng::TextFileRead::kTooLarge:
+      eng::Log::Error(eng::TooLargeError(where) + "; using the shipped values");
+      return s;
+    case eng::TextFileRead::kOk:
+      break;
+  }
+  Json doc;
+  std::string error;
+  if (!eng::ParseJsonText(text, where, doc, error)) {
+    eng::Log::Error(error + "; using the shipped values");
     return s;
   }
-  Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  if (!doc.is_object()) {
     eng::Log::Error(where + " is not a JSON object; using the shipped values");
     return s;
   }

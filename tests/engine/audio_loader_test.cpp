@@ -112,7 +112,12 @@ TEST_F(AudioLoaderTest, BrokenOrMissingFilesGiveClearErrors) {
     const char* name;
     const char* expected;
   };
+  // A name longer than the file system takes: looking it up fails rather than throwing.
+  const std::string longName = "audio/" + std::string(300, 'x');
+  const std::string longWav = longName + ".wav";
   const Case cases[] = {
+      {longName.c_str(), "no sound file audio/xxx"},
+      {longWav.c_str(), ".wav: no such file"},
       {"audio/bad", "audio/bad.json: not valid JSON at line 2"},
       {"audio/typo", "audio/typo.json: voices[0].lenght: unknown member"},
       {"audio/noise", "audio/noise.wav: not a readable WAV file"},

@@ -159,3 +159,128 @@ TEST_F(ContentTest, SoundContentHasNoProblemsAndNamesStayInsideTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A scene whose one root holds a chain of DEPTH objects named "A" (the root included).
+std::string ChainScene(int depth) {
+  std::string s = R"({"objects": [)";
+  for (int i = 1; i < depth; ++i) s += R"({"name": "A", "children": [)";
+  s += R"({"name": "A"})";
+  for (int i = 1; i < depth; ++i) s += "]}";
+  return s + "]}";
+}
+
+std::string Repeat(const std::string& part, int n, const std::string& separator = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (i ? separator : "") + part;
+  return s;
+}
+
+}  // namespace
+
+// Files too deep or too large are refused with a message naming the file (and the object where
+// there is one), not a crash or a build that takes the machine's memory.
+TEST_F(ContentTest, RefusesNestingAndSizesPastTheLimits) {
+  const std::string deepPath = Repeat("A", 65, "/");
+  std::string templatePath = "T0";
+  for (int i = 1; i <= 64; ++i) templatePath += "/T" + std::to_string(i);
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"children 12,500 deep", ChainScene(12500),
+       "scenes/Deep.json: nests deeper than 256 levels at line 1"},
+      {"100,000 brackets",
+       R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+       "scenes/Deep.json: nests deeper than 256 levels at line 1, column 268"},
+      {"children 100 deep", ChainScene(100),
+       "scenes/Deep.json: object '" + deepPath + "': objects nest deeper than 64 levels"},
+      {"templates inside templates 80 deep", R"({"objects": [{"template": "T0"}]})",
+       "templates/T63.json: object '" + templatePath + "': objects nest deeper than 64 levels"},
+      {"a file over 8 MiB",
+       R"({"objects": [)" + Repeat(R"({"name": "Object"})", (9 << 20) / 18, ",") + "]}",
+       "scenes/Deep.json: larger than the 8 MiB a JSON file may hold"},
+  };
+  for (int i = 0; i < 80; ++i)
+    Write("templates/T" + std::to_string(i) + ".json",
+          R"({"name": "T", "children": [{"template": "T)" + std::to_string(i + 1) + R"("}]})");
+  Write("templates/T80.json", R"({"name": "T"})");
+  for (const Case& c : cases) {
+    Write("scenes/Deep.json", c.scene);
+    World world;
+    ContentLibrary lib(dir.string());
+    std::vector<std::string> problems;
+    EXPECT_FALSE(lib.BuildScene(world, "Deep", false, &problems)) << c.what;
+    ASSERT_FALSE(problems.empty()) << c.what;
+    EXPECT_NE(problems.front().find(c.mentions), std::string::npos)
+        << c.what << ": " << problems.front().substr(0, 300);
+  }
+}
+
+TEST_F(ContentTest, BuildsObjectsAtTheDeepestAllowedLevel) {
+  Write("scenes/Deep.json", ChainScene(64));
+  World world;
+  ContentLibrary lib(dir.string());
+  std::vector<std::string> problems;
+  ASSERT_TRUE(lib.BuildScene(world, "Deep", false, &problems)) << problems.front();
+  EXPECT_NE(world.FindByPath(Repeat("A", 64, "/")), nullptr);
+}
+
+// A file with a fault in every entry lists the first ones and counts the rest, so the report
+// (and the memory it takes) stays in proportion to the file.
+TEST_F(ContentTest, ListsTheFirstHundredProblemsOfAFileAndCountsTheRest) {
+  Write("scenes/Many.json",
+        R"({"objects": [)" + Repeat(R"({"name": "X", "colour": 1})", 250, ",") + "]}");
+  World world;
+  ContentLibrary lib(dir.string());
+  std::vector<std::string> problems;
+  EXPECT_FALSE(lib.BuildScene(world, "Many", false, &problems));
+  ASSERT_EQ(problems.size(), 101u);
+  EXPECT_EQ(problems.front(), "scenes/Many.json: object 'X': unknown member 'colour'");
+  EXPECT_EQ(problems.back(), "scenes/Many.json: 150 more problem(s) not listed");
+}
+
+// Whole-number fields take any JSON number that names a value of their type, and refuse the rest
+// with the range rather than wrapping it or converting outside the type's range.
+TEST_F(ContentTest, WholeNumberFieldsTakeOnlyValuesInTheirRange) {
+  struct Case {
+    const char* value;
+    bool taken;
+    int expect;
+  };
+  const Case cases[] = {
+      {"7", true, 7},
+      {"3.0", true, 3},
+      {"1e3", true, 1000},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999", false, 0},
+      {"1e20", false, 0},
+      {"-1e300", false, 0},
+      {"2147483647.5", false, 0},
+      {"3.5", false, 0},
+  };
+  for (const Case& c : cases) {
+    Write("scenes/N.json",
+          std::string(R"({"objects": [{"name": "A", "components": [{"$type": "Probe", "count": )") +
+              c.value + "}]}]}");
+    World world;
+    ContentLibrary lib(dir.string());
+    std::vector<std::string> problems;
+    EXPECT_EQ(lib.BuildScene(world, "N", false, &problems), c.taken) << c.value;
+    if (c.taken) {
+      EXPECT_EQ(world.FindByPath("A")->GetComponent<Probe>()->count, c.expect) << c.value;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.value;
+      EXPECT_EQ(problems[0],
+                "scenes/N.json: object 'A': component 'Probe' field 'count': expected a whole "
+                "number from -2147483648 to 2147483647")
+          << c.value;
+    }
+  }
+}

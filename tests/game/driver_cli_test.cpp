@@ -225,3 +225,50 @@ TEST_F(DriverTest, PreferencesDumpOfACorruptStoreFailsAndNamesTheCopyKept) {
 }
 
 }  // namespace
+
+// A content folder with a scene too deep, a bracket file or a file over the cap: the check names
+// the file and exits 1, where a deep scene used to overflow the stack.
+TEST_F(DriverTest, ContentCheckRefusesTooDeepAndTooLargeScenes) {
+  std::string chain = R"({"objects": [)";
+  for (int i = 0; i < 12500; ++i) chain += R"({"name": "A", "children": [)";
+  for (int i = 0; i < 12500; ++i) chain += "]}";
+  chain += "]}";
+  std::string big = R"({"objects": [)";
+  for (int i = 0; i < 500000; ++i) big += std::string(i ? "," : "") + R"({"name": "Object"})";
+  big += "]}";
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"children 12,500 deep", chain, "scenes/Deep.json: nests deeper than 256 levels at line 1"},
+      {"100,000 brackets",
+       R"({"objects": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+       "scenes/Deep.json: nests deeper than 256 levels at line 1, column 268"},
+      {"a 9 MB scene", big, "scenes/Deep.json: larger than the 8 MiB a JSON file may hold"},
+  };
+  for (const Case& c : cases) {
+    const fs::path copy = dir / "content";
+    fs::remove_all(copy);
+    fs::copy(content, copy, fs::copy_options::recursive);
+    std::ofstream(copy / "scenes" / "Deep.json") << c.scene;
+    const Outcome r = Skybird("--check-content --content " + Q(copy));
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find("1 problem(s) in"), std::string::npos)
+        << c.what << ": " << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err.substr(0, 300);
+  }
+}
+
+TEST_F(DriverTest, PrefsImportAndScriptsRefuseTooDeepFiles) {
+  std::ofstream(dir / "deep.json")
+      << "{\"a\": " + std::string(1000, '[') + std::string(1000, ']') + "}";
+  for (const std::string flag : {"--prefs-import", "--headless --script"}) {
+    const Outcome r = Skybird(flag + " " + Q(dir / "deep.json") + " --data-dir " + Q(dir / "data"));
+    EXPECT_EQ(r.code, 2) << flag;
+    EXPECT_NE(r.err.find("deep.json"), std::string::npos) << flag << ": " << r.err;
+    EXPECT_NE(r.err.find("nests deeper than 256 levels"), std::string::npos)
+        << flag << ": " << r.err;
+  }
+}

@@ -23,17 +23,20 @@ struct Outcome {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("skybird_driver_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Parameterised tests are named "Test/Row": one folder all the same.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = fs::temp_directory_path() / ("skybird_driver_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Outcome Skybird(const std::string& args) {
+  /// PREFIX goes before the program (an environment setting, a wrapper such as setpriv).
+  Outcome Skybird(const std::string& args, const std::string& prefix = "") {
     // A run that never ends fails the test (code 124) instead of hanging the suite.
-    const std::string cmd = "timeout 120 " + std::string(SKYBIRD_BINARY) + " " + args + " >" +
+    const std::string cmd = "timeout 120 " + prefix + (prefix.empty() ? "" : " ") +
+                            std::string(SKYBIRD_BINARY) + " " + args + " >" +
                             (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string() +
                             " </dev/null";
     const int status = std::system(cmd.c_str());
