@@ -66,6 +66,15 @@ void Barrier::ScheduleRemovalAfterHit() {
   if (destroyTime >= 1) world().Destroy(&object(), destroyTime);
 }
 
+void Barrier::Crush() {
+  if (animator) animator->SetTrigger("Crush");
+  if (GameController* gc = GameController::Instance()) {
+    gc->AddPoint(25, &object());
+    gc->AddBullets(5, &object(), true);
+  }
+  ScheduleRemovalAfterHit();
+}
+
 void Barrier::SwitchOn(const eng::Handle<eng::Object>& part) {
   if (eng::Object* o = part.get()) o->SetActive(true);
 }

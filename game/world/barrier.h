@@ -79,6 +79,9 @@ class Barrier : public eng::Component {
  protected:
   /// Removes the object destroyTime seconds after a scoring hit, when destroyTime >= 1.
   void ScheduleRemovalAfterHit();
+  /// The final hit of a helicopter or a plane: the "Crush" trigger, 25 points and 5 shots at the
+  /// obstacle's position, then removal after destroyTime.
+  void Crush();
   /// Switches on a part given by content; a missing one is skipped.
   static void SwitchOn(const eng::Handle<eng::Object>& part);
   /// Turns a part given by content about its local axes by `degrees` per 60 Hz frame.

@@ -30,12 +30,7 @@ void Helicopter::Shit() {
     if (gc) gc->AddPoint(10, &object());
     SwitchOn(particle2);
   } else if (shitsCount == 3) {
-    if (animator) animator->SetTrigger("Crush");
-    if (gc) {
-      gc->AddPoint(25, &object());
-      gc->AddBullets(5, &object(), true);
-    }
-    ScheduleRemovalAfterHit();
+    Crush();
   }
 }
 

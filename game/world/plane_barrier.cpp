@@ -34,12 +34,7 @@ void PlaneBarrier::Shit() {
     SwitchOn(particle1);
   } else if (shitsCount == 2) {
     SwitchOn(particle2);
-    if (animator) animator->SetTrigger("Crush");
-    if (gc) {
-      gc->AddPoint(25, &object());
-      gc->AddBullets(5, &object(), true);
-    }
-    ScheduleRemovalAfterHit();
+    Crush();
   }
 }
 
