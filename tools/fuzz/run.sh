@@ -41,7 +41,9 @@ bash "$root/tools/fuzz/make_corpus.sh" "$build/corpus"
 # on purpose, so only what a single input leaks counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-common=(-rss_limit_mb=2560 -timeout=20 -print_final_stats=1)
+# The content target's first input loads every shipped sound, and rendering the music loops
+# instrumented with no audio cache takes tens of seconds, so the per-input limit is generous.
+common=(-rss_limit_mb=2560 -timeout=120 -print_final_stats=1)
 
 status=0
 cd "$build"  # -jobs writes its fuzz-N.log files into the working folder
