@@ -1,0 +1,37 @@
+// A label's words in every language the game speaks, chosen once by the device's language.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/type_registry.h"
+#include "engine/device/system_language.h"
+#include "engine/ui/text.h"
+
+namespace skybird {
+
+/// Sits on a Text and, when the label starts, writes the text of the device's language into it;
+/// an empty translation shows the English one. Each label carries its own translations, typed
+/// into the scene: there is no string table to keep in step with the screens.
+class Localization : public eng::Component {
+ public:
+  /// The label on this object, found when the component starts.
+  eng::Text* text = nullptr;
+
+  std::string UA, RU, ENG, ESP, POR, ARA, GER, JPN, CHN, FR, NOR, TUR, IND, PL, ITA, CHE, SLO, SLK,
+      KOR;
+
+  void Start() override;
+
+  /// The words shown for LANGUAGE: its own field, or English when that field is empty or the
+  /// game has no field for the language.
+  const std::string& TextFor(eng::Language language) const;
+
+  static void Describe(eng::TypeBuilder<Localization>& t);
+
+ private:
+  /// The field LANGUAGE selects; nullptr for a language without one of its own.
+  const std::string* FieldFor(eng::Language language) const;
+};
+
+}  // namespace skybird
