@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -21,7 +22,33 @@ namespace {
 
 const std::set<std::string> kEntryKeys = {"name",     "tag",       "active",     "position",
                                           "rotation", "scale",     "components", "children",
-                                          "template", "overrides", "comment"};
+                                          "template", "overrides", "set",        "comment"};
+
+/// The name a child entry gets in paths and messages before its object exists.
+std::string EntryName(const Json& e, std::size_t index) {
+  if (e.is_object() && e.contains("name") && e["name"].is_string())
+    return e["name"].get<std::string>();
+  if (e.is_object() && e.contains("template") && e["template"].is_string())
+    return e["template"].get<std::string>();
+  return "#" + std::to_string(index);
+}
+
+/// The object at PATH ("a/b") below O; O itself for an empty path.
+Object* FindBelow(Object* o, const std::string& path) {
+  for (const std::string& part : SplitPath(path)) {
+    if (!o) break;
+    o = o->FindChild(part);
+  }
+  return o;
+}
+
+/// "a -> b -> a" from the first time NAME appears in CHAIN.
+std::string CycleText(const std::vector<std::string>& chain, const std::string& name) {
+  std::string text;
+  for (auto it = std::find(chain.begin(), chain.end(), name); it != chain.end(); ++it)
+    text += *it + " -> ";
+  return text + name;
+}
 
 }  // namespace
 
@@ -94,6 +121,15 @@ struct ScopeLink {
   PathNode* at;  // nullptr: the next object is this scope's root
 };
 
+/// An entry that names a template, laid over that template's tree once it is built: its
+/// placement, extra components and children, overrides and sets. A template whose root names
+/// another template adds a layer of its own, so layers stack from the outermost file inwards.
+struct Layer {
+  const Json* entry;
+  const std::string* file;
+  std::size_t scopeIndex;  // the scope made for the template it names; the file's own is before
+};
+
 /// One build: pass 1 makes objects and components, pass 2 sets fields (so references can
 /// point forwards), and the caller runs the hooks.
 class ContentBuilder : public FieldReader {
@@ -104,7 +140,14 @@ class ContentBuilder : public FieldReader {
   /// Builds one object entry at DEPTH (1 for a root) and its children.
   Object* BuildEntry(const Json& entry, Object* parent, const std::string& file,
                      std::vector<ScopeLink> scopes, const Site* site, std::size_t depth,
-                     const Json* instance = nullptr, const std::string& instanceFile = "");
+                     std::vector<Layer> layers = {});
+  /// Queues the values of a "set" member ({"child/path/Component.field": value}); each path is
+  /// found by FIND, each value resolves in SCOPE.
+  void QueueSets(const Json& sets, const std::function<Object*(const std::string&)>& find,
+                 BuildScope* scope, const std::string& file, const Site* site);
+  /// Builds the objects of a scene file after those of the scene it extends, and queues its sets.
+  void BuildSceneFile(const std::string& name, BuildScope* scope, std::vector<Object*>& roots,
+                      std::vector<std::string>& chain, const std::string& referrer);
   void ApplyFields();
   bool failed() const { return failed_; }
 
@@ -165,7 +208,16 @@ class ContentBuilder : public FieldReader {
                      BuildScope* scope);
   void QueueFields(Component* c, const Json& fields, BuildScope* scope, const FieldPlace& place,
                    bool skipType);
+  /// Queues one field; NAME must outlive the build (a key of the file, or kept).
+  void QueueField(Component* c, const std::string& name, const Json& value, BuildScope* scope,
+                  const FieldPlace& place);
   void Place(Object* o, const Json& e, const std::string& where);
+  void ApplyLayer(Object* o, const Layer& layer, const std::vector<ScopeLink>& scopes,
+                  const std::vector<ScopeLink>& childScopes, const Site* site, std::size_t depth);
+  const std::string& Keep(std::string text) {
+    kept_.push_back(std::move(text));
+    return kept_.back();
+  }
 
   ContentLibrary& lib_;
   World& world_;
@@ -174,6 +226,7 @@ class ContentBuilder : public FieldReader {
   std::vector<std::unique_ptr<BuildScope>> ownedScopes_;
   BuildScope* current_ = nullptr;
   std::deque<Site> sites_;
+  std::deque<std::string> kept_;  // file names and field names that pending fields point at
   const PendingField* where_ = nullptr;
   std::size_t problemCount_ = 0;
   std::string lastError_;
@@ -190,17 +243,25 @@ class ContentBuilder : public FieldReader {
 /// A template read from content/templates/<name>.json.
 class JsonTemplate : public Template {
  public:
-  JsonTemplate(ContentLibrary& lib, std::string name, std::string file, const Json* entry)
-      : lib_(lib), name_(std::move(name)), file_(std::move(file)), entry_(entry) {}
+  JsonTemplate(ContentLibrary& lib, std::string key, std::string name, std::string file,
+               const Json* entry)
+      : lib_(lib),
+        key_(std::move(key)),
+        name_(std::move(name)),
+        file_(std::move(file)),
+        entry_(entry) {}
   const std::string& name() const override { return name_; }
   Object* Build(World& world, Object* parent) const override {
     return BuildInto(world, parent, nullptr);
   }
   Object* BuildInto(World& world, Object* parent, std::vector<std::string>* problems) const {
+    // On the stack while it builds, so a template that builds on itself is caught at once.
+    lib_.buildStack_.push_back(key_);
     ContentBuilder b(lib_, world, problems);
     BuildScope* scope = b.NewScope(true);
     Object* root =
         b.BuildEntry(*entry_, parent, file_, {{scope, nullptr}}, b.NewSite(nullptr, name_), 1);
+    lib_.buildStack_.pop_back();
     b.ApplyFields();
     b.FinishProblems(file_);
     return root;
@@ -210,6 +271,7 @@ class JsonTemplate : public Template {
 
  private:
   ContentLibrary& lib_;
+  std::string key_;  // the name it is asked for by, folder included
   std::string name_;
   std::string file_;
   const Json* entry_;
@@ -264,8 +326,7 @@ void ContentBuilder::Place(Object* o, const Json& e, const std::string& where) {
 
 Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std::string& file,
                                    std::vector<ScopeLink> scopes, const Site* site,
-                                   std::size_t depth, const Json* instance,
-                                   const std::string& instanceFile) {
+                                   std::size_t depth, std::vector<Layer> layers) {
   const std::string errPath = PathOf(site);
   if (depth > kMaxObjectDepth) {
     Problem(file + ": object '" + errPath + "': objects nest deeper than " +
@@ -280,8 +341,9 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     if (!kEntryKeys.count(it.key()))
       Problem(file + ": object '" + errPath + "': unknown member '" + it.key() + "'");
 
-  // An entry naming a template builds the template's tree with this entry laid over it.
-  if (entry.contains("template") && !instance) {
+  // An entry naming a template builds the template's tree with this entry laid over it; the
+  // template's own root may name a template it builds on in turn.
+  if (entry.contains("template")) {
     if (!entry["template"].is_string()) {
       Problem(file + ": object '" + errPath + "': field 'template': expected a template name");
       return nullptr;
@@ -294,27 +356,31 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
       Problem(file + ": object '" + errPath + "': field 'template': " + error);
       return nullptr;
     }
-    if (std::count(lib_.buildStack_.begin(), lib_.buildStack_.end(), tname)) {
-      Problem(file + ": object '" + errPath + "': template '" + tname + "' contains itself");
+    std::vector<std::string>& stack = lib_.buildStack_;
+    if (std::count(stack.begin(), stack.end(), tname)) {
+      Problem(file + ": object '" + errPath + "': template '" + tname +
+              "' contains itself or builds on itself (" + CycleText(stack, tname) + ")");
       return nullptr;
     }
-    lib_.buildStack_.push_back(tname);
-    BuildScope* inner = NewScope(true);
-    scopes.push_back({inner, nullptr});
-    if (jt->entry().is_object() && jt->entry().contains("template")) {
-      Problem(jt->file() + ": the root of a template cannot itself name a template");
-      return nullptr;
-    }
-    Object* root = BuildEntry(jt->entry(), parent, jt->file(), scopes, site, depth, &entry, file);
-    lib_.buildStack_.pop_back();
+    stack.push_back(tname);
+    layers.push_back({&entry, &file, scopes.size()});
+    scopes.push_back({NewScope(true), nullptr});
+    Object* root = BuildEntry(jt->entry(), parent, jt->file(), scopes, site, depth, layers);
+    stack.pop_back();
     return root;
   }
 
-  const Json& named = (instance && instance->contains("name")) ? *instance : entry;
+  // The outermost entry that gives a name names the object.
+  const Json* named = &entry;
+  for (const Layer& l : layers)
+    if (l.entry->contains("name")) {
+      named = l.entry;
+      break;
+    }
   std::string name = errPath.substr(errPath.rfind('/') + 1);
-  if (named.contains("name")) {
-    if (named["name"].is_string())
-      name = named["name"].get<std::string>();
+  if (named->contains("name")) {
+    if ((*named)["name"].is_string())
+      name = (*named)["name"].get<std::string>();
     else
       Problem(file + ": object '" + errPath + "': field 'name': expected a text");
   }
@@ -343,71 +409,112 @@ Object* ContentBuilder::BuildEntry(const Json& entry, Object* parent, const std:
     if (!kids.is_array()) {
       Problem(where + ": field 'children': expected a list");
     } else {
-      for (std::size_t i = 0; i < kids.size(); ++i) {
-        const Json& k = kids[i];
-        std::string kname =
-            k.is_object() && k.contains("name") && k["name"].is_string()
-                ? k["name"].get<std::string>()
-                : (k.is_object() && k.contains("template") && k["template"].is_string()
-                       ? k["template"].get<std::string>()
-                       : "#" + std::to_string(i));
-        BuildEntry(k, o, file, childScopes, NewSite(site, std::move(kname)), depth + 1);
-      }
+      for (std::size_t i = 0; i < kids.size(); ++i)
+        BuildEntry(kids[i], o, file, childScopes, NewSite(site, EntryName(kids[i], i)), depth + 1);
     }
   }
+  if (entry.contains("set"))
+    QueueSets(
+        entry["set"], [o](const std::string& path) { return FindBelow(o, path); }, own, file, site);
+  // The entries that named templates, from the innermost outwards, so the outermost wins.
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    ApplyLayer(o, *it, scopes, childScopes, site, depth);
+  return o;
+}
 
-  if (instance) {
-    // The instance entry in the outer file: placement, extra parts and overrides, whose values
-    // resolve in the outer scope.
-    const std::size_t outerCount = scopes.size() - 1;
-    std::vector<ScopeLink> outerChild(childScopes.begin(), childScopes.begin() + outerCount);
-    BuildScope* outer = outerCount > 0 ? scopes[outerCount - 1].scope : nullptr;
-    const std::string iwhere = instanceFile + ": object '" + errPath + "'";
-    Place(o, *instance, iwhere);
-    if (instance->contains("components"))
-      AddComponents(o, (*instance)["components"], instanceFile, site, outer);
-    if (instance->contains("children") && (*instance)["children"].is_array()) {
-      const Json& kids = (*instance)["children"];
-      for (std::size_t i = 0; i < kids.size(); ++i) {
-        const Json& k = kids[i];
-        std::string kname = k.is_object() && k.contains("name") && k["name"].is_string()
-                                ? k["name"].get<std::string>()
-                                : "#" + std::to_string(i);
-        BuildEntry(k, o, instanceFile, outerChild, NewSite(site, std::move(kname)), depth + 1);
-      }
+void ContentBuilder::ApplyLayer(Object* o, const Layer& layer, const std::vector<ScopeLink>& scopes,
+                                const std::vector<ScopeLink>& childScopes, const Site* site,
+                                std::size_t depth) {
+  // Its values resolve in the file that holds it; its paths name parts of the template it names.
+  const Json& e = *layer.entry;
+  const std::string& file = *layer.file;
+  BuildScope* outer = layer.scopeIndex > 0 ? scopes[layer.scopeIndex - 1].scope : nullptr;
+  BuildScope* inner = scopes[layer.scopeIndex].scope;
+  std::vector<ScopeLink> outerChild(childScopes.begin(), childScopes.begin() + layer.scopeIndex);
+  const std::string where = file + ": object '" + PathOf(site) + "'";
+  Place(o, e, where);
+  if (e.contains("components")) AddComponents(o, e["components"], file, site, outer);
+  if (e.contains("children")) {
+    const Json& kids = e["children"];
+    if (!kids.is_array()) {
+      Problem(where + ": field 'children': expected a list");
+    } else {
+      for (std::size_t i = 0; i < kids.size(); ++i)
+        BuildEntry(kids[i], o, file, outerChild, NewSite(site, EntryName(kids[i], i)), depth + 1);
     }
-    if (instance->contains("overrides")) {
-      const Json& ov = (*instance)["overrides"];
-      if (!ov.is_object()) {
-        Problem(iwhere + ": field 'overrides': expected {child path: {component: {field: value}}}");
-      } else {
-        BuildScope* inner = scopes.back().scope;
-        for (auto it = ov.begin(); it != ov.end(); ++it) {
-          const std::string cpath = it.key().empty() ? "." : it.key();
-          Object* found = inner->Find(cpath);
-          if (!found) {
-            Problem(iwhere + ": overrides: no child '" + it.key() + "' in template");
+  }
+  if (e.contains("overrides")) {
+    const Json& ov = e["overrides"];
+    if (!ov.is_object()) {
+      Problem(where + ": field 'overrides': expected {child path: {component: {field: value}}}");
+    } else {
+      for (auto it = ov.begin(); it != ov.end(); ++it) {
+        const std::string cpath = it.key().empty() ? "." : it.key();
+        Object* found = inner->Find(cpath);
+        if (!found) {
+          Problem(where + ": overrides: no child '" + it.key() + "' in template");
+          continue;
+        }
+        if (!it.value().is_object()) {
+          Problem(where + ": overrides '" + it.key() + "': expected {component: {field: value}}");
+          continue;
+        }
+        for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+          const FieldPlace place{&file, site, &it.key(), &ct.key()};
+          Component* c = found->GetComponent(ct.key());
+          if (!c) {
+            Problem(place.Where() + ": no such component on that object");
             continue;
           }
-          if (!it.value().is_object()) {
-            Problem(iwhere + ": overrides '" + it.key() +
-                    "': expected {component: {field: value}}");
-            continue;
-          }
-          for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
-            const FieldPlace place{&instanceFile, site, &it.key(), &ct.key()};
-            Component* c = found->GetComponent(ct.key());
-            if (!c) {
-              Problem(place.Where() + ": no such component on that object");
-              continue;
-            }
-            QueueFields(c, ct.value(), outer, place, false);
-          }
+          QueueFields(c, ct.value(), outer, place, false);
         }
       }
     }
   }
-  return o;
+  if (e.contains("set"))
+    QueueSets(
+        e["set"],
+        [inner](const std::string& path) { return inner->Find(path.empty() ? "." : path); }, outer,
+        file, site);
+}
+
+void ContentBuilder::QueueSets(const Json& sets,
+                               const std::function<Object*(const std::string&)>& find,
+                               BuildScope* scope, const std::string& file, const Site* site) {
+  // A scene's own "set" names objects from the scene's roots; an entry's, parts of the entry.
+  const std::string where =
+      (file.empty() ? "" : file + ": ") + (site ? "object '" + PathOf(site) + "'" : "scene");
+  if (!sets.is_object()) {
+    Problem(where + ": field 'set': expected {\"child/path/Component.field\": value}");
+    return;
+  }
+  for (auto it = sets.begin(); it != sets.end(); ++it) {
+    const std::string& key = it.key();
+    const std::size_t slash = key.rfind('/');
+    const std::size_t dot = key.find('.', slash == std::string::npos ? 0 : slash + 1);
+    const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
+    const std::size_t typeStart = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot == typeStart || dot + 1 == key.size()) {
+      Problem(where + ": set '" + key + "': expected \"child/path/Component.field\"");
+      continue;
+    }
+    Object* target = find(path);
+    if (!target) {
+      Problem(where + ": set '" + key + "': no object '" + path + "'");
+      continue;
+    }
+    const std::string& type = Keep(key.substr(typeStart, dot - typeStart));
+    const std::string& field = Keep(key.substr(dot + 1));
+    const std::string& childPath = Keep(path);
+    const FieldPlace place = site ? FieldPlace{&file, site, &childPath, &type}
+                                  : FieldPlace{&file, NewSite(nullptr, path), nullptr, &type};
+    Component* c = target->GetComponent(type);
+    if (!c) {
+      Problem(place.Where() + ": no such component on that object");
+      continue;
+    }
+    QueueField(c, field, it.value(), scope, place);
+  }
 }
 
 void ContentBuilder::AddComponents(Object* o, const Json& list, const std::string& file,
@@ -444,21 +551,26 @@ void ContentBuilder::QueueFields(Component* c, const Json& fields, BuildScope* s
   }
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     if (skipType && it.key() == kComponentTypeKey) continue;
-    if (it.key() == "enabled") {
-      if (it.value().is_boolean())
-        c->SetEnabled(it.value().get<bool>());
-      else
-        Problem(place.Where() + " field 'enabled': expected true or false");
-      continue;
-    }
-    if (it.key() == "comment") continue;
-    const FieldInfo* f = c->type() ? c->type()->field(it.key()) : nullptr;
-    if (!f) {
-      Problem(place.Where() + ": unknown field '" + it.key() + "'");
-      continue;
-    }
-    pending_.push_back({c, f, &it.value(), scope, place, &it.key()});
+    QueueField(c, it.key(), it.value(), scope, place);
   }
+}
+
+void ContentBuilder::QueueField(Component* c, const std::string& name, const Json& value,
+                                BuildScope* scope, const FieldPlace& place) {
+  if (name == "enabled") {
+    if (value.is_boolean())
+      c->SetEnabled(value.get<bool>());
+    else
+      Problem(place.Where() + " field 'enabled': expected true or false");
+    return;
+  }
+  if (name == "comment") return;
+  const FieldInfo* f = c->type() ? c->type()->field(name) : nullptr;
+  if (!f) {
+    Problem(place.Where() + ": unknown field '" + name + "'");
+    return;
+  }
+  pending_.push_back({c, f, &value, scope, place, &name});
 }
 
 void ContentBuilder::ApplyFields() {
@@ -511,42 +623,78 @@ bool ContentLibrary::HasScene(const std::string& name) const {
 
 bool ContentLibrary::BuildScene(World& world, const std::string& name, bool runHooks,
                                 std::vector<std::string>* problems) {
-  const std::string file = "scenes/" + name + ".json";
-  std::string error;
-  const Json* doc = HasScene(name) ? LoadJson(file, error) : nullptr;
-  if (!doc) {
-    if (error.empty()) error = "no scene named '" + name + "'";
+  if (!HasScene(name)) {
+    const std::string error = "no scene named '" + name + "'";
     Log::Error(error);
     if (problems) problems->push_back(error);
     return false;
   }
+  return BuildSceneFile(world, name, runHooks, problems);
+}
+
+bool ContentLibrary::BuildSceneFile(World& world, const std::string& name, bool runHooks,
+                                    std::vector<std::string>* problems) {
   ContentBuilder b(*this, world, problems);
-  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
-    b.Problem(file + ": expected {\"objects\": [...]}");
-    return false;
-  }
-  for (auto it = doc->begin(); it != doc->end(); ++it)
-    if (it.key() != "objects" && it.key() != "comment")
-      b.Problem(file + ": unknown member '" + it.key() + "'");
   BuildScope* scope = b.NewScope(false);
   std::vector<Object*> roots;
-  const Json& objects = (*doc)["objects"];
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const Json& e = objects[i];
-    std::string n = e.is_object() && e.contains("name") && e["name"].is_string()
-                        ? e["name"].get<std::string>()
-                        : (e.is_object() && e.contains("template") && e["template"].is_string()
-                               ? e["template"].get<std::string>()
-                               : "#" + std::to_string(i));
-    if (Object* o =
-            b.BuildEntry(e, nullptr, file, {{scope, &scope->top}}, b.NewSite(nullptr, n), 1))
-      roots.push_back(o);
-  }
+  std::vector<std::string> chain;
+  b.BuildSceneFile(name, scope, roots, chain, "");
   b.ApplyFields();
-  b.FinishProblems(file);
+  b.FinishProblems("scenes/" + name + ".json");
   if (runHooks)
     for (Object* r : roots) world.FinishBuild(r);
   return !b.failed();
+}
+
+void ContentBuilder::BuildSceneFile(const std::string& name, BuildScope* scope,
+                                    std::vector<Object*>& roots, std::vector<std::string>& chain,
+                                    const std::string& referrer) {
+  const std::string& file = Keep("scenes/" + name + ".json");
+  if (std::count(chain.begin(), chain.end(), name)) {
+    Problem(referrer + ": field 'extends': scenes extend each other in a cycle (" +
+            CycleText(chain, name) + ")");
+    return;
+  }
+  std::string error;
+  const Json* doc = IsContentName(file) ? lib_.LoadJson(file, error) : nullptr;
+  if (!doc) {
+    if (!referrer.empty())
+      Problem(referrer + ": field 'extends': no base scene named '" + name + "'" +
+              (error.rfind("cannot read", 0) == 0 || error.empty() ? "" : " (" + error + ")"));
+    else
+      Problem(error.empty() ? "no scene named '" + name + "'" : error);
+    return;
+  }
+  const bool extends = doc->is_object() && doc->contains("extends");
+  if (!doc->is_object() || (doc->contains("objects") && !(*doc)["objects"].is_array()) ||
+      (!doc->contains("objects") && !extends)) {
+    Problem(file + ": expected {\"objects\": [...]}");
+    return;
+  }
+  for (auto it = doc->begin(); it != doc->end(); ++it)
+    if (it.key() != "objects" && it.key() != "comment" && it.key() != "extends" &&
+        it.key() != "set")
+      Problem(file + ": unknown member '" + it.key() + "'");
+  chain.push_back(name);
+  // The base scene's objects come first, so this scene's sets and references can name them.
+  if (extends) {
+    const Json& base = (*doc)["extends"];
+    if (base.is_string())
+      BuildSceneFile(base.get<std::string>(), scope, roots, chain, file);
+    else
+      Problem(file + ": field 'extends': expected the name of a base scene");
+  }
+  if (doc->contains("objects")) {
+    const Json& objects = (*doc)["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (Object* o = BuildEntry(objects[i], nullptr, file, {{scope, &scope->top}},
+                                 NewSite(nullptr, EntryName(objects[i], i)), 1))
+        roots.push_back(o);
+  }
+  if (doc->contains("set"))
+    QueueSets((*doc)["set"], [scope](const std::string& path) { return scope->Find(path); }, scope,
+              file, nullptr);
+  chain.pop_back();
 }
 
 SceneLoader ContentLibrary::MakeSceneLoader() {
@@ -563,7 +711,7 @@ TemplateRef ContentLibrary::GetTemplate(const std::string& name, std::string& er
     return nullptr;
   }
   const std::string base = name.substr(name.rfind('/') + 1);
-  auto t = std::make_shared<JsonTemplate>(*this, base, file, doc);
+  auto t = std::make_shared<JsonTemplate>(*this, name, base, file, doc);
   templates_[name] = t;
   return t;
 }
@@ -602,7 +750,7 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
     }
   };
   for (const std::string& scene : files("scenes", ".json")) {
-    BuildScene(scratch, scene, false, &problems);
+    BuildSceneFile(scratch, scene, false, &problems);
     selfChecks("scenes/" + scene + ".json");
     clear();
   }

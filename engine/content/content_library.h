@@ -17,13 +17,18 @@ namespace eng {
 /// Reads content/scenes/<Name>.json and content/templates/<name>.json. A file is one JSON
 /// object; an object entry holds "name", "tag", "active", "position", "rotation" (z degrees or
 /// [x, y, z]), "scale" (uniform or [x, y(, z)]), "components" (a list of {"$type": T, field:
-/// value, ...}; the type's key starts with '$' so that no field name can take it) and "children";
-/// or it names a "template" and may override the root's name, tag, active and placement, set
-/// "overrides" ({child path ("" for the root): {component type: {field: value}}}), and add
-/// "components" and "children". A scene file is {"objects": [...]}; a template file is one object
-/// entry. References are object paths: in a scene from a root object of the scene (then from any
-/// loaded object), in a template relative to its root
-/// ("." is the root itself). Every problem names the file, the object path and the field.
+/// value, ...}; the type's key starts with '$' so that no field name can take it), "children"
+/// and "set" ({"child/path/Component.field": value}, the path relative to the entry's object and
+/// empty for the object itself: one line per changed value); or it names a "template" and may
+/// override the root's name, tag, active and placement, set "overrides" ({child path ("" for the
+/// root): {component type: {field: value}}}) or "set", and add "components" and "children". A
+/// template's root may itself name a template: it builds on that one the same way, and a chain
+/// that comes back to itself is refused. A scene file is {"objects": [...]}, optionally with
+/// "extends": a base scene (scenes/<folder>/<name>, built first into the same scene, so paths and
+/// references reach its objects) and "set" ({"object/path/Component.field": value} from the
+/// scene's roots). References are object paths: in a scene from a root object of the scene (then
+/// from any loaded object), in a template relative to its root ("." is the root itself). Every
+/// problem names the file, the object path and the field.
 /// The deepest an object may sit below its scene root or template root, templates inside
 /// templates counted; shipped content nests under a dozen levels.
 inline constexpr std::size_t kMaxObjectDepth = 64;
@@ -59,6 +64,9 @@ class ContentLibrary {
   const Json* LoadJson(const std::string& relPath, std::string& error);
 
  private:
+  /// Builds scenes/<name>.json, which may sit in a folder (base scenes do).
+  bool BuildSceneFile(World& world, const std::string& name, bool runHooks,
+                      std::vector<std::string>* problems);
   friend class ContentBuilder;
   friend class JsonTemplate;
   struct CheckedFolder {

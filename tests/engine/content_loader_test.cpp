@@ -284,3 +284,111 @@ TEST_F(ContentTest, WholeNumberFieldsTakeOnlyValuesInTheirRange) {
     }
   }
 }
+
+// A template building on another, a scene on a base scene, and one-line "set" values: each layer
+// lands where it says, the outermost winning, with references resolved in the file that wrote it.
+TEST_F(ContentTest, TemplatesAndScenesBuildOnBasesWithOneLineSets) {
+  Write("templates/Base.json", R"({"name": "Base", "tag": "Fly", "components": [
+      {"$type": "Probe", "speed": 2, "count": 1}],
+      "children": [{"name": "Wing", "components": [{"$type": "Probe", "label": "base"}]}]})");
+  Write("templates/Derived.json", R"({"template": "Base", "name": "Derived", "scale": 2,
+      "set": {"Probe.count": 5, "Wing/Probe.label": "derived", "Wing/Probe.target": "Tail"},
+      "children": [{"name": "Tail", "components": [{"$type": "Probe"}]}]})");
+  Write("scenes/base/Common.json", R"({"objects": [
+      {"name": "Camera", "components": [{"$type": "Probe", "count": 1}]},
+      {"name": "Bird", "position": [-10, 0]}]})");
+  Write("scenes/Level.json", R"({"extends": "base/Common",
+      "set": {"Camera/Probe.count": 3, "Camera/Probe.target": "Fly1/Wing"},
+      "objects": [{"template": "Derived", "name": "Fly1", "position": [4, 5],
+                   "set": {"Probe.speed": 9, "Probe.partner": "Camera"}}]})");
+  World world;
+  ContentLibrary lib(dir.string());
+  world.SetSceneLoader(lib.MakeSceneLoader());
+  ASSERT_TRUE(world.LoadSceneNow("Level"));
+
+  Object* fly = world.FindByPath("Fly1");
+  ASSERT_NE(fly, nullptr);
+  EXPECT_EQ(fly->tag(), "Fly");
+  EXPECT_FLOAT_EQ(fly->transform().localScale().x, 2);
+  EXPECT_FLOAT_EQ(fly->transform().position().y, 5);
+  auto* p = fly->GetComponent<Probe>();
+  EXPECT_FLOAT_EQ(p->speed, 9);  // the scene's set over the template's
+  EXPECT_EQ(p->count, 5);        // the derived template's over its base's
+  EXPECT_EQ(p->partner.get(), world.FindByPath("Camera")->GetComponent<Probe>());
+  auto* wing = world.FindByPath("Fly1/Wing")->GetComponent<Probe>();
+  EXPECT_EQ(wing->label, "derived");
+  EXPECT_EQ(wing->target.get(), world.FindByPath("Fly1/Tail"));  // relative to Derived's root
+  auto* cam = world.FindByPath("Camera")->GetComponent<Probe>();
+  EXPECT_EQ(cam->count, 3);
+  EXPECT_EQ(cam->target.get(), world.FindByPath("Fly1/Wing"));
+  ASSERT_NE(world.FindByPath("Bird"), nullptr);
+
+  // A copy made at run time carries both template layers.
+  std::string error;
+  Object* copy = world.Instantiate(lib.GetTemplate("Derived", error), Vec3(0), Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(copy->GetComponent<Probe>()->count, 5);
+  EXPECT_EQ(copy->FindChild("Wing")->GetComponent<Probe>()->target.get(), copy->FindChild("Tail"));
+
+  // Base scenes are checked with the rest but cannot be opened as levels.
+  EXPECT_FALSE(lib.HasScene("base/Common"));
+  World scratch;
+  EXPECT_TRUE(lib.CheckAll(scratch).empty());
+}
+
+// Broken bases and sets are reported with the file, the place and what is wrong, and the build
+// goes on without crashing.
+TEST_F(ContentTest, BrokenBasesAndSetsNameTheirPlace) {
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string mentions;
+  };
+  Write("templates/A.json", R"({"template": "B", "name": "A"})");
+  Write("templates/B.json", R"({"template": "A", "name": "B"})");
+  Write("templates/T.json",
+        R"({"name": "T", "components": [{"$type": "Probe"}], "children": [{"name": "K"}]})");
+  Write("scenes/base/Loop1.json", R"({"extends": "base/Loop2", "objects": []})");
+  Write("scenes/base/Loop2.json", R"({"extends": "base/Loop1"})");
+  const Case cases[] = {
+      {"a missing base", R"({"extends": "base/Nowhere", "objects": []})",
+       "scenes/S.json: field 'extends': no base scene named 'base/Nowhere'"},
+      {"bases in a cycle", R"({"extends": "base/Loop1"})",
+       "scenes/base/Loop2.json: field 'extends': scenes extend each other in a cycle (base/Loop1 "
+       "-> base/Loop2 -> base/Loop1)"},
+      {"a base outside the folder", R"({"extends": "../../etc/passwd"})",
+       "scenes/S.json: field 'extends': no base scene named '../../etc/passwd'"},
+      {"templates building on each other", R"({"objects": [{"template": "A"}]})",
+       "templates/B.json: object 'A': template 'A' contains itself or builds on itself (A -> B "
+       "-> A)"},
+      {"a set without a field", R"({"objects": [{"template": "T", "set": {"Probe": 1}}]})",
+       "scenes/S.json: object 'T': set 'Probe': expected \"child/path/Component.field\""},
+      {"a set on a missing child",
+       R"({"objects": [{"template": "T", "set": {"Gone/Probe.count": 1}}]})",
+       "scenes/S.json: object 'T': set 'Gone/Probe.count': no object 'Gone'"},
+      {"a set on a missing component",
+       R"({"objects": [{"template": "T", "set": {"K/Probe.count": 1}}]})",
+       "scenes/S.json: object 'T'/K: component 'Probe': no such component on that object"},
+      {"a set of an unknown field", R"({"objects": [{"template": "T", "set": {"Probe.nope": 1}}]})",
+       "scenes/S.json: object 'T': component 'Probe': unknown field 'nope'"},
+      {"a set of a bad value", R"({"objects": [{"template": "T", "set": {"Probe.count": "x"}}]})",
+       "scenes/S.json: object 'T': component 'Probe' field 'count': expected a whole number"},
+      {"a scene set on a missing object", R"({"objects": [], "set": {"Bird/Probe.count": 1}})",
+       "scenes/S.json: scene: set 'Bird/Probe.count': no object 'Bird'"},
+      {"a scene set of a bad value",
+       R"({"objects": [{"template": "T"}], "set": {"T/Probe.speed": "fast"}})",
+       "scenes/S.json: object 'T': component 'Probe' field 'speed': expected a number"},
+      {"a scene without objects or base", R"({"set": {}})",
+       "scenes/S.json: expected {\"objects\": [...]}"},
+  };
+  for (const Case& c : cases) {
+    Write("scenes/S.json", c.scene);
+    World world;
+    ContentLibrary lib(dir.string());
+    std::vector<std::string> problems;
+    EXPECT_FALSE(lib.BuildScene(world, "S", false, &problems)) << c.what;
+    ASSERT_FALSE(problems.empty()) << c.what;
+    EXPECT_NE(problems.front().find(c.mentions), std::string::npos)
+        << c.what << ": " << problems.front();
+  }
+}
