@@ -12,11 +12,11 @@
 namespace skybird {
 
 void TweenScale::Start() {
-  transform().setLocalScale(from);
+  transform().setLocalScale(Shown(from));
 }
 
 void TweenScale::MakeTweenOnce() {
-  transform().setLocalScale(from);
+  transform().setLocalScale(Shown(from));
   isGrow = true;
   float pace = speed;
   if (!(pace > 0) || !std::isfinite(pace)) {
@@ -30,6 +30,10 @@ void TweenScale::MakeTweenOnce() {
 }
 
 void TweenScale::OnEnable() {
+  if (isRelative && !baseTaken_) {
+    baseScale = transform().localScale();
+    baseTaken_ = true;
+  }
   MakeTweenOnce();
   tweenDO_ = StartRoutine(Pulse());
 }
@@ -43,7 +47,7 @@ eng::Routine TweenScale::Pulse() {
   float c = step_;
   while (true) {
     const float mix = std::clamp(c, 0.0f, 1.0f);
-    transform().setLocalScale(from + (to - from) * mix);
+    transform().setLocalScale(Shown(from + (to - from) * mix));
     if (isGrow) {
       c += step_;
     } else {
@@ -74,6 +78,8 @@ void TweenScale::Describe(eng::TypeBuilder<TweenScale>& t) {
   t.field("isPlayHalf", &TweenScale::isPlayHalf);
   t.field("isGrow", &TweenScale::isGrow);
   t.field("isLooping", &TweenScale::isLooping);
+  t.field("isRelative", &TweenScale::isRelative);
+  t.field("baseScale", &TweenScale::baseScale);
   t.property("tweenDO", &TweenScale::tweenDOId, &TweenScale::ignoreTweenDO);
   t.field("step", &TweenScale::step_);
   t.field("timestep", &TweenScale::timestep_);

@@ -24,6 +24,11 @@ class TweenScale : public eng::Component {
   bool isGrow = true;
   /// Go back and forth for ever.
   bool isLooping = false;
+  /// `from` and `to` are factors of the scale the object was placed with (taken when it first
+  /// becomes active), so a copy placed at any size pulses around its own size.
+  bool isRelative = false;
+  /// The placed scale that a relative pulse multiplies; (1, 1, 1) until it is taken.
+  eng::Vec3 baseScale{1, 1, 1};
 
   /// Shows `from` again and turns the running pulse back to growing; the routine's counter is
   /// left where it is, so the next step climbs from there.
@@ -43,12 +48,15 @@ class TweenScale : public eng::Component {
 
  private:
   eng::Routine Pulse();
+  /// A scale of the pulse as shown: times the placed scale when the pulse is relative.
+  eng::Vec3 Shown(const eng::Vec3& v) const { return isRelative ? v * baseScale : v; }
   long long tweenDOId() const { return static_cast<long long>(tweenDO_.id); }
   void ignoreTweenDO(long long value);
 
   eng::RoutineHandle tweenDO_;
   float step_ = 0.1f;
   float timestep_ = 0.1f;
+  bool baseTaken_ = false;
 };
 
 }  // namespace skybird

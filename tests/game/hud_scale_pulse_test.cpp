@@ -148,4 +148,30 @@ TEST_F(ScalePulseTest, DeactivationKeepsTheScaleAndReactivationStartsAFreshPulse
 }
 
 }  // namespace
+// A relative pulse multiplies the scale its object was placed with: a star placed at 3 pulses
+// between 3 and 3 x 1.4 (the mix turns back at 0.8, as a plain pulse does), and after a deactivation in mid-pulse it still rests at 3, not at the
+// scale it was stopped at.
+TEST_F(ScalePulseTest, RelativePulseMultipliesThePlacedScale) {
+  eng::Object* o = world.CreateObject("Star");
+  o->SetActive(false);
+  o->transform().setLocalScale({3, 3, 1});
+  auto* t = o->AddComponent<TweenScale>();
+  t->from = {1, 1, 1};
+  t->to = {1.5f, 1.5f, 1};
+  t->speed = 0.5f;
+  t->isLooping = true;
+  t->isRelative = true;
+  o->SetActive(true);
+  const std::vector<float> xs = Trace(t, 1.0);
+  EXPECT_NEAR(*std::min_element(xs.begin(), xs.end()), 3.0f, 1e-4f);
+  EXPECT_NEAR(Max(xs), 4.2f, 1e-4f);
+  EXPECT_FLOAT_EQ(o->transform().localScale().z, 1);
+
+  Trace(t, 0.12);
+  ASSERT_GT(X(t), 3.2f);
+  o->SetActive(false);
+  o->SetActive(true);
+  EXPECT_NEAR(X(t), 3.3f, 1e-4f);  // the first step of a fresh pulse around 3
+}
+
 }  // namespace skybird
