@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Formats content JSON files the way they are best read and diffed.
 
-Arrays of numbers (positions, colours, curve keys) always stay on one line; any other array or
-object stays on one line when it fits in the width, and is otherwise broken one member a line,
-indented by two. Key order is kept. Running it twice changes nothing.
+Arrays of numbers (positions, colours, curve keys) always stay on one line; an entry of a list
+(a placed object, a component, a child) stays on one line when it fits in ITEM_WIDTH, so a scene
+reads one placed thing a line; any other array or object stays on one line when it fits in WIDTH,
+and is otherwise broken one member a line, indented by two. Key order is kept. Running it twice
+changes nothing.
 
     tools/content/format_json.py FILE_OR_DIR...          rewrite in place
     tools/content/format_json.py --check FILE_OR_DIR...  list files that would change; exit 1 if any
@@ -14,6 +16,7 @@ import pathlib
 import sys
 
 WIDTH = 100
+ITEM_WIDTH = 200
 
 
 def number(v):
@@ -29,14 +32,15 @@ def is_number_array(v):
     return isinstance(v, list) and v and all(number(x) or is_number_array(x) for x in v)
 
 
-def fmt(v, indent, lead):
-    """V written at INDENT spaces, its first line already holding LEAD characters."""
+def fmt(v, indent, lead, item=False):
+    """V written at INDENT spaces, its first line already holding LEAD characters; ITEM when V is
+    an entry of a list."""
     one = flat(v)
     if not isinstance(v, (list, dict)) or not v:
         return one
     if is_number_array(v) and all(number(x) for x in v):
         return one
-    if indent + lead + len(one) <= WIDTH and "\n" not in one:
+    if indent + lead + len(one) + 1 <= (ITEM_WIDTH if item and isinstance(v, dict) else WIDTH):
         return one
     pad = " " * (indent + 2)
     if isinstance(v, list):
@@ -51,7 +55,7 @@ def fmt(v, indent, lead):
                 line = line + (", " if line else "") + part
             lines.append(line)
             return "[\n" + "\n".join(pad + l for l in lines) + "\n" + " " * indent + "]"
-        items = [pad + fmt(x, indent + 2, 0) for x in v]
+        items = [pad + fmt(x, indent + 2, 0, item=True) for x in v]
         return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
     items = []
     for k, x in v.items():

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Writes the campaign's level scenes from their table.
+
+tools/levels/campaign.toml describes each level in a few lines (theme, finish height, stars,
+pickups, spawner bands, placed things, ground characters); this writes content/scenes/LevelN.json
+and content/scenes/Beach.json from it. Each scene extends content/scenes/base/Level.json (camera,
+bird, ground, game controller) and holds only what makes that level itself. Edit the table and
+run this again; the written scenes are checked in, so a change shows as a diff of both.
+
+    tools/levels/make_levels.py [--table FILE] [--content DIR] [--check]
+
+--check writes nothing and exits 1 when a scene on disk differs from what the table gives.
+"""
+import argparse
+import json
+import math
+import pathlib
+import random
+import sys
+import tomllib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "content"))
+from format_json import format_text  # noqa: E402
+
+BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sideways
+KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
+
+
+def height_of_km(km):
+    """The world height at which the HUD first shows KM."""
+    return math.ceil((km - 5) / KM_PER_UNIT)
+
+
+class TableError(Exception):
+    pass
+
+
+def template_of(kind, kinds):
+    if kind not in kinds:
+        raise TableError(f"unknown kind '{kind}' (known: {', '.join(sorted(kinds))})")
+    return kinds[kind]
+
+
+def level_scene(name, lv, table):
+    """The scene of one level as a JSON value."""
+    themes, kinds = table["themes"], table["kinds"]
+    where = f"{name}"
+    if lv.get("theme") not in themes:
+        raise TableError(f"{where}: unknown theme '{lv.get('theme')}'")
+    th = themes[lv["theme"]]
+    rng = random.Random(lv.get("seed", name))
+    H = height_of_km(lv["finish_km"])
+    at = lambda f: round(f * H, 1)  # noqa: E731  fractions of the finish height
+
+    sets = {
+        "Main Camera/Sky/SpriteRenderer.sprite": th["sky"],
+        "Main Camera/Camera.backgroundColor": th["color"],
+        "GameController/GameController.freqChar": lv.get("char_every", 500),
+        "GameController/GameController.characters": ["ground/" + c for c in lv["characters"]],
+    }
+    if not lv.get("tutorial", False):
+        sets["Bird/TutorialBird.enabled"] = False
+
+    objects = [{"template": th["backdrop"]}]
+    # Decoration, one band of 100 units at a time, up past the finish.
+    bands = th["clouds"]
+    for i, y in enumerate(range(0, H + 60, 100)):
+        objects.append({"template": bands[i % len(bands)], "position": [0, y]})
+
+    # Pickups on the bird's column, spread over the climb with a little jitter.
+    n = lv.get("pickups", 0)
+    for i in range(n):
+        f = 0.06 + 0.86 * (i + rng.uniform(0.2, 0.8)) / n
+        objects.append({"template": "Pickup", "position": [BIRD_X, at(f)]})
+    for f in lv.get("seeds", []):
+        objects.append({"template": "PickupSeeds", "position": [BIRD_X, at(f)]})
+
+    # Two stars come in from the right once passed; the third sits on the bird's column just
+    # above the finish line, so the level is won where the line is drawn.
+    s1, s2 = lv["stars"]
+    objects.append({"template": "Star", "position": [15, at(s1)]})
+    objects.append({"template": "Star", "position": [17, at(s2)]})
+    objects.append({"template": "Star", "position": [BIRD_X, H + 1.2]})
+    objects.append({"template": "FinishLine", "position": [0, H, 2]})
+
+    for i, band in enumerate(lv.get("bands", [])):
+        if len(band) < 4:
+            raise TableError(f"{where}: band {i + 1}: expected [from, to, every, \"kinds\"(, fault)]")
+        lo, hi, every, mix = band[:4]
+        if not (0 <= lo < hi):
+            raise TableError(f"{where}: band {i + 1}: 'from' must be below 'to'")
+        fields = {"$type": "FlyingSpawner",
+                  "barierTemplates": [template_of(k, kinds) for k in mix.split()],
+                  "minHeight": int(lo * H), "maxHeight": max(int(hi * H), int(lo * H) + 1),
+                  "spawnTime": every}
+        if len(band) > 4:
+            fields["spawnTimeFault"] = band[4]
+        if "Mirrored" in mix or lv.get("mirror_balls") and "BeachBall" in mix:
+            fields["isYMirrored"] = True
+        objects.append({"name": f"Band{i + 1}", "components": [fields]})
+
+    # Placed things: storms drift across the bird's column; helicopters hang beside it; comets
+    # sweep across from the right.
+    for item in lv.get("placed", []):
+        kind, x, f = item
+        if kind == "Storm":
+            x = BIRD_X
+        objects.append({"template": template_of(kind, kinds), "position": [x, at(f)]})
+
+    title = lv.get("title", "")
+    comment = (f"{name}: {title} ({lv['theme']}, won at {lv['finish_km']} km, height {H}). "
+               "Written by tools/levels/make_levels.py from tools/levels/campaign.toml: edit the "
+               "table and run it again.")
+    return {"comment": comment, "extends": "base/Level", "set": sets, "objects": objects}
+
+
+def scenes(table):
+    out = {}
+    for lv in table["level"]:
+        out[f"Level{lv['n']}"] = level_scene(f"Level{lv['n']}", lv, table)
+    out["Beach"] = level_scene("Beach", table["beach"], table)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--table", default=ROOT / "tools" / "levels" / "campaign.toml")
+    ap.add_argument("--content", default=ROOT / "content")
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    try:
+        with open(args.table, "rb") as f:
+            table = tomllib.load(f)
+        numbers = [lv["n"] for lv in table["level"]]
+        if numbers != list(range(1, len(numbers) + 1)):
+            raise TableError("levels must be numbered 1, 2, 3, ... in order")
+        written = scenes(table)
+    except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as e:
+        print(f"{args.table}: {e}", file=sys.stderr)
+        return 2
+    differ = 0
+    for name, scene in written.items():
+        path = pathlib.Path(args.content) / "scenes" / f"{name}.json"
+        text = format_text(json.dumps(scene))
+        if path.exists() and path.read_text(encoding="utf-8") == text:
+            continue
+        differ += 1
+        if args.check:
+            print(f"{path}: differs from the table")
+        else:
+            path.write_text(text, encoding="utf-8")
+    if not args.check:
+        print(f"{len(written)} scenes, {differ} changed")
+    return 1 if args.check and differ else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
