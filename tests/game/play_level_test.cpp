@@ -223,14 +223,20 @@ TEST_F(PlayLevelRun, ExitThroughThePauseWindowBanksThePointsAndTheRecords) {
   EXPECT_EQ(LatestHeightSubmitted(), height);
 }
 
+// The beach is a long climb: a held press climbs, spends every shot short of the third star and
+// falls back; the attempt then ends as any level's does, though the beach has no number.
 TEST_F(PlayLevelRun, BeachIsPlayedByTheSameRulesWithoutALevelNumber) {
-  const Json steps = {Step(2.5, "press", kMain), Step(16, "dump", File("end.json"))};
+  const Json steps = {Step(2.5, "press", kMain), Step(7, "dump", File("climb.json")),
+                      Step(30, "dump", File("end.json"))};
   ASSERT_TRUE(Play("Beach", steps));
+  EXPECT_GT(BirdY(Dump("climb.json")), 30);
   const Json end = Dump("end.json");
   EXPECT_EQ(end["scene"], "Beach");
   EXPECT_EQ(Controller(end)["levelNumber"], 0);
-  EXPECT_EQ(Controller(end)["starsCount"], 3);
+  EXPECT_LT(Controller(end)["starsCount"], 3);
+  EXPECT_EQ(Controller(end)["shotsCount"], 0);
   EXPECT_EQ(Controller(end)["isGameOvered"], true);
+  EXPECT_EQ(ByName(end, "FinalWindow")->at("active"), true);
 }
 
 TEST_F(PlayLevelRun, ABirdThatNeverShootsFallsToTheGroundAndTheAttemptEndsInTheResult) {

@@ -59,7 +59,9 @@ def level_scene(name, lv, table):
         "GameController/GameController.freqChar": lv.get("char_every", 500),
         "GameController/GameController.characters": ["ground/" + c for c in lv["characters"]],
     }
-    if not lv.get("tutorial", False):
+    if "tutorial" in lv:
+        sets["Bird/TutorialBird.tutorialTime"] = lv["tutorial"]
+    else:
         sets["Bird/TutorialBird.enabled"] = False
 
     objects = [{"template": th["backdrop"]}]
@@ -96,7 +98,7 @@ def level_scene(name, lv, table):
                   "spawnTime": every}
         if len(band) > 4:
             fields["spawnTimeFault"] = band[4]
-        if "Mirrored" in mix or lv.get("mirror_balls") and "BeachBall" in mix:
+        if "BeachBall" in mix.split():  # every other ball upside down, so their spins differ
             fields["isYMirrored"] = True
         objects.append({"name": f"Band{i + 1}", "components": [fields]})
 
