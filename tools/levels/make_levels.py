@@ -36,16 +36,16 @@ class TableError(Exception):
     pass
 
 
-def template_of(kind, kinds):
+def template_of(where, kind, kinds):
     if kind not in kinds:
-        raise TableError(f"unknown kind '{kind}' (known: {', '.join(sorted(kinds))})")
+        raise TableError(f"{where}: unknown kind '{kind}' (known: {', '.join(sorted(kinds))})")
     return kinds[kind]
 
 
 def level_scene(name, lv, table):
     """The scene of one level as a JSON value."""
     themes, kinds = table["themes"], table["kinds"]
-    where = f"{name}"
+    where = name
     if lv.get("theme") not in themes:
         raise TableError(f"{where}: unknown theme '{lv.get('theme')}'")
     th = themes[lv["theme"]]
@@ -93,7 +93,7 @@ def level_scene(name, lv, table):
         if not (0 <= lo < hi):
             raise TableError(f"{where}: band {i + 1}: 'from' must be below 'to'")
         fields = {"$type": "FlyingSpawner",
-                  "barierTemplates": [template_of(k, kinds) for k in mix.split()],
+                  "barierTemplates": [template_of(where, k, kinds) for k in mix.split()],
                   "minHeight": int(lo * H), "maxHeight": max(int(hi * H), int(lo * H) + 1),
                   "spawnTime": every}
         if len(band) > 4:
@@ -108,7 +108,7 @@ def level_scene(name, lv, table):
         kind, x, f = item
         if kind == "Storm":
             x = BIRD_X
-        objects.append({"template": template_of(kind, kinds), "position": [x, at(f)]})
+        objects.append({"template": template_of(where, kind, kinds), "position": [x, at(f)]})
 
     title = lv.get("title", "")
     comment = (f"{name}: {title} ({lv['theme']}, won at {lv['finish_km']} km, height {H}). "
