@@ -139,10 +139,10 @@ def night(rng):
         for _ in range(140))
     sky = svg(1920, 1080, "night sky with stars and the moon",
               '<rect width="1920" height="1080" fill="url(#s)"/>' + stars +
-              '<circle cx="1500" cy="250" r="150" fill="#fff8d6" opacity="0.12"/>'
-              f'<circle cx="1500" cy="250" r="95" fill="url(#mo)" stroke="{INK}" stroke-width="4"/>'
-              '<circle cx="1468" cy="222" r="19" fill="#e6dca8"/><circle cx="1530" cy="276" '
-              'r="13" fill="#e6dca8"/><circle cx="1522" cy="210" r="8" fill="#e6dca8"/>',
+              '<circle cx="1300" cy="420" r="150" fill="#fff8d6" opacity="0.12"/>'
+              f'<circle cx="1300" cy="420" r="95" fill="url(#mo)" stroke="{INK}" stroke-width="4"/>'
+              '<circle cx="1268" cy="392" r="19" fill="#e6dca8"/><circle cx="1330" cy="446" '
+              'r="13" fill="#e6dca8"/><circle cx="1322" cy="380" r="8" fill="#e6dca8"/>',
               grad("s", "#0b1033", "#2b2f6e") + grad("mo", "#fff8d6", "#f1e3a0"))
     moon = svg(240, 240, "full moon with craters",
                f'<circle cx="120" cy="120" r="100" fill="url(#mo)" stroke="{INK}" '
@@ -160,8 +160,8 @@ def space(rng):
     sky = svg(1920, 1080, "open space: deep violet with stars and a faint nebula",
               '<rect width="1920" height="1080" fill="url(#s)"/><ellipse cx="1300" cy="380" '
               'rx="560" ry="220" fill="url(#nb)"/>' + stars +
-              '<circle cx="380" cy="820" r="150" fill="url(#pe)" opacity="0.9"/>'
-              '<path d="M250 760 Q380 730 510 770" stroke="#7fc6ff" stroke-width="14" '
+              '<circle cx="1640" cy="860" r="150" fill="url(#pe)" opacity="0.9"/>'
+              '<path d="M1510 800 Q1640 770 1770 810" stroke="#7fc6ff" stroke-width="14" '
               'fill="none" opacity="0.5"/>',
               grad("s", "#07051a", "#22124a") + grad("pe", "#4f8fe0", "#27408f") +
               '<radialGradient id="nb"><stop offset="0" stop-color="#9a4fc4" stop-opacity="0.35"/>'
