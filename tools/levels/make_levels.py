@@ -24,6 +24,7 @@ sys.path.insert(0, str(ROOT / "tools" / "content"))
 from format_json import format_text  # noqa: E402
 
 BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sideways
+STAR_X = -6  # just clear of the bird (its radius and a star's add up to 2.2)
 KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
 
 
@@ -78,11 +79,13 @@ def level_scene(name, lv, table):
     for f in lv.get("seeds", []):
         objects.append({"template": "PickupSeeds", "position": [BIRD_X, at(f)]})
 
-    # Two stars come in from the right once passed; the third sits on the bird's column just
-    # above the finish line, so the level is won where the line is drawn.
+    # Two stars wait just right of the bird's column and come to it once it has climbed past
+    # (from further out a fast bird outruns them: they slide faster the higher it is above
+    # them); the third sits on the column just above the finish line, so the level is won where
+    # the line is drawn.
     s1, s2 = lv["stars"]
-    objects.append({"template": "Star", "position": [15, at(s1)]})
-    objects.append({"template": "Star", "position": [17, at(s2)]})
+    objects.append({"template": "Star", "position": [STAR_X, at(s1)]})
+    objects.append({"template": "Star", "position": [STAR_X, at(s2)]})
     objects.append({"template": "Star", "position": [BIRD_X, H + 1.2]})
     objects.append({"template": "FinishLine", "position": [0, H, 2]})
 
