@@ -2,8 +2,8 @@
 """Formats content JSON files the way they are best read and diffed.
 
 Arrays of numbers (positions, colours, curve keys) always stay on one line; an entry of a list
-(a placed object, a component, a child) stays on one line when it fits in ITEM_WIDTH, so a scene
-reads one placed thing a line; any other array or object stays on one line when it fits in WIDTH,
+(a placed object, a component, a child) and a list of plain values (template names) stay on one
+line when they fit in ITEM_WIDTH, so a scene reads one placed thing a line; any other array or object stays on one line when it fits in WIDTH,
 and is otherwise broken one member a line, indented by two. Key order is kept. Running it twice
 changes nothing.
 
@@ -16,7 +16,7 @@ import pathlib
 import sys
 
 WIDTH = 100
-ITEM_WIDTH = 200
+ITEM_WIDTH = 240
 
 
 def number(v):
@@ -40,7 +40,9 @@ def fmt(v, indent, lead, item=False):
         return one
     if is_number_array(v) and all(number(x) for x in v):
         return one
-    if indent + lead + len(one) + 1 <= (ITEM_WIDTH if item and isinstance(v, dict) else WIDTH):
+    scalars = isinstance(v, list) and not any(isinstance(x, (list, dict)) for x in v)
+    wide = (item and isinstance(v, dict)) or scalars
+    if indent + lead + len(one) + 1 <= (ITEM_WIDTH if wide else WIDTH):
         return one
     pad = " " * (indent + 2)
     if isinstance(v, list):
