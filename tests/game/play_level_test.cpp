@@ -149,7 +149,7 @@ TEST_F(PlayLevelRun, AShotsDroppingFallsThroughThePressAreasBelowTheBird) {
 
 TEST_F(PlayLevelRun, HoldingThePressFromGoClimbsToTheThreeStarsAndWinsLevelOne) {
   const Json steps = {Step(1.0, "dump", File("countdown.json")), Step(3.2, "press", kMain),
-                      Step(16, "dump", File("end.json"))};
+                      Step(24, "dump", File("end.json"))};
   ASSERT_TRUE(Play("Level1", steps));
 
   // Before "GO!": the count-down runs, the bird hangs, nothing is spent.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,9 +69,9 @@ TEST_F(WorldLevelRun, AHeldPressInLevelOneScoresOnTheHelicopterAndTheComet) {
   constexpr const char* kMain = "Main Camera/BirdController";
   Json steps = {Step(3.2, "press", kMain), Step(6.6, "dump", File("climb.json"))};
   // Every quarter second of the climb past the helicopter, to catch its pop-ups (1.5 s each).
-  for (int i = 0; i < 16; ++i)
+  for (int i = 0; i < 32; ++i)
     steps.push_back(Step(4 + 0.25 * i, "dump", File("d" + std::to_string(i) + ".json")));
-  steps.push_back(Step(16, "dump", File("end.json")));
+  steps.push_back(Step(24, "dump", File("end.json")));
   for (int seed : {1, 7}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     ASSERT_TRUE(Play("Level1", steps, seed));
@@ -80,21 +81,27 @@ TEST_F(WorldLevelRun, AHeldPressInLevelOneScoresOnTheHelicopterAndTheComet) {
     EXPECT_GT(Count(climb, "Bug(Clone)") + Count(climb, "Butterfly(Clone)") +
                   Count(climb, "Balloon(Clone)"),
               3);
-    // The helicopter's points pop up at the helicopter itself.
+    // The helicopter's points pop up at the helicopter itself; its third hit brings it down
+    // (it is removed a moment after the crash).
     int popUps = 0;
-    for (int i = 0; i < 16; ++i)
-      popUps += Count(Dump("d" + std::to_string(i) + ".json"), "Helicopter/ScorePoints(Clone)");
+    int heliHits = 0;
+    for (int i = 0; i < 32; ++i) {
+      const Json d = Dump("d" + std::to_string(i) + ".json");
+      popUps += Count(d, "Helicopter/ScorePoints(Clone)");
+      if (const Json* heli = ByPath(d, "Helicopter"))
+        heliHits = std::max(heliHits, heli->at("components")["Helicopter"]["shitsCount"].get<int>());
+    }
     EXPECT_GT(popUps, 0);
+    EXPECT_GE(heliHits, 3);
 
     const Json end = Dump("end.json");
     const Json& gc = ByPath(end, "GameController")->at("components")["GameController"];
     EXPECT_EQ(gc["starsCount"], 3);  // still won by the first bird with a held press
-    const Json* heli = ByPath(end, "Helicopter");
-    ASSERT_NE(heli, nullptr);
-    const int heliHits = heli->at("components")["Helicopter"]["shitsCount"];
-    EXPECT_GE(heliHits, 3);
-    // Pickups pay 1 point each; everything above that came from the sky.
-    const int fromPickups = 8 - Count(end, "Pickup");
+    // Berries pay 1 point each and seed bags 2; everything above that came from the sky.
+    const Json start = Dump("d0.json");
+    const int fromPickups = Count(start, "Pickup") - Count(start, "PickupSeeds") -
+                            (Count(end, "Pickup") - Count(end, "PickupSeeds")) +
+                            2 * (Count(start, "PickupSeeds") - Count(end, "PickupSeeds"));
     EXPECT_GE(gc["points"].get<int>() - fromPickups, 5 + 10 + 25);
   }
 }

@@ -109,9 +109,14 @@ def level_scene(name, lv, table):
     # sweep across from the right.
     for item in lv.get("placed", []):
         kind, x, f = item
+        entry = {"template": template_of(where, kind, kinds), "position": [x, at(f)]}
         if kind == "Storm":
-            x = BIRD_X
-        objects.append({"template": template_of(where, kind, kinds), "position": [x, at(f)]})
+            # Each storm drifts at a pace and from a point of its own, so a bird reaching them
+            # at the same moment of every attempt does not always meet them alike.
+            entry["position"][0] = BIRD_X
+            entry["set"] = {"Cloud/Animator.normalizedTime": round(rng.random(), 2),
+                            "Cloud/Animator.speed": round(rng.uniform(0.85, 1.15), 2)}
+        objects.append(entry)
 
     title = lv.get("title", "")
     comment = (f"{name}: {title} ({lv['theme']}, won at {lv['finish_km']} km, height {H}). "
