@@ -3,6 +3,9 @@
 #   bash tools/setup.sh play [skybird flags...]   build and start the game
 #   bash tools/setup.sh test                      build and run every test
 #   bash tools/setup.sh deps                      only install what is missing
+#   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
+#                                                 (after adding text in a new script or new
+#                                                 Chinese, Japanese, Korean or Arabic letters)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +15,13 @@ shift || true
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
+
+# The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the
+# subsetter, so the build and the tests do without them.
+if [ "$mode" = fonts ]; then
+  packages=(python3-fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +36,8 @@ if ((${#missing[@]})); then
 fi
 
 [ "$mode" = deps ] && exit 0
+# The system's Python: the subsetter is a Debian package, not in other interpreters' paths.
+[ "$mode" = fonts ] && exec /usr/bin/python3 tools/fonts/subset.py "$@"
 
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -46,7 +56,7 @@ case "$mode" in
     ctest --output-on-failure -j"$(nproc)"
     ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|deps" >&2
+    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
     exit 2
     ;;
 esac
