@@ -10,6 +10,7 @@ script its kerning. Run it after adding text in a new script or a new CJK or Ara
 
     bash tools/setup.sh fonts                # install what it needs, rewrite the subsets and licence files
     /usr/bin/python3 tools/fonts/subset.py --check    # exit 1 when a subset lacks a character
+    /usr/bin/python3 tools/fonts/subset.py --content DIR   # the fonts of another content folder
 """
 import argparse
 import json
@@ -74,9 +75,9 @@ def strings(node):
             yield from strings(value)
 
 
-def content_characters():
+def content_characters(content):
     chars = set()
-    for path in sorted(CONTENT.rglob("*.json")):
+    for path in sorted(content.rglob("*.json")):
         try:
             doc = json.loads(path.read_text(encoding="utf-8"))
         except (OSError, ValueError) as e:
@@ -87,7 +88,8 @@ def content_characters():
 
 
 def load(f, lazy=False):
-    return TTFont(f["src"], fontNumber=f.get("number", -1), lazy=lazy)
+    # The source's own timestamp is kept, so the same content gives the same bytes.
+    return TTFont(f["src"], fontNumber=f.get("number", -1), lazy=lazy, recalcTimestamp=False)
 
 
 def cmap(path):
@@ -145,13 +147,18 @@ def main():
     logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true", help="only check the shipped subsets")
+    ap.add_argument("--content", type=pathlib.Path, default=CONTENT,
+                    help="content folder whose fonts/ to write (default: the game's); the "
+                         "tests' fonts are written only for the game's")
     args = ap.parse_args()
-    chars = content_characters()
+    content = args.content.resolve()
+    out_dir = content / "fonts"
+    chars = content_characters(content)
     if args.check:
         shipped = set()
         for f in FONTS:
             if "pair" not in f:
-                shipped |= cmap(OUT / f["out"])
+                shipped |= cmap(out_dir / f["out"])
         missing = sorted(chars - shipped)
         if missing:
             print("characters no shipped font has: " + " ".join(f"U+{cp:04X}" for cp in missing))
@@ -162,14 +169,16 @@ def main():
     if lacking:
         print("no font has: " + " ".join(f"U+{cp:04X} {chr(cp)}" for cp in sorted(lacking)),
               file=sys.stderr)
-    write(codepoints, OUT)
-    test_codepoints = plan({ord(c) for c in TEST_TEXT}, main_ranges=False)[0]
-    write(test_codepoints, TEST_OUT)
-    for out, points in ((OUT, codepoints), (TEST_OUT, test_codepoints)):
+    write(codepoints, out_dir)
+    written = [(out_dir, codepoints)]
+    if content == CONTENT.resolve():
+        test_codepoints = plan({ord(c) for c in TEST_TEXT}, main_ranges=False)[0]
+        write(test_codepoints, TEST_OUT)
+        written.append((TEST_OUT, test_codepoints))
+    for out, points in written:
         for f in FONTS:
             size = (out / f["out"]).stat().st_size
-            print(f"{(out / f['out']).relative_to(ROOT)}: {len(points[f['out']])} characters, "
-                  f"{size} bytes")
+            print(f"{out / f['out']}: {len(points[f['out']])} characters, {size} bytes")
     return 0
 
 
