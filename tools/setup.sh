@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | deps) ;;
+  play | test | deps | fonts) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|deps" >&2
+    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
     exit 2
     ;;
 esac
@@ -64,9 +64,5 @@ case "$mode" in
     fi
     echo "No display: running headless for 5 seconds; the picture is in $build/skybird.png"
     exec "$build/skybird" --headless --seconds 5 --screenshot "$build/skybird.png" "$@"
-    ;;
-  *)
-    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
-    exit 2
     ;;
 esac
