@@ -333,6 +333,14 @@ bool FontLibrary::Lay(const std::string& utf8, int size, bool bold, int wrapWidt
     lineWidth += w;
     word.clear();
   };
+  TTF_Font* main = FontFor('A', bold, size);
+  if (!main) return false;
+  out.skip = TTF_FontLineSkip(main);
+  out.ascent = TTF_FontAscent(main);
+  // Letters of the fallback fonts may reach higher or lower than the main font's lines (Arabic
+  // marks, tall CJK): the picture grows to hold their ink. Their fonts' own ascents are far
+  // larger than any letter here, and counting those would shrink such text for nothing.
+  int high = out.ascent, low = -TTF_FontDescent(main);
   bool wordIsSpace = false;
   for (const Glyph& g : glyphs) {
     if (g.cp == '\n') {
@@ -347,24 +355,20 @@ bool FontLibrary::Lay(const std::string& utf8, int size, bool bold, int wrapWidt
     wordIsSpace = space;
     TTF_Font* font = FontFor(g.cp, bold, size);
     if (!font) return false;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (font != main && !space &&
+        TTF_GlyphMetrics32(font, g.cp, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+      high = std::max(high, maxY);
+      low = std::max(low, -minY);
+    }
     Append(word, {font, utf8.substr(g.begin, g.end - g.begin), g.level, ScriptOf(g.cp)});
     if (BreaksAnywhere(g.cp)) flushWord();
   }
   flushWord();
 
-  TTF_Font* main = FontFor('A', bold, size);
-  if (!main) return false;
-  out.skip = TTF_FontLineSkip(main);
-  out.ascent = TTF_FontAscent(main);
-  // Fallback fonts may reach higher or lower than the main one: the picture grows to hold them.
-  int high = out.ascent, low = -TTF_FontDescent(main);
   out.widths.clear();
   out.width = 1;
   for (Line& l : lines) {
-    for (const Run& r : l) {
-      high = std::max(high, TTF_FontAscent(r.font));
-      low = std::max(low, -TTF_FontDescent(r.font));
-    }
     ToDisplayOrder(l);
     out.widths.push_back(LineWidth(l));
     out.width = std::max(out.width, out.widths.back());

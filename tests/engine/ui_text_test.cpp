@@ -100,6 +100,12 @@ TEST_F(FontTest, ArabicLettersJoinAndLinesReadRightToLeft) {
   const int alone = fonts.Measure("ب", 32, false, 0).w;
   EXPECT_LT(fonts.Measure("ببب", 32, false, 0).w, 3 * alone * 0.8);
 
+  // Arabic and CJK lines stand about as tall as Latin ones (their fonts' line heights are far
+  // larger than their letters), so best fit does not shrink them for nothing.
+  const int latin = fonts.Measure("Hello", 32, false, 0).h;
+  EXPECT_LE(fonts.Measure("مرحبا بالعالم", 32, false, 0).h, latin * 5 / 4);
+  EXPECT_LE(fonts.Measure("天空の鳥 한국어", 32, false, 0).h, latin * 5 / 4);
+
   // A line that starts in Arabic reads from the right: its first word stands at the right
   // edge, and a number after it at the left edge, its digits still left to right.
   EXPECT_TRUE(AtEdge(Draw("مرحبا بالعالم"), Draw("مرحبا"), /*left=*/false));
