@@ -5,15 +5,18 @@
 #                                                 AddressSanitizer and UndefinedBehaviorSanitizer
 #                                                 (build-asan/; tools/sanitize.sh asan)
 #   bash tools/setup.sh deps                      only install what is missing
+#   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
+#                                                 (after adding text in a new script or new
+#                                                 Chinese, Japanese, Korean or Arabic letters)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | deps) ;;
+  play | test | deps | fonts) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|deps" >&2
+    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
     exit 2
     ;;
 esac
@@ -21,8 +24,13 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
+
+# The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the
+# subsetter, so the build and the tests do without them.
+if [ "$mode" = fonts ]; then
+  packages=(python3-fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +45,8 @@ if ((${#missing[@]})); then
 fi
 
 [ "$mode" = deps ] && exit 0
+# The system's Python: the subsetter is a Debian package, not in other interpreters' paths.
+[ "$mode" = fonts ] && exec /usr/bin/python3 tools/fonts/subset.py "$@"
 
 # The tests run in one build only, the instrumented one: a memory or undefined-behaviour fault
 # fails the suite the first time it happens, and a second, plain build of every test would only

@@ -168,6 +168,10 @@ void GameController::OnAppBackground(bool paused) {
     data->scoresRecord = points;
     data->SaveRecord();
   }
+  // A phone's system stops a game in the background; a desktop's lets it run on, and the bird
+  // would fall unseen behind another window. So the level pauses as the player would, with the
+  // pause window open to come back to. A paused or ended attempt keeps the window it shows.
+  if (!isGamePaused && !isGameOvered) PauseGame();
 }
 
 // --- Counters --------------------------------------------------------------------------------

@@ -471,6 +471,11 @@ const Row kFlagRows[] = {
      "in/a_file",
      {}},
     {"UnknownFlag", nullptr, "--fly " + kRun, 2, "--fly", "", AllBut({})},
+    {"LanguageNotACode", nullptr, "--lang German " + kRun, 2,
+     "--lang must be a language code with an optional script or region, such as de, pt-BR or "
+     "zh-Hant, not 'German'",
+     "", AllBut({})},
+    {"LanguageEmpty", nullptr, "--lang '' " + kRun, 2, "--lang needs a value", "", AllBut({})},
     // Outputs that fail at the end of a run fail the run.
     {"DumpOnAFullDisk", nullptr, "--dump /dev/full " + kRun, 1, "cannot write dump '/dev/full'", "",
      AllBut({})},
