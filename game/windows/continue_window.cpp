@@ -44,7 +44,6 @@ std::string ContinueWindow::PriceText(int price) const {
   return text.replace(at, 2, number);
 }
 
-
 void ContinueWindow::Describe(eng::TypeBuilder<ContinueWindow>& t) {
   t.field("timerBarImage", &ContinueWindow::timerBarImage);
   t.field("continueForMoney", &ContinueWindow::continueForMoney);
