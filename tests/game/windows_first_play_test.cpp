@@ -207,5 +207,20 @@ TEST_F(FirstPlayWindowsTest, NoResultButtonSitsWhereTheContinueOffersButtonsWere
   }
 }
 
+TEST_F(FirstPlayWindowsTest, ATapMeantForTheBirdBuysNoContinue) {
+  StartLevel("Level1", 12);
+  data->coins = 5000;
+  gc->GameOver(false);
+  ASSERT_TRUE(offer->object().activeInHierarchy());
+  // The player is still tapping when the bird is lost: the offer's buttons wait a moment.
+  Click("GameplayUI/ContinueWindow/Panel/Buttons/ForMoney");
+  EXPECT_EQ(data->coins, 5000);
+  EXPECT_TRUE(offer->object().activeInHierarchy());
+  Run(0.4);
+  Click("GameplayUI/ContinueWindow/Panel/Buttons/ForMoney");
+  EXPECT_EQ(data->coins, 5000 - 600);
+  EXPECT_FALSE(offer->object().activeInHierarchy()) << "continued";
+}
+
 }  // namespace
 }  // namespace windows_test
