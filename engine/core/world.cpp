@@ -447,10 +447,6 @@ bool World::LoadSceneNow(const std::string& name) {
   return true;
 }
 
-bool World::HasScene(const std::string& name) const {
-  return sceneLoader_.has && sceneLoader_.has(name);
-}
-
 void World::DoSceneLoad(const std::string& name) {
   if (!sceneLoader_.has || !sceneLoader_.has(name)) {
     // The current scene stays: loading nothing would leave the player on an empty screen.

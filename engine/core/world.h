@@ -103,8 +103,6 @@ class World {
   void LoadScene(const std::string& name);
   /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.
   bool LoadSceneNow(const std::string& name);
-  /// True when a scene of that name can be loaded (the scene loader knows it).
-  bool HasScene(const std::string& name) const;
   const std::string& activeSceneName() const { return activeScene_; }
   const std::string& pendingSceneLoad() const { return pendingScene_; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "game/menu/localize_now.h"
 #include "game/play/game_controller.h"
 #include "game/profile/data.h"
 
@@ -22,6 +23,8 @@ constexpr float kPopSeconds = 0.25f;
 }  // namespace
 
 void CountDownView::Awake() {
+  // "GO!" and the hint appear in the middle of a frame, before their labels start.
+  LocalizeNow(object());
   SetActive(number, false);
   SetActive(go, false);
   SetActive(waitLine, false);

@@ -2,11 +2,17 @@
 #include "game/play/pause_settings.h"
 
 #include "engine/core/log.h"
+#include "game/menu/localize_now.h"
 #include "game/play/game_controller.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
 
 namespace skybird {
+
+void PauseSettings::OnEnable() {
+  LocalizeNow(object());
+  UpdateValues();
+}
 
 void PauseSettings::UpdateValues() {
   const Data* data = Data::Instance();

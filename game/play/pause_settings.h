@@ -24,7 +24,8 @@ class PauseSettings : public eng::Component {
   /// Bound to the music switch: stores the player's choice; the music pauses or carries on.
   void OnMusic(bool isOn);
 
-  void OnEnable() override { UpdateValues(); }
+  /// The window opens: its words in the device's language at once, the switches as stored.
+  void OnEnable() override;
 
   static void Describe(eng::TypeBuilder<PauseSettings>& t);
 };

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/device/system_language.h"
 #include "game/menu/localization.h"
+#include "game/menu/localize_now.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
@@ -67,6 +68,8 @@ void ContinueWindow::Awake() {
 }
 
 void ContinueWindow::Init() {
+  // Opened mid-frame at the end of an attempt: its words must be right in this frame.
+  LocalizeNow(object());
   // A second Init must not leave an older countdown running beside the new one.
   if (wait) StopRoutine(wait);
   wait = StartRoutine(Countdown());

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/menu/localize_now.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
@@ -73,6 +74,8 @@ void LevelWindow::OnEnable() {
   if (!gc)
     eng::Log::Warning("LevelWindow: no GameController in the scene; showing an empty result");
 
+  // Opened by a contact or a routine, mid-frame: its words must be right in this frame.
+  LocalizeNow(object());
   for (const auto& star : stars) SetActive(star, false);
 
   const int s = AttemptStars();

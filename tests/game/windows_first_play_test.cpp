@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/system_language.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_layout.h"
 #include "tests/game/windows_test_env.h"
@@ -220,6 +221,26 @@ TEST_F(FirstPlayWindowsTest, ATapMeantForTheBirdBuysNoContinue) {
   Click("GameplayUI/ContinueWindow/Panel/Buttons/ForMoney");
   EXPECT_EQ(data->coins, 5000 - 600);
   EXPECT_FALSE(offer->object().activeInHierarchy()) << "continued";
+}
+
+TEST_F(FirstPlayWindowsTest, AWindowOpenedMidFrameIsInThePlayersLanguageAtOnce) {
+  eng::SystemLanguage::SetOverride("de_DE.UTF-8");
+  StartLevel("Level1", 12);
+  data->coins = 5000;
+  gc->GameOver(false);  // as a contact would, between two frames' start hooks
+  EXPECT_EQ(TextOf(world.FindByPath("GameplayUI/ContinueWindow/Panel/Title/Label")
+                       ->GetComponent<eng::Text>()),
+            "WEITER?");
+  EXPECT_EQ(TextOf(offer->priceTxt), "für 600");
+  offer->Loose();
+  EXPECT_EQ(
+      TextOf(
+          world.FindByPath("GameplayUI/FinalWindow/Panel/End/Ground")->GetComponent<eng::Text>()),
+      "Du bist auf den Boden gefallen.");
+  EXPECT_EQ(TextOf(world.FindByPath("GameplayUI/FinalWindow/Panel/Heights/Best/Caption")
+                       ->GetComponent<eng::Text>()),
+            "REKORD");
+  eng::SystemLanguage::ClearOverride();
 }
 
 }  // namespace
