@@ -21,6 +21,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
+#include "game/menu/localization.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
@@ -319,6 +320,30 @@ TEST_F(ShippedLevel, PopUpsDrawUnderTheHud) {
   ASSERT_TRUE(seenHud);
   EXPECT_EQ(before, (std::vector<std::string>{"ScorePoints", "ShotPoints"}));
   EXPECT_TRUE(after.empty());
+}
+
+TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsSpeaksEveryLanguage) {
+  Open();
+  std::vector<skybird::Localization*> labels;
+  ui->object().GetComponentsInChildren(labels, true);
+  ASSERT_GE(labels.size(), 24u) << "count-down, hint, pause, continue, free shots and result";
+  int fields = 0, sameAsEnglish = 0;
+  for (const skybird::Localization* l : labels) {
+    SCOPED_TRACE(l->object().path());
+    ASSERT_FALSE(l->ENG.empty());
+    for (const std::string* field :
+         {&l->UA, &l->RU, &l->ESP, &l->POR, &l->ARA, &l->GER, &l->JPN, &l->CHN, &l->FR, &l->NOR,
+          &l->TUR, &l->IND, &l->PL, &l->ITA, &l->CHE, &l->SLO, &l->SLK, &l->KOR}) {
+      EXPECT_FALSE(field->empty());
+      ++fields;
+      sameAsEnglish += *field == l->ENG;
+    }
+    // CJK, Arabic, Cyrillic and the two price layouts never read as the English words.
+    for (const std::string* field : {&l->UA, &l->RU, &l->ARA, &l->JPN, &l->CHN, &l->KOR})
+      EXPECT_NE(*field, l->ENG);
+  }
+  // A few words are the same in some languages ("MENU"); a copied English column is not.
+  EXPECT_LT(sameAsEnglish * 20, fields);
 }
 
 }  // namespace
