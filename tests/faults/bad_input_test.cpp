@@ -445,6 +445,10 @@ const Row kProfileRows[] = {
      R"("Sound" (7) is not 0 or 1)", "Sound.corrupt", AllBut({"Sound"})},
     {"NegativeEntries", [](BadInput& t) { return t.Import("Entries", -4); }, kRun, 0,
      R"("Entries" (-4) is not a count of 0 or more)", "Entries.corrupt", AllBut({})},
+    // Read when a level starts: the count of attempts that decides on the first attempts' hint.
+    {"NegativeAttempts", [](BadInput& t) { return t.Import("Attempts", -4); },
+     "--scene Level1 --frames 30 --data-dir {data}", 0,
+     R"("Attempts" (-4) is not a count of 0 or more)", "Attempts.corrupt", AllBut({"Attempts"})},
 };
 INSTANTIATE_TEST_SUITE_P(Profile, BadInput, ::testing::ValuesIn(kProfileRows), RowName);
 
