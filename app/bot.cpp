@@ -36,8 +36,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/key_binding.h"
@@ -160,16 +162,16 @@ void Bot::EndAttempt(eng::World& world) {
   }
 }
 
-void Bot::Learn(double now, float vy) {
+void Bot::Learn(double now, float vy, float& accel) {
   flight_.emplace_back(now, vy);
   while (flight_.size() > 2 && flight_.front().first < now - 0.4) flight_.pop_front();
   const double span = flight_.back().first - flight_.front().first;
   if (span < 0.15) return;
   const float a = static_cast<float>((flight_.back().second - flight_.front().second) / span);
-  coastAccel_ += 0.2f * (a - coastAccel_);
-  // A coasting bird always sinks in the end; a reading that says otherwise was a boost's
-  // jump caught at the window's edge.
-  coastAccel_ = std::min(coastAccel_, -1.0f);
+  accel += 0.2f * (a - accel);
+  // A coasting bird always sinks in the end (the boost only slows that down); a reading that
+  // says otherwise was a boost's jump caught at the window's edge.
+  accel = std::min(accel, -0.5f);
 }
 
 void Bot::Look(eng::World& world, eng::Object& bird) {
@@ -203,7 +205,8 @@ void Bot::Look(eng::World& world, eng::Object& bird) {
     it = now - it->second.seenAt > 1.0 ? seen_.erase(it) : std::next(it);
 }
 
-float Bot::PlanCost(float wait, float y, float vy, int ammo) const {
+float Bot::PlanCost(float wait, bool boost, float y, float vy, int ammo) const {
+  const float accel = boost ? boostAccel_ : coastAccel_;
   const int steps = static_cast<int>(kHorizon / kStep);
   std::vector<float> ys(static_cast<std::size_t>(steps));
   bool first = false;
@@ -227,10 +230,11 @@ float Bot::PlanCost(float wait, float y, float vy, int ammo) const {
       belowFloor = true;
       cost += kFloorCost * (2 - t / kHorizon);
     }
-    y += vy * kStep + 0.5f * coastAccel_ * kStep * kStep;
-    vy += coastAccel_ * kStep;
+    y += vy * kStep + 0.5f * accel * kStep * kStep;
+    vy += accel * kStep;
   }
   for (const auto& [key, s] : seen_) {
+    if (s.seenAt < now_) continue;  // not in sight this frame
     const float reachX = birdHalf_.x + s.half.x + kMargin;
     const float reachY = birdHalf_.y + s.half.y + kMargin;
     for (int i = 0; i < steps; ++i) {
@@ -248,6 +252,7 @@ float Bot::PlanCost(float wait, float y, float vy, int ammo) const {
 
 void Bot::Play(eng::World& world, eng::Object& bird) {
   const double now = world.time().time;
+  now_ = now;
   if (!playing_) {
     playing_ = true;
     // The boost area's key, as the controls show it; without one the bot plays with taps only.
@@ -261,11 +266,6 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
     if (main) hands_.Release(*main);
     tappedLastFrame_ = false;
   }
-  if (!boostHeld_ && !boostKey_.empty()) {
-    hands_.Key(boostKey_, true);
-    boostHeld_ = true;
-  }
-
   const eng::Vec3 p = bird.transform().position();
   birdPos_ = {p.x, p.y};
   if (auto* c = bird.GetComponentInChildren<eng::Collider>(false)) {
@@ -287,29 +287,53 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
   } else {
     if (kickSample_ > 0) kickSpeed_ += 0.5f * (kickSample_ - kickSpeed_);
     kickSample_ = 0;
-    Learn(now, vy);
+    Learn(now, vy, boostHeld_ ? boostAccel_ : coastAccel_);
   }
 
   Look(world, bird);
   const int ammo = AmmunitionShown(world);
-  if (ammo == 0 || !main) return;
+  if (!main) return;
 
-  const float topIn = vy > 0 ? vy / -coastAccel_ : 0.0f;
-  std::vector<float> waits;
-  for (float extra = 0; extra <= kMaxExtraWait + 1e-4f; extra += kWaitStep)
-    waits.push_back(topIn + extra);
-  for (float w = topIn - kWaitStep; w > 0; w -= kWaitStep) waits.push_back(w);
-  if (topIn > 0) waits.push_back(0);
-
+  // Choices in order of preference: with the boost (the free climb) before without, and for
+  // each the first tap at the top of the rise, then later, then earlier.
   float best = 0, bestCost = 1e30f;
-  for (float w : waits) {
-    const float cost = PlanCost(w, birdPos_.y, vy, ammo);
-    if (cost < bestCost - 0.01f) {
-      bestCost = cost;
-      best = w;
+  bool bestBoost = true;
+  const bool canBoost = !boostKey_.empty();
+  for (const bool boost : {true, false}) {
+    if (boost && !canBoost) continue;
+    const float accel = boost ? boostAccel_ : coastAccel_;
+    const float topIn = vy > 0 ? vy / -accel : 0.0f;
+    std::vector<float> waits;
+    for (float extra = 0; extra <= kMaxExtraWait + 1e-4f; extra += kWaitStep)
+      waits.push_back(topIn + extra);
+    for (float w = topIn - kWaitStep; w > 0; w -= kWaitStep) waits.push_back(w);
+    if (topIn > 0) waits.push_back(0);
+    for (float w : waits) {
+      const float cost = PlanCost(w, boost, birdPos_.y, vy, ammo);
+      if (cost < bestCost - 0.01f) {
+        bestCost = cost;
+        best = w;
+        bestBoost = boost;
+      }
     }
   }
-  if (best <= world.time().deltaTime * 0.5f + 1e-3f) {
+  if (canBoost && bestBoost != boostHeld_) {
+    hands_.Key(boostKey_, bestBoost);
+    boostHeld_ = bestBoost;
+    flight_.clear();
+  }
+  if (std::getenv("SKYBIRD_BOT_TRACE")) {
+    std::string line = "bot t=" + std::to_string(now) + " y=" + std::to_string(birdPos_.y) +
+                       " vy=" + std::to_string(vy) + " a=" + std::to_string(coastAccel_) +
+                       " kick=" + std::to_string(kickSpeed_) + " ammo=" + std::to_string(ammo) +
+                       " boost=" + std::to_string(bestBoost) + " ab=" + std::to_string(boostAccel_) + " wait=" + std::to_string(best) + " cost=" + std::to_string(bestCost);
+    for (const auto& [k, h] : seen_)
+      if (std::abs(h.centre.y - birdPos_.y) < 8)
+        line += " [" + std::to_string(h.centre.x) + "," + std::to_string(h.centre.y) + " v" +
+                std::to_string(h.velocity.x) + " c" + std::to_string(h.cost) + "]";
+    eng::Log::Info(line);
+  }
+  if (ammo != 0 && best <= world.time().deltaTime * 0.5f + 1e-3f) {
     hands_.Press(*main);
     tappedLastFrame_ = true;
     lastTap_ = now;

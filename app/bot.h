@@ -63,8 +63,8 @@ class Bot {
 
   void Play(eng::World& world, eng::Object& bird);
   void Look(eng::World& world, eng::Object& bird);
-  void Learn(double now, float vy);
-  float PlanCost(float wait, float y, float vy, int ammo) const;
+  void Learn(double now, float vy, float& accel);
+  float PlanCost(float wait, bool boost, float y, float vy, int ammo) const;
   void EndAttempt(eng::World& world);
 
   BotHands& hands_;
@@ -82,9 +82,11 @@ class Bot {
   // The bird, as seen.
   eng::Vec2 birdPos_{0, 0};
   eng::Vec2 birdHalf_{0.5f, 0.5f};
-  /// Learnt from the bird's flight: its acceleration while coasting (with the boost held) and
-  /// its climb speed just after a tap.
-  float coastAccel_ = -12;
+  /// Learnt from the bird's flight: its acceleration while coasting, with the boost held and
+  /// without, and its climb speed just after a tap.
+  float boostAccel_ = -4;
+  float coastAccel_ = -14;
+  double now_ = 0;
   float kickSpeed_ = 12;
   bool tappedLastFrame_ = false;
   double lastTap_ = -1e9;
