@@ -15,6 +15,7 @@
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/preview.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
@@ -205,6 +206,8 @@ class SetupHands : public BotHands {
 /// Longest run of a bot without --frames or --seconds, in seconds of run time: a level whose
 /// attempt never ends (a bird held up for ever) still ends the run.
 constexpr double kBotRunCap = 3600;
+/// Longest wait of a preview for its scene to open, in seconds of run time.
+constexpr double kPreviewWait = 60;
 
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
@@ -277,7 +280,7 @@ int RunFromCommandLine(int argc, char** argv) {
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
 
-  bool headless = o.headless;
+  bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
   if (!headless && !setup.OpenWindow()) {
     eng::Log::Warning("no display could be opened; running headless");
@@ -317,6 +320,10 @@ int RunFromCommandLine(int argc, char** argv) {
     Options length = o;
     if (!o.frames && !o.seconds && bot) length.seconds = kBotRunCap;
     if (!o.frames && !o.seconds && !script && !bot) length.frames = 1;
+    // A preview waits for its scene, lets its objects start, and draws it.
+    const bool previewing = !o.preview.empty();
+    long long sceneFrames = 0;
+    if (previewing && !o.frames && !o.seconds) length.seconds = kPreviewWait;
     const bool byLength = length.frames || length.seconds;
     bool warnedSlowService = false;
     while (true) {
@@ -325,6 +332,7 @@ int RunFromCommandLine(int argc, char** argv) {
         bot->Step(world);
         if (bot->finished()) break;
       }
+      if (previewing && world.activeSceneName() == scene && ++sceneFrames > 2) break;
       if (byLength ? host.LengthReached(length) : script->finished()) break;
       if (eng::Device::QuitRequested()) break;
       // A service answer lands in the frame after its request however fast frames run here.
@@ -364,6 +372,11 @@ int RunFromCommandLine(int argc, char** argv) {
   if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
   if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
   if (bot && !o.botReport.empty()) written = referee.Write(*bot, world, o.botReport) && written;
+  if (!o.preview.empty()) {
+    if (world.activeSceneName() != scene)
+      eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
+    written = world.activeSceneName() == scene && WriteLevelPreview(world, o.preview) && written;
+  }
   int code = 0;
   if (!written) {
     std::cerr << "skybird: the run's dump or screenshot could not be written\n";
