@@ -326,7 +326,9 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
     std::string line = "bot t=" + std::to_string(now) + " y=" + std::to_string(birdPos_.y) +
                        " vy=" + std::to_string(vy) + " a=" + std::to_string(coastAccel_) +
                        " kick=" + std::to_string(kickSpeed_) + " ammo=" + std::to_string(ammo) +
-                       " boost=" + std::to_string(bestBoost) + " ab=" + std::to_string(boostAccel_) + " wait=" + std::to_string(best) + " cost=" + std::to_string(bestCost);
+                       " boost=" + std::to_string(bestBoost) +
+                       " ab=" + std::to_string(boostAccel_) + " wait=" + std::to_string(best) +
+                       " cost=" + std::to_string(bestCost);
     for (const auto& [k, h] : seen_)
       if (std::abs(h.centre.y - birdPos_.y) < 8)
         line += " [" + std::to_string(h.centre.x) + "," + std::to_string(h.centre.y) + " v" +

@@ -90,7 +90,7 @@ class Bot {
   float kickSpeed_ = 12;
   bool tappedLastFrame_ = false;
   double lastTap_ = -1e9;
-  float kickSample_ = 0;  // highest climb speed seen since the last tap
+  float kickSample_ = 0;                         // highest climb speed seen since the last tap
   std::deque<std::pair<double, float>> flight_;  // (game time, vertical speed) since the last tap
 
   std::unordered_map<std::uint64_t, Seen> seen_;

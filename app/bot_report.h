@@ -1,9 +1,8 @@
 // The summary of a bot's attempt, written by --bot-report.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace eng {
 class World;

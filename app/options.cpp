@@ -61,9 +61,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                          const std::string& dt, const std::string& frames,
                          const std::string& seconds) {
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
-  for (const char* flag :
-       {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
-        "--log", "--prefs-import", "--bot-report", "--preview", "--seed", "--dt", "--frames", "--seconds"})
+  for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
+                           "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
+                           "--seed", "--dt", "--frames", "--seconds"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 

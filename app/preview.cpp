@@ -113,8 +113,8 @@ bool WriteLevelPreview(eng::World& world, const std::string& path) {
   const eng::Vec2 view = tiles->outputSize();
   const int width = static_cast<int>(std::lround(2 * kHalfWidth * ppu));
   const int pictureHeight = static_cast<int>(std::ceil(height * ppu));
-  Surface picture(SDL_CreateRGBSurfaceWithFormat(0, width, pictureHeight, 32,
-                                                 SDL_PIXELFORMAT_ARGB8888));
+  Surface picture(
+      SDL_CreateRGBSurfaceWithFormat(0, width, pictureHeight, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!picture) {
     eng::Log::Error(std::string("preview: no picture of that size: ") + SDL_GetError());
     return false;
@@ -164,14 +164,17 @@ bool WriteLevelPreview(eng::World& world, const std::string& path) {
     for (const auto& [o, box] : outlines) {
       const SDL_Color c = Mark(*o);
       SDL_SetRenderDrawColor(pen.get(), c.r, c.g, c.b, 230);
-      const SDL_Rect r{scale.X(box.first.x, centreX), scale.Y(box.second.y),
-                       std::max(1, static_cast<int>(std::lround((box.second.x - box.first.x) * ppu))),
-                       std::max(1, static_cast<int>(std::lround((box.second.y - box.first.y) * ppu)))};
+      const SDL_Rect r{
+          scale.X(box.first.x, centreX), scale.Y(box.second.y),
+          std::max(1, static_cast<int>(std::lround((box.second.x - box.first.x) * ppu))),
+          std::max(1, static_cast<int>(std::lround((box.second.y - box.first.y) * ppu)))};
       SDL_RenderDrawRect(pen.get(), &r);
     }
     // Spawner bands: a strip each along the right edge and faint lines across at its ends.
-    static constexpr SDL_Color kBand[] = {{80, 160, 255, 255}, {255, 90, 200, 255},
-                                          {120, 255, 200, 255}, {255, 200, 80, 255},
+    static constexpr SDL_Color kBand[] = {{80, 160, 255, 255},
+                                          {255, 90, 200, 255},
+                                          {120, 255, 200, 255},
+                                          {255, 200, 80, 255},
                                           {190, 120, 255, 255}};
     for (std::size_t i = 0; i < spawners.size(); ++i) {
       const SDL_Color c = kBand[i % std::size(kBand)];
