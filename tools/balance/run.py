@@ -38,6 +38,7 @@ UNUPGRADED_WIN_CAP = 0.9
 MAX_RISE = 0.10
 # The whole table (31 levels and Beach, 3 birds, 3 upgrade levels, 10 seeds) within this.
 FULL_TABLE_SECONDS = 600
+CAMPAIGN_LEVELS = 31
 
 
 def max_level(start, step, top):
@@ -102,11 +103,22 @@ def make_profile(binary, content, catalogue, bird, upgrade, folder):
         check=True, stdout=subprocess.DEVNULL)
 
 
+def warm_cache(binary, content, work):
+    """A folder of rendered sounds every run shares: a fresh profile renders them all at start,
+    which was half of a short attempt's time."""
+    folder = work / "warm"
+    subprocess.run([str(binary), "--headless", "--content", str(content), "--data-dir", str(folder),
+                    "--frames", "1", "--log", str(work / "warm.log")], check=True, stdout=subprocess.DEVNULL)
+    return folder / "cache"
+
+
 def play(job):
-    binary, content, profile, work, scene, seed, run_seconds = job
+    binary, content, profile, cache, work, scene, seed, run_seconds = job
     folder = Path(tempfile.mkdtemp(dir=work))
     data = folder / "data"
-    shutil.copytree(profile, data)
+    shutil.copytree(profile, data, ignore=shutil.ignore_patterns("cache"))
+    if cache.is_dir():
+        os.symlink(cache, data / "cache")
     report = folder / "report.json"
     cmd = [str(binary), "--headless", "--bot", "--content", str(content), "--scene", scene,
            "--seed", str(seed), "--data-dir", str(data), "--bot-report", str(report),
@@ -135,7 +147,7 @@ def summarize(results):
     }
 
 
-def check_goals(table, scenes, birds, upgrades, full, wall):
+def check_goals(table, scenes, birds, upgrades, full, wall, projected):
     """[(goal, passed, detail)] for the goals the table must show."""
     checks = []
     first, third = 0, min(2, birds - 1)
@@ -164,13 +176,19 @@ def check_goals(table, scenes, birds, upgrades, full, wall):
                 rises.append(f"{a} {ra:.0%} -> {b} {rb:.0%}")
         checks.append((f"bird 1 at upgrade level 2: the win rate rises by at most {MAX_RISE:.0%} "
                        "from a level to the next", not rises, "; ".join(rises) if rises else "no rise too steep"))
-    checks.append((f"the whole table in under {FULL_TABLE_SECONDS // 60} minutes",
-                   full and wall < FULL_TABLE_SECONDS,
-                   f"{wall:.0f} s" + ("" if full else " (not the whole table: levels, birds, upgrades or seeds left out)")))
+    if full:
+        detail = f"{wall:.0f} s"
+    else:
+        detail = (f"not the whole table ({len(scenes)} of {CAMPAIGN_LEVELS + 1} scenes, or birds, upgrade "
+                  f"levels or seeds left out): {wall:.0f} s, about {projected:.0f} s projected for the whole "
+                  "table at this rate")
+    checks.append((f"the whole table (Level1 to Level{CAMPAIGN_LEVELS} and Beach, every bird, upgrade levels "
+                   f"0, 2, max, 10 seeds) in under {FULL_TABLE_SECONDS // 60} minutes",
+                   full and wall < FULL_TABLE_SECONDS, detail))
     return checks
 
 
-def write_markdown(path, table, scenes, birds, names, upgrades, seeds, wall, sim, jobs, checks, command):
+def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall, sim, jobs, checks, command):
     lines = ["# Balance", "",
              "Written by `tools/balance/run.py`; do not edit by hand. The bot (`skybird --bot`, its policy in "
              "`app/bot.cpp`) plays each level with each bird at each upgrade level, once per seed. "
@@ -178,17 +196,19 @@ def write_markdown(path, table, scenes, birds, names, upgrades, seeds, wall, sim
              "length is game seconds from the end of the count-down to its end; coins are those the "
              "attempt paid into the profile.", "",
              f"Command: `{command}`", "",
-             f"Runs: {sum(t['runs'] for t in table.values())} ({len(scenes)} scenes x {birds} birds x "
+             f"Runs: {sum(t['runs'] for t in table.values())} ({len(scenes)} scenes x {len(bird_list)} birds x "
              f"{len(upgrades)} upgrade levels x {seeds} seeds) on {jobs} parallel jobs; wall time "
              f"{wall:.1f} s; {sim:.0f} simulated game seconds, {sim / wall:.0f} per wall second.", "",
              "## Goals", ""]
+    if not checks:
+        lines.append("- not checked: the goals need birds 1 and 3 in the run")
     for goal, ok, detail in checks:
         lines.append(f"- **{'PASS' if ok else 'FAIL'}** {goal}: {detail}")
     lines += ["", "## Table", "",
               "| level | finish | bird | upgrades | win rate | mean height | best height | mean length (s) | mean coins |",
               "|---|---|---|---|---|---|---|---|---|"]
     for s in scenes:
-        for b in range(birds):
+        for b in bird_list:
             for u in upgrades:
                 t = table[(s, b, u)]
                 finish = f"{t['finish']:.0f}" if t["finish"] is not None else "-"
@@ -235,6 +255,7 @@ def main():
     begin = time.monotonic()
     work = Path(tempfile.mkdtemp(prefix="skybird-balance-"))
     try:
+        cache = warm_cache(args.binary, args.content, work)
         profiles = {}
         for b in bird_list:
             for u in upgrades:
@@ -244,7 +265,7 @@ def main():
                 for seed in range(1, args.seeds + 1)]
         results = {}
         with futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            running = {pool.submit(play, (args.binary, args.content, profiles[(b, u)], work, s, seed,
+            running = {pool.submit(play, (args.binary, args.content, profiles[(b, u)], cache, work, s, seed,
                                           args.run_seconds)): (s, b, u, seed)
                        for s, b, u, seed in jobs}
             done = 0
@@ -264,19 +285,17 @@ def main():
             for u in upgrades:
                 table[(s, b, u)] = summarize([results[(s, b, u, n)] for n in range(1, args.seeds + 1)])
     sim = sum(r["gameSeconds"] for r in results.values())
-    full = (scenes == all_scenes and len(bird_list) == birds and args.seeds >= 10
+    campaign = [f"Level{n}" for n in range(1, CAMPAIGN_LEVELS + 1)] + ["Beach"]
+    full = (set(campaign) <= set(scenes) and len(bird_list) == birds and args.seeds >= 10
             and {"0", "2", "max"} <= set(upgrades))
-    # Goals read birds by their catalogue number; a run without them checks what it has.
-    shown = {(s, b, u): t for (s, b, u), t in table.items()}
+    # Projected by runs, for a table that does not hold the whole campaign yet.
+    projected = wall * (len(campaign) * birds * 3 * 10) / len(jobs)
     checks = []
     if 0 in bird_list and min(2, birds - 1) in bird_list:
-        checks = check_goals(shown, scenes, birds, upgrades, full, wall)
-    command = "python3 tools/balance/run.py " + " ".join(sys.argv[1:])
-    write_sub = {(s, b, u): t for (s, b, u), t in table.items()}
-    remap_names = [names[b] for b in bird_list]
-    remapped = {(s, i, u): write_sub[(s, b, u)] for s in scenes for i, b in enumerate(bird_list) for u in upgrades}
-    write_markdown(args.out, remapped, scenes, len(bird_list), remap_names, upgrades, args.seeds, wall, sim,
-                   args.jobs, checks, command.strip())
+        checks = check_goals(table, scenes, birds, upgrades, full, wall, projected)
+    command = ("python3 tools/balance/run.py " + " ".join(sys.argv[1:])).strip()
+    write_markdown(args.out, table, scenes, bird_list, names, upgrades, args.seeds, wall, sim,
+                   args.jobs, checks, command)
     if args.json:
         args.json.write_text(json.dumps([{"scene": s, "bird": b + 1, "upgrades": u, "seed": n, **r}
                                          for (s, b, u, n), r in sorted(results.items())], indent=1))
