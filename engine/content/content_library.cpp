@@ -602,6 +602,7 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
     }
   };
   for (const std::string& scene : files("scenes", ".json")) {
+    scratch.SetActiveSceneName(scene);
     BuildScene(scratch, scene, false, &problems);
     selfChecks("scenes/" + scene + ".json");
     clear();
@@ -613,6 +614,7 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
       problems.push_back(error);
       continue;
     }
+    scratch.SetActiveSceneName("");
     static_cast<const JsonTemplate*>(t.get())->BuildInto(scratch, nullptr, &problems);
     selfChecks("templates/" + name + ".json");
     clear();

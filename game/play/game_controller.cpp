@@ -378,8 +378,14 @@ void GameController::CheckContent(std::vector<std::string>& problems) const {
   checks::RequireSet(scoreGO, "scoreGO", problems);
   checks::RequireSet(shotGO, "shotGO", problems);
   checks::RequireEntries(characters, 1, "characters", "ground characters to send", problems);
-  // What a level scene holds beside its game controller: the flight controls, the camera
-  // and the stars that win it.
+  // What a played scene (a campaign level or the beach) holds beside its game controller: the
+  // flight controls, the camera and the stars that win it. A base scene that levels extend
+  // holds only part of it.
+  const std::string& scene = world().activeSceneName();
+  const bool played =
+      scene == "Beach" || (scene.rfind("Level", 0) == 0 && scene.size() > 5 &&
+                           scene.find_first_not_of("0123456789", 5) == std::string::npos);
+  if (!played) return;
   int controllers = 0, mainAreas = 0, boostAreas = 0, cameras = 0, stars = 0;
   for (const eng::Object* o : world().AllObjects(true)) {
     controllers += o->GetComponent<GameController>() ? 1 : 0;

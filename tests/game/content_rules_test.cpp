@@ -97,3 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+namespace {
+
+// A base scene that levels extend holds the game controller but not the level's own parts
+// (stars, press areas); only the played scenes are held to those.
+TEST_F(DriverTest, ABaseSceneIsNotHeldToALevelsParts) {
+  const fs::path copy = dir / "content";
+  fs::copy(content, copy, fs::copy_options::recursive);
+  std::ofstream(copy / "scenes" / "LevelBase.json")
+      << R"({"objects": [{"template": "Bird", "name": "Bird"}, {"name": "GameController",
+            "components": [{"$type": "GameController", "canvasTemplate": "GameplayUI",
+            "scoreGO": "ScorePoints", "shotGO": "ShotPoints", "birdsData": "birds", "bird": "Bird",
+            "birdBody": "Bird", "characters": ["ground/Granny"]}]}]})";
+  const Outcome r = Skybird("--check-content --content " + Q(copy));
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+}  // namespace
