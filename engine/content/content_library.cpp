@@ -591,6 +591,11 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
   };
   // What each component's own rules find wrong with the values it was given.
   auto selfChecks = [&](const std::string& file) {
+    // Rules that depend on the scene's name read it as a loaded scene's ("scenes/X.json": X).
+    const std::string scenes = "scenes/", ending = ".json";
+    const bool scene = file.rfind(scenes, 0) == 0;
+    scratch.SetActiveSceneName(
+        scene ? file.substr(scenes.size(), file.size() - scenes.size() - ending.size()) : "");
     for (const Object* o : scratch.AllObjects()) {
       for (const auto& c : o->components()) {
         std::vector<std::string> found;
@@ -602,7 +607,6 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
     }
   };
   for (const std::string& scene : files("scenes", ".json")) {
-    scratch.SetActiveSceneName(scene);
     BuildScene(scratch, scene, false, &problems);
     selfChecks("scenes/" + scene + ".json");
     clear();
@@ -614,7 +618,6 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
       problems.push_back(error);
       continue;
     }
-    scratch.SetActiveSceneName("");
     static_cast<const JsonTemplate*>(t.get())->BuildInto(scratch, nullptr, &problems);
     selfChecks("templates/" + name + ".json");
     clear();
