@@ -8,29 +8,31 @@
 //   (tag "CollectingItem"), droppings and the press areas are harmless; small flying things
 //   (tag "Fly") cost a little ammunition on contact; everything else (helicopters, planes,
 //   storms, comets, the ground, characters and what they throw) costs a hit point;
-//   - the windows on screen: the continue offer and the result window.
+// - the windows on screen: the continue offer and the result window.
 // It never reads or writes the rules' counters (ammunition, hit points, stars, power): it
-// learns how the bird flies from watching it (its coasting acceleration with the boost held,
-// and its climb speed just after a tap).
+// learns how the bird flies from watching it (its coasting acceleration with the boost held and
+// without, and its climb speed just after a tap).
 //
 // What it does:
 // - waits out the count-down (2.4 s of game time after the level appears; presses before the
 //   "GO!" would only lift a bird that gravity does not pull yet);
 // - holds the second press area (through its key binding, as a desktop player holds it next to
-//   the pointer) for the free climb boost;
+//   the pointer) for the free climb boost, and lets go of it to stop rising under a hazard;
 // - taps the main press area (pointer down, up the next frame) at the top of each rise, when
 //   the bird's upward speed is spent: a shot stops the bird before it kicks it, so a tap any
 //   earlier throws climb away, and one at the top gains the most height per dropping;
-// - before every tap it looks 2 s ahead: for each choice of "tap after w seconds" (w from the
-//   top of the rise onwards in 0.1 s steps, then earlier ones), it flies the bird forward (tap,
-//   then a tap at every top, while ammunition lasts) and every hazard along its seen velocity,
-//   and prices the contacts (a hit point 100, a small flyer 3, sooner is dearer, falling near
-//   the ground 200). It takes the first cheapest choice: at the top of the rise when the way is
+// - before every frame's choice it looks 2 s ahead: for the boost held and let go, and for each
+//   "first tap after w seconds" (w from the top of the rise onwards in 0.1 s steps, then
+//   earlier ones), it flies the bird forward (that tap, then one at every top while the
+//   ammunition lasts) and every hazard along its seen velocity, and prices the contacts (a hit
+//   point 100, a small flyer 3, sooner is dearer, falling near the ground 200). It takes the
+//   first cheapest choice, boost held before let go: the top of the rise when the way is
 //   clear, waiting below a hazard that drifts across, or tapping early to rise out of the way
 //   of one coming in at its height;
 // - declines every offer: the free-shots button is never pressed, and the continue window is
 //   left to run out, so each attempt ends with its own result;
 // - stops once the result window is up.
+// SKYBIRD_BOT_TRACE=1 logs what it sees and chooses every frame, for tuning a level.
 #include "app/bot.h"
 
 #include <algorithm>

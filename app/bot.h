@@ -56,10 +56,6 @@ class Bot {
     double seenAt = 0;
     float cost = 0;
   };
-  struct Plan {
-    float wait = 0;
-    float cost = 0;
-  };
 
   void Play(eng::World& world, eng::Object& bird);
   void Look(eng::World& world, eng::Object& bird);
