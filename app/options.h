@@ -31,6 +31,8 @@ struct Options {
   std::string botReport;
   /// A picture of the whole level column, written instead of running the level.
   std::string preview;
+  /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
+  std::string lang;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.

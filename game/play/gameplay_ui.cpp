@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "game/content_checks.h"
+#include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
 #include "game/profile/birds_data_so.h"
 #include "game/windows/continue_window.h"
@@ -57,6 +58,14 @@ void GameplayUI::SetHPValue(int hp) {
     if (eng::Object* icon = hps[i].get()) icon->SetActive(i < hp);
 }
 
+void GameplayUI::ShowCountDown(int step) {
+  if (CountDownView* view = countDown.get()) view->Show(step);
+}
+
+void GameplayUI::OnEarlyPress() {
+  if (CountDownView* view = countDown.get()) view->OnEarlyPress();
+}
+
 void GameplayUI::OnPauseClick() {
   if (GameController* gc = GameController::Instance()) gc->PauseGame();
 }
@@ -82,11 +91,14 @@ void GameplayUI::Describe(eng::TypeBuilder<GameplayUI>& t) {
   t.field("pauseWind", &GameplayUI::pauseWind);
   t.field("damageImg", &GameplayUI::damageImg);
   t.field("canvas", &GameplayUI::canvas);
+  t.field("countDown", &GameplayUI::countDown);
   t.op("SetShots", &GameplayUI::SetShots);
   t.op("SetPoints", &GameplayUI::SetPoints);
   t.op("SetShotsCount", &GameplayUI::SetShotsCount);
   t.op("SetStarsCount", &GameplayUI::SetStarsCount);
   t.op("SetHPValue", &GameplayUI::SetHPValue);
+  t.op("ShowCountDown", &GameplayUI::ShowCountDown);
+  t.op("OnEarlyPress", &GameplayUI::OnEarlyPress);
   t.op("OnPauseClick", &GameplayUI::OnPauseClick);
   t.op("OnResumeClick", &GameplayUI::OnResumeClick);
   t.op("OnExitClick", &GameplayUI::OnExitClick);
