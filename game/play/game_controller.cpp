@@ -397,20 +397,21 @@ void GameController::CheckContent(std::vector<std::string>& problems) const {
   checks::RequireSet(shotGO, "shotGO", problems);
   checks::RequireEntries(characters, 1, "characters", "ground characters to send", problems);
   // What a played scene (a campaign level or the beach) holds beside its game controller: the
-  // flight controls, the camera and the stars that win it. A base scene that levels extend
-  // holds only part of it.
+  // flight controls, the camera, the stars that win it and the finish line the height scale
+  // and the level's picture mark. A base scene that levels extend holds only part of it.
   const std::string& scene = world().activeSceneName();
   const bool played =
       scene == "Beach" || (scene.rfind("Level", 0) == 0 && scene.size() > 5 &&
                            scene.find_first_not_of("0123456789", 5) == std::string::npos);
   if (!played) return;
-  int controllers = 0, mainAreas = 0, boostAreas = 0, cameras = 0, stars = 0;
+  int controllers = 0, mainAreas = 0, boostAreas = 0, cameras = 0, stars = 0, finishes = 0;
   for (const eng::Object* o : world().AllObjects(true)) {
     controllers += o->GetComponent<GameController>() ? 1 : 0;
     mainAreas += o->GetComponent<BirdController>() ? 1 : 0;
     boostAreas += o->GetComponent<LeftClick>() ? 1 : 0;
     cameras += o->GetComponent<MainCamera>() ? 1 : 0;
     stars += o->CompareTag("Star") ? 1 : 0;
+    finishes += o->CompareTag("LevelComplete") ? 1 : 0;
   }
   auto need = [&](int n, const char* what) {
     if (n != 1)
@@ -421,6 +422,7 @@ void GameController::CheckContent(std::vector<std::string>& problems) const {
   need(mainAreas, "BirdController (the main press area)");
   need(boostAreas, "LeftClick (the second press area)");
   need(cameras, "MainCamera");
+  need(finishes, "object tagged \"LevelComplete\" (the finish line)");
   if (stars < 3)
     problems.push_back(
         "scene: needs at least 3 objects tagged \"Star\" (the third wins the "

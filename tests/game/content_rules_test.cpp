@@ -93,7 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                "'canvasTemplate': must be set",
                "field 'bird': must be set", "scene: needs exactly one BirdController",
                "scene: needs exactly one LeftClick",
-               "scene: needs at least 3 objects tagged \"Star\""}}),
+               "scene: needs at least 3 objects tagged \"Star\"",
+               "scene: needs exactly one object tagged \"LevelComplete\""}},
+        Break{"FinishLineTag",
+              "scenes/Level2.json",
+              R"("tag": "LevelComplete")",
+              R"("tag": "Finish")",
+              {"scenes/Level2.json: object 'GameController': component 'GameController' scene: "
+               "needs exactly one object tagged \"LevelComplete\" (the finish line), "
+               "has 0"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
