@@ -171,9 +171,9 @@ void Bot::Learn(double now, float vy, float& accel) {
   if (span < 0.15) return;
   const float a = static_cast<float>((flight_.back().second - flight_.front().second) / span);
   accel += 0.2f * (a - accel);
-  // A coasting bird always sinks in the end (the boost only slows that down); a reading that
-  // says otherwise was a boost's jump caught at the window's edge.
-  accel = std::min(accel, -0.5f);
+  // Without the boost a coasting bird always sinks; a reading that says otherwise was a tap's
+  // kick caught at the window's edge. With it the bird may well keep rising.
+  if (!boostHeld_) accel = std::min(accel, -0.5f);
 }
 
 void Bot::Look(eng::World& world, eng::Object& bird) {
@@ -304,7 +304,8 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
   for (const bool boost : {true, false}) {
     if (boost && !canBoost) continue;
     const float accel = boost ? boostAccel_ : coastAccel_;
-    const float topIn = vy > 0 ? vy / -accel : 0.0f;
+    // A bird still gaining speed has no top of its rise in sight.
+    const float topIn = vy <= 0 ? 0.0f : accel < -0.5f ? vy / -accel : kHorizon;
     std::vector<float> waits;
     for (float extra = 0; extra <= kMaxExtraWait + 1e-4f; extra += kWaitStep)
       waits.push_back(topIn + extra);
