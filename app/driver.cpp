@@ -12,8 +12,11 @@
 #include <random>
 #include <set>
 
+#include "app/bot.h"
+#include "app/bot_report.h"
 #include "app/engine_setup.h"
 #include "app/options.h"
+#include "app/preview.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
@@ -24,6 +27,7 @@
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
+#include "engine/device/system_language.h"
 #include "engine/input/input_system.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
@@ -188,6 +192,24 @@ class DriverHost : public ScriptHost {
   bool warnedAnswers_ = false;
 };
 
+/// The bot's hands: the engine's own input routing, as a script's presses use.
+class SetupHands : public BotHands {
+ public:
+  explicit SetupHands(EngineSetup& setup) : setup_(setup) {}
+  void Press(eng::Object& o) override { setup_.PressObject(o); }
+  void Release(eng::Object& o) override { setup_.ReleaseObject(o); }
+  void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+
+ private:
+  EngineSetup& setup_;
+};
+
+/// Longest run of a bot without --frames or --seconds, in seconds of run time: a level whose
+/// attempt never ends (a bird held up for ever) still ends the run.
+constexpr double kBotRunCap = 3600;
+/// Longest wait of a preview for its scene to open, in seconds of run time.
+constexpr double kPreviewWait = 60;
+
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
   try {
@@ -251,7 +273,15 @@ int RunFromCommandLine(int argc, char** argv) {
   if (o.seed && script && script->launchSeed() && *script->launchSeed() != *o.seed)
     eng::Log::Warning("the script was recorded with seed " + std::to_string(*script->launchSeed()) +
                       "; running with --seed " + std::to_string(*o.seed));
-  if (recorder) recorder->Launch(seed, scene);
+  // A replayed recording speaks the language it was recorded in, unless --lang says otherwise.
+  std::string lang = o.lang;
+  if (lang.empty() && script && script->launchLang()) lang = *script->launchLang();
+  if (!lang.empty()) eng::SystemLanguage::SetOverride(lang);
+  const eng::SystemLanguage language = eng::SystemLanguage::Current();
+  // Logged (and so in every dump) the same way whatever named it, so a replay's dump matches.
+  eng::Log::Info("language " + language.tag() + " (" +
+                 eng::SystemLanguage::Name(language.language()) + ")");
+  if (recorder) recorder->Launch(seed, scene, language.tag());
 
   eng::World world;
   world.random().Seed(seed);
@@ -259,7 +289,7 @@ int RunFromCommandLine(int argc, char** argv) {
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
 
-  bool headless = o.headless;
+  bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
   if (!headless && !setup.OpenWindow()) {
     eng::Log::Warning("no display could be opened; running headless");
@@ -288,14 +318,30 @@ int RunFromCommandLine(int argc, char** argv) {
     return 2;
   }
 
+  SetupHands hands(setup);
+  std::optional<Bot> bot;
+  BotReferee referee;
+  if (o.bot) bot.emplace(hands);
+
   if (headless) {
-    // Without a run length the script's end ends the run; with neither, one frame.
+    // Without a run length the script's end ends the run (a bot's, its attempt's end); with
+    // neither, one frame.
     Options length = o;
-    if (!o.frames && !o.seconds && !script) length.frames = 1;
+    if (!o.frames && !o.seconds && bot) length.seconds = kBotRunCap;
+    if (!o.frames && !o.seconds && !script && !bot) length.frames = 1;
+    // A preview waits for its scene, lets its objects start, and draws it.
+    const bool previewing = !o.preview.empty();
+    long long sceneFrames = 0;
+    if (previewing && !o.frames && !o.seconds) length.seconds = kPreviewWait;
     const bool byLength = length.frames || length.seconds;
     bool warnedSlowService = false;
     while (true) {
       if (script) script->RunDue(host);
+      if (bot) {
+        bot->Step(world);
+        if (bot->finished()) break;
+      }
+      if (previewing && world.activeSceneName() == scene && ++sceneFrames > 2) break;
       if (byLength ? host.LengthReached(length) : script->finished()) break;
       if (eng::Device::QuitRequested()) break;
       // A service answer lands in the frame after its request however fast frames run here.
@@ -304,6 +350,7 @@ int RunFromCommandLine(int argc, char** argv) {
         warnedSlowService = true;
       }
       host.Frame();
+      if (bot) referee.Watch(*bot, world);
     }
     if (script && !script->finished())
       eng::Log::Warning("the run ended before every script step had its moment");
@@ -320,8 +367,10 @@ int RunFromCommandLine(int argc, char** argv) {
       const double dt = std::chrono::duration<double>(now - last).count();
       last = now;
       if (script) script->RunDue(host);
+      if (bot) bot->Step(world);
       host.SetFrameTime(dt);
       host.Frame();
+      if (bot) referee.Watch(*bot, world);
     }
   }
   if (recorder) recorder->End(host.frames());
@@ -331,6 +380,12 @@ int RunFromCommandLine(int argc, char** argv) {
   bool written = true;
   if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
   if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
+  if (bot && !o.botReport.empty()) written = referee.Write(*bot, world, o.botReport) && written;
+  if (!o.preview.empty()) {
+    if (world.activeSceneName() != scene)
+      eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
+    written = world.activeSceneName() == scene && WriteLevelPreview(world, o.preview) && written;
+  }
   int code = 0;
   if (!written) {
     std::cerr << "skybird: the run's dump or screenshot could not be written\n";

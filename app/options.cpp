@@ -9,6 +9,8 @@
 #include <iostream>
 #include <limits>
 
+#include "engine/device/system_language.h"
+
 namespace skybird {
 
 namespace fs = std::filesystem;
@@ -61,9 +63,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                          const std::string& dt, const std::string& frames,
                          const std::string& seconds) {
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
-  for (const char* flag :
-       {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
-        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds"})
+  for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
+                           "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
+                           "--seed", "--dt", "--frames", "--seconds", "--lang"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -90,6 +92,11 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
       return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
   }
 
+  if (given("--lang") && !eng::SystemLanguage::IsLanguageTag(o.lang))
+    return "--lang must be a language code with an optional script or region, such as de, "
+           "pt-BR or zh-Hant, not " +
+           Quoted(o.lang);
+
   std::error_code ec;
   if (given("--content") && !fs::is_directory(o.contentDir, ec))
     return "--content: " + Quoted(o.contentDir) + " is not a folder";
@@ -101,7 +108,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   for (auto [flag, path] : {std::pair{"--record", &o.record},
                             {"--dump", &o.dump},
                             {"--screenshot", &o.screenshot},
-                            {"--log", &o.log}})
+                            {"--log", &o.log},
+                            {"--bot-report", &o.botReport},
+                            {"--preview", &o.preview}})
     if (given(flag))
       if (std::string p = OutputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   return "";
@@ -130,6 +139,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--prefs-dump", o.prefsDump, "print the preferences store as JSON and exit");
   app.add_option("--prefs-import", o.prefsImport,
                  "write the keys of a JSON object into the store and exit");
+  app.add_flag("--bot", o.bot, "the level plays itself through the press areas");
+  app.add_option("--bot-report", o.botReport, "write the bot's summary of the attempt (JSON)");
+  app.add_option("--preview", o.preview, "draw the whole level column of --scene into a PNG");
+  app.add_option("--lang", o.lang,
+                 "language in place of the system's: an ISO 639 code with an optional script "
+                 "or region (de, pt-BR, zh-Hant)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -141,6 +156,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   }
   if (std::string problem = ValueProblem(o, app, seed, dt, frames, seconds); !problem.empty()) {
     std::cerr << "skybird: " << problem << "\n";
+    return 2;
+  }
+  if (!o.botReport.empty() && !o.bot) {
+    std::cerr << "skybird: --bot-report needs --bot\n";
+    return 2;
+  }
+  if (!o.preview.empty() && o.scene.empty()) {
+    std::cerr << "skybird: --preview needs --scene\n";
     return 2;
   }
   return std::nullopt;

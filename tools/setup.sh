@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, then plays or tests.
 #   bash tools/setup.sh play [skybird flags...]   build and start the game
-#   bash tools/setup.sh test                      build and run every test
+#   bash tools/setup.sh test                      build and run every test, instrumented with
+#                                                 AddressSanitizer and UndefinedBehaviorSanitizer
+#                                                 (build-asan/; tools/sanitize.sh asan)
 #   bash tools/setup.sh deps                      only install what is missing
+#   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
+#                                                 (after adding text in a new script or new
+#                                                 Chinese, Japanese, Korean or Arabic letters)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-play}"
 shift || true
+case "$mode" in
+  play | test | deps | fonts) ;;
+  *)
+    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
+    exit 2
+    ;;
+esac
 
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
+
+# The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the
+# subsetter, so the build and the tests do without them.
+if [ "$mode" = fonts ]; then
+  packages=(python3-fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +45,13 @@ if ((${#missing[@]})); then
 fi
 
 [ "$mode" = deps ] && exit 0
+# The system's Python: the subsetter is a Debian package, not in other interpreters' paths.
+[ "$mode" = fonts ] && exec /usr/bin/python3 tools/fonts/subset.py "$@"
+
+# The tests run in one build only, the instrumented one: a memory or undefined-behaviour fault
+# fails the suite the first time it happens, and a second, plain build of every test would only
+# repeat the same checks.
+[ "$mode" = test ] && exec bash tools/sanitize.sh asan
 
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -40,13 +64,5 @@ case "$mode" in
     fi
     echo "No display: running headless for 5 seconds; the picture is in $build/skybird.png"
     exec "$build/skybird" --headless --seconds 5 --screenshot "$build/skybird.png" "$@"
-    ;;
-  test)
-    cd "$build"
-    ctest --output-on-failure -j"$(nproc)"
-    ;;
-  *)
-    echo "usage: bash tools/setup.sh play|test|deps" >&2
-    exit 2
     ;;
 esac

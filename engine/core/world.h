@@ -95,11 +95,18 @@ class World {
 
   // --- Scenes ----------------------------------------------------------------------------------
   void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+  /// True when the scene loader can build a scene of that name.
+  bool HasScene(const std::string& name) const {
+    return sceneLoader_.has && sceneLoader_.has(name);
+  }
   /// Asks for a scene load; it happens at the end of this frame.
   void LoadScene(const std::string& name);
   /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.
   bool LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeScene_; }
+  /// Names the active scene without loading one: content checks build each scene into a
+  /// scratch world, and rules that depend on the scene's name read it here.
+  void SetActiveSceneName(std::string name) { activeScene_ = std::move(name); }
   const std::string& pendingSceneLoad() const { return pendingScene_; }
 
   // --- Frame -----------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ RasterQueue::~RasterQueue() {
 }
 
 void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::string> source,
-                          int width, int height) {
+                          int width, int height, const std::string& family) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_.insert(key).second) return;
@@ -35,9 +35,9 @@ void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::str
         std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.source == source; });
     if (stale != jobs_.end()) {
       pending_.erase(stale->key);
-      *stale = {key, std::move(source), width, height};
+      *stale = {key, std::move(source), width, height, family};
     } else {
-      jobs_.push_back({key, std::move(source), width, height});
+      jobs_.push_back({key, std::move(source), width, height, family});
     }
   }
   wake_.notify_one();
@@ -65,7 +65,7 @@ int RasterQueue::Collect(TextureCache& cache) {
   }
   for (Done& d : done) {
     // A failed job leaves no texture; the next draw of that size asks for it again.
-    if (d.surface) cache.Put(d.key, d.surface);
+    if (d.surface) cache.Put(d.key, d.surface, d.family);
     SDL_FreeSurface(d.surface);
   }
   return static_cast<int>(done.size());
@@ -94,7 +94,7 @@ void RasterQueue::Run() {
     }
     lock.lock();
     busy_ = false;
-    done_.push_back({std::move(job.key), s});
+    done_.push_back({std::move(job.key), std::move(job.family), s});
     if (jobs_.empty()) idle_.notify_all();
   }
   busy_ = false;

@@ -54,6 +54,8 @@ class BirdController : public eng::Component, public eng::Singleton<BirdControll
   /// Switches the main press area's box collider on or off.
   void SetActiveCollider(bool isActive);
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   void FixedUpdate() override;
   void OnPress() override;
@@ -64,6 +66,8 @@ class BirdController : public eng::Component, public eng::Singleton<BirdControll
  private:
   /// "3", "2", "1", "GO!" at 0.8 s steps of game time, then shots are allowed.
   eng::Routine CountDown();
+  /// The count-down is still running (presses wait for "GO!").
+  bool isCountingDown_ = false;
 };
 
 }  // namespace skybird
