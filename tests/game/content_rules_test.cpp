@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                "scene: needs at least 3 objects tagged \"Star\"",
                "scene: needs exactly one object tagged \"LevelComplete\""}},
         Break{"FinishLineTag",
-              "scenes/Level2.json",
+              "templates/FinishLine.json",
               R"("tag": "LevelComplete")",
               R"("tag": "Finish")",
               {"scenes/Level2.json: object 'GameController': component 'GameController' scene: "

@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlayLevel,
                                            PlayCase{5, true}, PlayCase{12, true}));
 
 TEST_F(CampaignTest, ALevelNotBuiltYetKeepsThePlayerInTheMenu) {
+  missingLevels = {"Level9"};
   Open([](Data& d) { SetStars(d, StarsUpTo(8)); });
   ASSERT_FALSE(world.HasScene("Level9"));
   eng::Log::Clear();

@@ -56,7 +56,8 @@ inline Stars StarsUpTo(int n) {
 
 /// A run of the game up to the menu: the start-up services (profile, timer, audio, ads, a
 /// scripted backend that records statistics), the profile shaped by the test, then the real
-/// menu scene from the content. Level scenes named in `fakeLevels` exist as empty scenes.
+/// menu scene from the content. Level scenes named in `fakeLevels` exist as empty scenes; those
+/// named in `missingLevels` are not there, as if their files were never shipped.
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,9 +66,11 @@ class MenuTest : public ::testing::Test {
     world.MakeCurrent();
     eng::SceneLoader real = content.MakeSceneLoader();
     world.SetSceneLoader(
-        {[this, real](const std::string& n) { return fakeLevels.count(n) > 0 || real.has(n); },
+        {[this, real](const std::string& n) {
+           return missingLevels.count(n) == 0 && (fakeLevels.count(n) > 0 || real.has(n));
+         },
          [this, real](eng::World& w, const std::string& n) {
-           return fakeLevels.count(n) > 0 || real.build(w, n);
+           return missingLevels.count(n) == 0 && (fakeLevels.count(n) > 0 || real.build(w, n));
          }});
     auto backend = std::make_unique<skybird_test::ScriptedBackend>(world);
     record = backend->record;
@@ -229,6 +232,7 @@ class MenuTest : public ::testing::Test {
   eng::ContentLibrary content{SKYBIRD_TEST_CONTENT_DIR};
   std::unique_ptr<skybird::EngineSetup> setup;
   std::set<std::string> fakeLevels;
+  std::set<std::string> missingLevels;
   std::shared_ptr<skybird_test::ScriptedBackend::Record> record;
 
   skybird::Data* data = nullptr;
