@@ -29,6 +29,9 @@
 //   first cheapest choice, boost held before let go: the top of the rise when the way is
 //   clear, waiting below a hazard that drifts across, or tapping early to rise out of the way
 //   of one coming in at its height;
+// - gives up once the ammunition shown has been 0 for 3 s: it lets go of the boost and presses
+//   nothing more, so the bird falls and the attempt ends (held on, the boost alone would keep a
+//   dry bird aloft below height 100 for ever);
 // - declines every offer: the free-shots button is never pressed, and the continue window is
 //   left to run out, so each attempt ends with its own result;
 // - stops once the result window is up.
@@ -60,6 +63,8 @@ constexpr float kStep = 1.0f / 30.0f;
 /// Wait choices are tried this far beyond the top of the rise, in this step.
 constexpr float kMaxExtraWait = 1.5f;
 constexpr float kWaitStep = 0.1f;
+/// Seconds without ammunition after which the attempt is given up.
+constexpr double kGiveUpDry = 3.0;
 /// Prices of a contact, and of falling near the ground.
 constexpr float kHazardCost = 100;
 constexpr float kFlyerCost = 3;
@@ -295,6 +300,17 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
   Look(world, bird);
   const int ammo = AmmunitionShown(world);
   if (!main) return;
+  if (ammo != 0) {
+    dryAt_ = -1;
+  } else if (dryAt_ < 0) {
+    dryAt_ = now;
+  } else if (now - dryAt_ > kGiveUpDry) {
+    if (boostHeld_) {
+      hands_.Key(boostKey_, false);
+      boostHeld_ = false;
+    }
+    return;
+  }
 
   // Choices in order of preference: with the boost (the free climb) before without, and for
   // each the first tap at the top of the rise, then later, then earlier.

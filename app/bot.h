@@ -86,6 +86,8 @@ class Bot {
   float kickSpeed_ = 12;
   bool tappedLastFrame_ = false;
   double lastTap_ = -1e9;
+  /// Game time since which the ammunition shown has been 0 (negative: it is not).
+  double dryAt_ = -1;
   float kickSample_ = 0;                         // highest climb speed seen since the last tap
   std::deque<std::pair<double, float>> flight_;  // (game time, vertical speed) since the last tap
 
