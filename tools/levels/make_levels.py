@@ -25,6 +25,7 @@ from format_json import format_text  # noqa: E402
 
 BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sideways
 STAR_X = -6  # just clear of the bird (its radius and a star's add up to 2.2)
+PICKUP_GAP = 2.5  # between a berry and a seed bag on the column, so their pictures do not overlap
 KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
 
 
@@ -71,13 +72,18 @@ def level_scene(name, lv, table):
     for i, y in enumerate(range(0, H + 60, 100)):
         objects.append({"template": bands[i % len(bands)], "position": [0, y]})
 
-    # Pickups on the bird's column, spread over the climb with a little jitter.
+    # Pickups on the bird's column, spread over the climb with a little jitter; a berry that
+    # would overlap a seed bag moves just clear of it.
+    seeds = [at(f) for f in lv.get("seeds", [])]
     n = lv.get("pickups", 0)
     for i in range(n):
-        f = 0.06 + 0.86 * (i + rng.uniform(0.2, 0.8)) / n
-        objects.append({"template": "Pickup", "position": [BIRD_X, at(f)]})
-    for f in lv.get("seeds", []):
-        objects.append({"template": "PickupSeeds", "position": [BIRD_X, at(f)]})
+        y = at(0.06 + 0.86 * (i + rng.uniform(0.2, 0.8)) / n)
+        for s in seeds:
+            if abs(y - s) < PICKUP_GAP:
+                y = round(s + PICKUP_GAP if y >= s else s - PICKUP_GAP, 1)
+        objects.append({"template": "Pickup", "position": [BIRD_X, y]})
+    for y in seeds:
+        objects.append({"template": "PickupSeeds", "position": [BIRD_X, y]})
 
     # Two stars wait just right of the bird's column and come to it once it has climbed past
     # (from further out a fast bird outruns them: they slide faster the higher it is above
