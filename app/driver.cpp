@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app/engine_setup.h"
+#include "engine/core/between_frames.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
@@ -28,6 +29,9 @@
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
 #include "game/services/build_settings.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/browser_loop.h"
+#endif
 
 #ifndef SKYBIRD_CONTENT_DIR
 #define SKYBIRD_CONTENT_DIR "content"
@@ -188,6 +192,40 @@ class DriverHost : public ScriptHost {
   bool warnedAnswers_ = false;
 };
 
+/// One frame of a window run at a time: real frame times, events from the window, and the work
+/// that runs between frames where there are no threads. Step is false once the run is over.
+class WindowLoop {
+ public:
+  WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script)
+      : o_(o), setup_(setup), host_(host), script_(script) {}
+  bool Step() {
+    if (eng::Device::QuitRequested()) return false;
+    // --frames and --seconds end a window run too (start-up timing, short looks).
+    if (o_.frames && host_.frames() >= *o_.frames) return false;
+    if (o_.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o_.seconds)
+      return false;
+    if (!setup_.PumpWindowEvents()) return false;
+    const auto now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    if (script_) script_->RunDue(host_);
+    host_.SetFrameTime(dt);
+    host_.Frame();
+    // A few milliseconds of the frame for it, so the frame rate holds while it catches up.
+    eng::BetweenFrames::RunDue(0.004);
+    return true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const Options& o_;
+  EngineSetup& setup_;
+  DriverHost& host_;
+  Script* script_;
+  const Clock::time_point begin_ = Clock::now();
+  Clock::time_point last_ = begin_;
+};
+
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
   try {
@@ -308,20 +346,14 @@ int RunFromCommandLine(int argc, char** argv) {
     if (script && !script->finished())
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
-    auto last = begin;
-    while (!eng::Device::QuitRequested()) {
-      // --frames and --seconds end a window run too (start-up timing, short looks).
-      if (o.frames && host.frames() >= *o.frames) break;
-      if (o.seconds && std::chrono::duration<double>(last - begin).count() >= *o.seconds) break;
-      if (!setup.PumpWindowEvents()) break;
-      const auto now = Clock::now();
-      const double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (script) script->RunDue(host);
-      host.SetFrameTime(dt);
-      host.Frame();
+    WindowLoop loop(o, setup, host, script ? &*script : nullptr);
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frame; this call does not return, and the
+    // run's state on this stack stays in place while the page lives.
+    web::RunInBrowser(setup.input(), [&] { return loop.Step(); },
+                      [&] { eng::PrefsStore::Shared().Flush(); });
+#endif
+    while (loop.Step()) {
     }
   }
   if (recorder) recorder->End(host.frames());

@@ -1,0 +1,33 @@
+# The browser build's page: index.html, index.js, index.wasm and index.data (the content and the
+# fonts, preloaded into the page's file system before the game starts).
+file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp)
+add_executable(skybird app/main.cpp ${WEB_APP_SOURCES})
+target_compile_options(skybird PRIVATE ${SKYBIRD_WARNINGS})
+target_include_directories(skybird PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+skybird_link_whole(skybird skybird_app game ${SKYBIRD_ENGINE_LIBS})
+set_target_properties(skybird PROPERTIES OUTPUT_NAME index SUFFIX .html)
+
+# The fonts the game opens by default (engine/ui/font_library.h), at the same paths.
+set(SKYBIRD_WEB_FONTS
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+set(web_preload --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content)
+foreach(font ${SKYBIRD_WEB_FONTS})
+  list(APPEND web_preload --preload-file ${font}@${font})
+endforeach()
+
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+target_link_options(skybird PRIVATE
+  # emcc 3.1.6 fails in its HTML minifier at -O2.
+  -sMINIFY_HTML=0
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --shell-file ${web_dir}/shell.html
+  ${web_preload})
+# The page is linked again when its scripts or the content change (the content is packed then).
+file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*)
+set_property(TARGET skybird APPEND PROPERTY LINK_DEPENDS
+  ${web_dir}/library.js ${web_dir}/pre.js ${web_dir}/shell.html ${web_content})
