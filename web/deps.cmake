@@ -5,18 +5,18 @@ if(NOT SKYBIRD_WEB_PREFIX OR NOT EXISTS "${SKYBIRD_WEB_PREFIX}/.done")
 endif()
 set(_web_inc "${SKYBIRD_WEB_PREFIX}/include")
 set(_web_lib "${SKYBIRD_WEB_PREFIX}/lib")
-# Plain -I, not -isystem: Emscripten's own SDL 1 headers are on its system path and must lose.
-set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
 
-# NAME: an imported target with the prefix's include folder (and its subfolders INCS) and the
-# static libraries LIBS (in link order, names under the prefix's lib folder).
+# NAME: an imported target with the prefix's include folder (SDL: its SDL2 folder, as plain -I,
+# because Emscripten's own SDL 1 headers are on its system path and must lose) and the static
+# libraries LIBS (in link order, names under the prefix's lib folder).
 function(skybird_web_target name)
-  cmake_parse_arguments(arg "" "" "INCS;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SDL" "" "LIBS" ${ARGN})
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   set(incs "${_web_inc}")
-  foreach(i ${arg_INCS})
-    list(APPEND incs "${_web_inc}${i}")
-  endforeach()
+  if(arg_SDL)
+    set(incs "${_web_inc}/SDL2")
+    set_target_properties(${name} PROPERTIES SYSTEM OFF)
+  endif()
   set(libs "")
   foreach(l ${arg_LIBS})
     if(NOT EXISTS "${_web_lib}/${l}")
@@ -33,8 +33,8 @@ skybird_web_target(nlohmann_json::nlohmann_json)
 skybird_web_target(glm::glm)
 skybird_web_target(CLI11::CLI11)
 skybird_web_target(SQLite::SQLite3 LIBS libsqlite3.a)
-skybird_web_target(SDL2::SDL2 INCS /SDL2 LIBS libSDL2.a)
-skybird_web_target(PkgConfig::SDL2_EXTRA INCS /SDL2
+skybird_web_target(SDL2::SDL2 SDL LIBS libSDL2.a)
+skybird_web_target(PkgConfig::SDL2_EXTRA SDL
   LIBS libSDL2_image.a libSDL2_ttf.a libharfbuzz.a libfreetype.a libSDL2_mixer.a)
 skybird_web_target(PkgConfig::XXHASH LIBS libxxhash.a)
 skybird_web_target(Vorbis::vorbisfile LIBS libvorbisfile.a libvorbis.a libogg.a)

@@ -12,9 +12,10 @@ set(SKYBIRD_WEB_FONTS
     /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
     /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
-set(web_preload --preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content)
+# "SHELL:" keeps CMake from folding the repeated --preload-file flags into one.
+set(web_preload "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content")
 foreach(font ${SKYBIRD_WEB_FONTS})
-  list(APPEND web_preload --preload-file ${font}@${font})
+  list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
 endforeach()
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
@@ -25,7 +26,8 @@ target_link_options(skybird PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --shell-file ${web_dir}/shell.html
+  "SHELL:--js-library ${web_dir}/library.js" "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--shell-file ${web_dir}/shell.html"
   ${web_preload})
 # The page is linked again when its scripts or the content change (the content is packed then).
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*)

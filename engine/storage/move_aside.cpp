@@ -13,13 +13,16 @@ namespace fs = std::filesystem;
 
 bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
   ec.clear();
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) {
     ec.assign(err, std::generic_category());
     return false;
   }
-  // Some file systems cannot refuse atomically; checking first is the best left to us there.
+#endif
+  // Some file systems (and the browser's, which has no renameat2) cannot refuse atomically;
+  // checking first is the best left to us there.
   if (fs::exists(fs::symlink_status(to, ec)) || ec) {
     if (!ec) ec = std::make_error_code(std::errc::file_exists);
     return false;
