@@ -13,11 +13,11 @@
 #include <set>
 
 #include "app/engine_setup.h"
-#include "engine/core/between_frames.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -350,8 +350,8 @@ int RunFromCommandLine(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     // The browser calls each frame from its animation frame; this call does not return, and the
     // run's state on this stack stays in place while the page lives.
-    web::RunInBrowser(setup.input(), [&] { return loop.Step(); },
-                      [&] { eng::PrefsStore::Shared().Flush(); });
+    web::RunInBrowser(
+        setup.input(), [&] { return loop.Step(); }, [&] { eng::PrefsStore::Shared().Flush(); });
 #endif
     while (loop.Step()) {
     }

@@ -2,6 +2,8 @@
 # Installs what is missing (Debian packages), builds, then plays or tests.
 #   bash tools/setup.sh play [skybird flags...]   build and start the game
 #   bash tools/setup.sh test                      build and run every test
+#   bash tools/setup.sh web                       build the browser version and serve it
+#   bash tools/setup.sh web-test                  build it and play it in headless Chromium
 #   bash tools/setup.sh deps                      only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +16,11 @@ packages=(build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
   fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
+# The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
+case "$mode" in
+  web | web-test) packages+=(emscripten dpkg-dev python3) ;;
+esac
+[ "$mode" = web-test ] && packages+=(chromium)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +35,24 @@ if ((${#missing[@]})); then
 fi
 
 [ "$mode" = deps ] && exit 0
+
+case "$mode" in
+  web | web-test)
+    # The web libraries are built from Debian source packages: apt needs deb-src entries.
+    if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
+      sudo=""
+      [ "$(id -u)" -eq 0 ] || sudo="sudo"
+      echo "Adding deb-src entries for the suites in use (/etc/apt/sources.list.d/skybird-src.sources)"
+      bash tools/web/deb_src.sh | $sudo tee /etc/apt/sources.list.d/skybird-src.sources >/dev/null
+      $sudo apt-get update -qq
+    fi
+    bash tools/web/build.sh
+    if [ "$mode" = web-test ]; then
+      exec python3 tools/web/chromium_test.py build-web
+    fi
+    exec python3 tools/web/serve.py build-web
+    ;;
+esac
 
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -46,7 +71,7 @@ case "$mode" in
     ctest --output-on-failure -j"$(nproc)"
     ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|deps" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|deps" >&2
     exit 2
     ;;
 esac

@@ -73,7 +73,11 @@ void RunInBrowser(eng::InputSystem& input, std::function<bool()> step, std::func
 
 // The page's visibility (web/library.js): hidden is the app in the background, as on a phone.
 extern "C" EMSCRIPTEN_KEEPALIVE void skybird_web_visibility(int hidden) {
-  if (eng::InputSystem* input = skybird::web::loop().input) input->AppBackground(hidden != 0);
+  eng::InputSystem* input = skybird::web::loop().input;
+  if (!input) return;
+  eng::Log::Info(hidden ? "web: the page is hidden: the game goes to the background"
+                        : "web: the page is shown again: the game comes back");
+  input->AppBackground(hidden != 0);
 }
 
 // For checks from outside the page (tools/web/chromium_test.py): the state dump of the running
@@ -81,7 +85,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skybird_web_visibility(int hidden) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_dump() {
   static std::string text;
   const eng::World* world = eng::World::Current();
-  text = world ? eng::DumpWorld(*world, 0).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+  text = world ? eng::DumpWorld(*world, 0).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace)
                : std::string("{}");
   return text.c_str();
 }

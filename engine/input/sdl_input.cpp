@@ -35,10 +35,9 @@ int FingerPointer(SDL_FingerID id) {
 
 bool FeedSdlEvent(const SDL_Event& e, InputSystem& input, RenderBackend& backend) {
   // Touches come as finger events below; SDL's mouse copies of them would press twice.
-  const bool fromTouch =
-      ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
-       e.button.which == SDL_TOUCH_MOUSEID) ||
-      (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID);
+  const bool fromTouch = ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                          e.button.which == SDL_TOUCH_MOUSEID) ||
+                         (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID);
   if (fromTouch) return true;
   switch (e.type) {
     case SDL_QUIT:

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
+#include "engine/device/device.h"
 #include "engine/input/input_system.h"
 #include "engine/input/key_binding.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_system.h"
-#include "engine/device/device.h"
 #include "engine/render/camera.h"
 #include "engine/ui/blocker.h"
 #include "engine/ui/canvas.h"
