@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, then plays or tests.
 #   bash tools/setup.sh play [skybird flags...]   build and start the game
-#   bash tools/setup.sh test                      build and run every test
+#   bash tools/setup.sh test                      build and run every test, instrumented with
+#                                                 AddressSanitizer and UndefinedBehaviorSanitizer
+#                                                 (build-asan/; tools/sanitize.sh asan)
 #   bash tools/setup.sh web                       build the browser version and serve it
 #   bash tools/setup.sh web-test                  build it and play it in headless Chromium
 #   bash tools/setup.sh deps                      only install what is missing
@@ -10,6 +12,13 @@ cd "$(dirname "$0")/.."
 
 mode="${1:-play}"
 shift || true
+case "$mode" in
+  play | test | web | web-test | deps) ;;
+  *)
+    echo "usage: bash tools/setup.sh play|test|web|web-test|deps" >&2
+    exit 2
+    ;;
+esac
 
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
@@ -54,6 +63,11 @@ case "$mode" in
     ;;
 esac
 
+# The tests run in one build only, the instrumented one: a memory or undefined-behaviour fault
+# fails the suite the first time it happens, and a second, plain build of every test would only
+# repeat the same checks.
+[ "$mode" = test ] && exec bash tools/sanitize.sh asan
+
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -65,13 +79,5 @@ case "$mode" in
     fi
     echo "No display: running headless for 5 seconds; the picture is in $build/skybird.png"
     exec "$build/skybird" --headless --seconds 5 --screenshot "$build/skybird.png" "$@"
-    ;;
-  test)
-    cd "$build"
-    ctest --output-on-failure -j"$(nproc)"
-    ;;
-  *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|deps" >&2
-    exit 2
     ;;
 esac

@@ -25,7 +25,8 @@ void MainCamera::Update() {
   const float dt = world().time().deltaTime;
   const float y = birdTransform->transform().position().y;
   if (y <= 0) {
-    eng::Tweens::MoveY(object(), startCameraPosition.y, 1);
+    homeTween_.Kill();
+    homeTween_ = eng::Tweens::MoveY(object(), startCameraPosition.y, 1);
     if (camera && camera->orthographicSize >= 10)
       camera->orthographicSize -= dt * static_cast<float>(birdIndex) * 5;
     return;

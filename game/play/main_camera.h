@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/tween/tween_handle.h"
 
 namespace eng {
 class Object;
@@ -25,6 +26,12 @@ class MainCamera : public eng::Component {
 
   void Start() override;
   void Update() override;
+
+ private:
+  /// The latest 1 s glide back to the start height. Each frame on the start line begins a new
+  /// one from where the camera is; the newest writes last, so the earlier ones are stopped
+  /// rather than left running (at time scale 0 they would never end and pile up).
+  eng::TweenHandle homeTween_;
 };
 
 }  // namespace skybird

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/tween/tween_system.h"
 #include "game/play/tutorial_bird.h"
 #include "tests/game/play_test_level.h"
 
@@ -75,6 +76,19 @@ TEST(PlayCameraFollow, AtOrBelowTheStartLineItGoesBackToItsStartHeight) {
   }
   EXPECT_NEAR(level.camera->transform().position().y, 0, 0.05);
   EXPECT_EQ(level.camera->transform().position().z, -10);
+}
+
+TEST(PlayCameraFollow, HeldOnTheLineAtTimeScaleZeroKeepsOneGlideHome) {
+  // After an attempt the time scale stays 0 while the bird lies below the line: the glides home
+  // never end, and a new one each frame must not pile up (10 minutes at 60 Hz).
+  Level level;
+  level.Open();
+  level.PlaceBird(-1);
+  level.world.time().timeScale = 0;
+  for (int frame = 0; frame < 36000; ++frame) level.world.Frame(1.0 / 60);
+  auto* tweens = level.world.subsystem<eng::TweenSystem>();
+  ASSERT_NE(tweens, nullptr);
+  EXPECT_LE(tweens->activeCount(), 1u);
 }
 
 TEST(PlayCameraFollow, NothingWithoutABird) {
