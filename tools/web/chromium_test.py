@@ -291,6 +291,8 @@ def main():
             print("  page: " + line, file=sys.stderr)
         return 1
     finally:
+        with open(os.path.join(out, "console.log"), "w") as f:
+            f.write("\n".join(browser.console) + "\n")
         browser.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
