@@ -27,7 +27,7 @@ packages=(build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
-  web | web-test) packages+=(emscripten dpkg-dev python3) ;;
+  web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
 esac
 [ "$mode" = web-test ] && packages+=(chromium)
 

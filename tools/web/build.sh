@@ -9,8 +9,12 @@ prefix="$(bash tools/web/deps.sh | tail -1)"
 # The system libraries built with the dependencies, exceptions and all.
 export EM_CACHE="$prefix/emcache"
 build="${SKYBIRD_WEB_BUILD_DIR:-build-web}"
+# With ccache a machine that built the game before compiles only what changed since.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DSKYBIRD_WEB_PREFIX="$prefix" >"$build.configure.log" 2>&1 ||
-  { tail -30 "$build.configure.log" >&2; exit 1; }
+  -DSKYBIRD_WEB_PREFIX="$prefix" "${launcher[@]}" >"$build/configure.log" 2>&1 ||
+  { tail -30 "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j"${SKYBIRD_WEB_JOBS:-$(nproc)}" --target skybird
 echo "web build: $build/index.html"
