@@ -25,6 +25,7 @@
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
+#include "engine/device/system_language.h"
 #include "engine/input/input_system.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
@@ -289,7 +290,15 @@ int RunFromCommandLine(int argc, char** argv) {
   if (o.seed && script && script->launchSeed() && *script->launchSeed() != *o.seed)
     eng::Log::Warning("the script was recorded with seed " + std::to_string(*script->launchSeed()) +
                       "; running with --seed " + std::to_string(*o.seed));
-  if (recorder) recorder->Launch(seed, scene);
+  // A replayed recording speaks the language it was recorded in, unless --lang says otherwise.
+  std::string lang = o.lang;
+  if (lang.empty() && script && script->launchLang()) lang = *script->launchLang();
+  if (!lang.empty()) eng::SystemLanguage::SetOverride(lang);
+  const eng::SystemLanguage language = eng::SystemLanguage::Current();
+  // Logged (and so in every dump) the same way whatever named it, so a replay's dump matches.
+  eng::Log::Info("language " + language.tag() + " (" +
+                 eng::SystemLanguage::Name(language.language()) + ")");
+  if (recorder) recorder->Launch(seed, scene, language.tag());
 
   eng::World world;
   world.random().Seed(seed);

@@ -28,6 +28,7 @@
 #include "engine/render/sprite.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/font_library.h"
 #include "engine/ui/ui_system.h"
 #include "game/profile/birds_data_so.h"
 #include "platform/backend/backend_client.h"
@@ -56,6 +57,8 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   world.EnsureSubsystem<eng::UiSystem>();
 
   const std::string& dir = content.dir();
+  // Labels draw with the content's own fonts, never the system's.
+  eng::FontLibrary::Get().SetFiles(eng::FontLibrary::InFolder(dir + "/fonts"));
   eng::InstallRenderLoaders(world, dir);
   // Rendered sounds are kept beside the profile, so later starts read them back.
   eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio",

@@ -13,6 +13,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "engine/device/system_language.h"
+
 namespace skybird {
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
   for (const char* flag :
        {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
-        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds"})
+        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds", "--lang"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -109,6 +111,11 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
     if (!o.seconds)
       return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
   }
+
+  if (given("--lang") && !eng::SystemLanguage::IsLanguageTag(o.lang))
+    return "--lang must be a language code with an optional script or region, such as de, "
+           "pt-BR or zh-Hant, not " +
+           Quoted(o.lang);
 
   std::error_code ec;
   if (given("--content") && !fs::is_directory(o.contentDir, ec))
@@ -150,6 +157,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--prefs-dump", o.prefsDump, "print the preferences store as JSON and exit");
   app.add_option("--prefs-import", o.prefsImport,
                  "write the keys of a JSON object into the store and exit");
+  app.add_option("--lang", o.lang,
+                 "language in place of the system's: an ISO 639 code with an optional script "
+                 "or region (de, pt-BR, zh-Hant)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

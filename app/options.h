@@ -25,6 +25,8 @@ struct Options {
   bool checkContent = false;
   bool prefsDump = false;
   std::string prefsImport;
+  /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
+  std::string lang;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.

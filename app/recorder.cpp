@@ -54,9 +54,10 @@ void Recorder::WriteNow(long long frame, const Json& step) {
   }
 }
 
-void Recorder::Launch(std::uint64_t seed, const std::string& scene) {
+void Recorder::Launch(std::uint64_t seed, const std::string& scene, const std::string& lang) {
   Json step = {{"do", "launch"}, {"seed", seed}};
   if (!scene.empty()) step["scene"] = scene;
+  if (!lang.empty()) step["lang"] = lang;
   Write(0, std::move(step));
 }
 

@@ -26,8 +26,9 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  /// The first step: what a replay must start with. SCENE is empty for the menu.
-  void Launch(std::uint64_t seed, const std::string& scene);
+  /// The first step: what a replay must start with. SCENE is empty for the menu; LANG is the
+  /// language the labels chose by ("de-DE").
+  void Launch(std::uint64_t seed, const std::string& scene, const std::string& lang);
   /// Frame FRAME is about to run with DT.
   void Frame(long long frame, double dt);
   /// An input queued for frame FRAME; HIT names what a press reaches ("" for nothing).

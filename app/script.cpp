@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/device/system_language.h"
 
 namespace skybird {
 
@@ -49,7 +50,8 @@ const std::map<std::string, std::vector<Member>> kMembers = {
     {"dump", {{"file", Kind::Text, true}}},
     {"screenshot", {{"file", Kind::Text, true}}},
     {"dt", {{"dt", Kind::Positive, true}}},
-    {"launch", {{"seed", Kind::Whole, false}, {"scene", Kind::Text, false}}},
+    {"launch",
+     {{"seed", Kind::Whole, false}, {"scene", Kind::Text, false}, {"lang", Kind::Text, false}}},
     {"answers", {{"count", Kind::Whole, true}}},
     {"end", {}}};
 
@@ -180,6 +182,14 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
       script.recording_ = true;
       if (s.contains("seed")) script.launchSeed_ = s["seed"].get<std::uint64_t>();
       if (s.contains("scene")) script.launchScene_ = s["scene"].get<std::string>();
+      if (s.contains("lang")) {
+        const std::string lang = s["lang"].get<std::string>();
+        if (!eng::SystemLanguage::IsLanguageTag(lang)) {
+          error = at + ": \"lang\" must be a language code such as de, pt-BR or zh-Hant";
+          return std::nullopt;
+        }
+        script.launchLang_ = lang;
+      }
     }
     script.steps_.push_back(std::move(step));
   }

@@ -65,6 +65,7 @@ class Script {
   /// What a "launch" step (the first step of a recording) says the run started with.
   const std::optional<std::uint64_t>& launchSeed() const { return launchSeed_; }
   const std::optional<std::string>& launchScene() const { return launchScene_; }
+  const std::optional<std::string>& launchLang() const { return launchLang_; }
   /// A script that starts with a "launch" step is a recording: its "answers" steps say how
   /// many service answers land in each frame, and in other frames none do.
   bool recording() const { return recording_; }
@@ -84,6 +85,7 @@ class Script {
   std::size_t failed_ = 0;
   std::optional<std::uint64_t> launchSeed_;
   std::optional<std::string> launchScene_;
+  std::optional<std::string> launchLang_;
   bool recording_ = false;
 };
 

@@ -7,15 +7,18 @@
 #   bash tools/setup.sh web                       build the browser version and serve it
 #   bash tools/setup.sh web-test                  build it and play it in headless Chromium
 #   bash tools/setup.sh deps                      only install what is missing
+#   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
+#                                                 (after adding text in a new script or new
+#                                                 Chinese, Japanese, Korean or Arabic letters)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | web | web-test | deps) ;;
+  play | test | web | web-test | deps | fonts) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|deps" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|deps|fonts" >&2
     exit 2
     ;;
 esac
@@ -23,13 +26,18 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
   web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
 esac
 [ "$mode" = web-test ] && packages+=(chromium)
+
+# The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the
+# subsetter, so the build and the tests do without them.
+if [ "$mode" = fonts ]; then
+  packages=(python3-fonttools fonts-dejavu-core fonts-noto-core fonts-noto-cjk)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -44,6 +52,8 @@ if ((${#missing[@]})); then
 fi
 
 [ "$mode" = deps ] && exit 0
+# The system's Python: the subsetter is a Debian package, not in other interpreters' paths.
+[ "$mode" = fonts ] && exec /usr/bin/python3 tools/fonts/subset.py "$@"
 
 case "$mode" in
   web | web-test)

@@ -1,4 +1,4 @@
-# The browser build's page: index.html, index.js, index.wasm and index.data (the content and the
+# The browser build's page: index.html, index.js, index.wasm and index.data (the content with its
 # fonts, preloaded into the page's file system before the game starts).
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp)
 add_executable(skybird app/main.cpp ${WEB_APP_SOURCES})
@@ -7,16 +7,9 @@ target_include_directories(skybird PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 skybird_link_whole(skybird skybird_app game ${SKYBIRD_ENGINE_LIBS})
 set_target_properties(skybird PROPERTIES OUTPUT_NAME index SUFFIX .html)
 
-# The fonts the game opens by default (engine/ui/font_library.h), at the same paths.
-set(SKYBIRD_WEB_FONTS
-    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
-# "SHELL:" keeps CMake from folding the repeated --preload-file flags into one.
+# The content folder, fonts and all, at /content ("SHELL:" keeps CMake from folding repeated
+# option flags into one).
 set(web_preload "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content")
-foreach(font ${SKYBIRD_WEB_FONTS})
-  list(APPEND web_preload "SHELL:--preload-file ${font}@${font}")
-endforeach()
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 target_link_options(skybird PRIVATE

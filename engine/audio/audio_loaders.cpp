@@ -180,6 +180,9 @@ void InstallAudioLoaders(World& world, const std::string& contentDir, const std:
                          bool prefetch) {
   std::shared_ptr<const ClipCache> cache =
       cacheDir.empty() ? nullptr : std::make_shared<ClipCache>(cacheDir);
+  // Room for the shipped sounds several times over (about 10 MB), so a few content versions
+  // side by side keep their clips; older renders go.
+  if (cache) cache->Prune(std::uintmax_t{64} << 20);
   std::shared_ptr<ClipPrefetch> ahead =
       prefetch ? std::make_shared<ClipPrefetch>(contentDir, cache) : nullptr;
   world.assets().SetLoader<AudioClip>(

@@ -4,7 +4,9 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +110,7 @@ bool ClipCache::Peek(const ClipKey& key, const SynthRecipe& recipe, std::size_t&
     return false;
   frames = static_cast<std::size_t>(h.samples / h.channels);
   mixPeak = h.mixPeak;
+  Touch(path);
   return true;
 }
 
@@ -151,7 +154,57 @@ std::shared_ptr<AudioClip::Samples> ClipCache::LoadSamples(const ClipKey& key,
     return nullptr;
   }
   mixPeak = h.mixPeak;
+  Touch(path);
   return samples;
+}
+
+void ClipCache::Touch(const std::string& path) {
+  std::error_code ec;
+  fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+}
+
+std::size_t ClipCache::Prune(std::uintmax_t maxBytes) const {
+  if (dir_.empty()) return 0;
+  struct File {
+    fs::path path;
+    fs::file_time_type used;
+    std::uintmax_t bytes;
+  };
+  std::vector<File> clips;
+  std::vector<fs::path> leftovers;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path& p = it->path();
+    const auto used = fs::last_write_time(p, ec);
+    if (ec) continue;
+    const std::string name = p.filename().string();
+    if (name.find(".clip.tmp") != std::string::npos) {
+      // A store still writing is seconds old; one a killed run left stays forever.
+      if (now - used > std::chrono::hours(1)) leftovers.push_back(p);
+    } else if (p.extension() == ".clip") {
+      clips.push_back({p, used, it->file_size(ec)});
+    }
+  }
+  std::sort(clips.begin(), clips.end(),
+            [](const File& a, const File& b) { return a.used > b.used; });
+  std::uintmax_t kept = 0;
+  for (const File& f : clips) {
+    if (kept + f.bytes <= maxBytes) {
+      kept += f.bytes;
+      continue;
+    }
+    leftovers.push_back(f.path);
+  }
+  std::size_t removed = 0;
+  for (const fs::path& p : leftovers)
+    if (fs::remove(p, ec)) ++removed;
+  if (removed)
+    DeferredLog::Write(LogLevel::Info, "audio cache: removed " + std::to_string(removed) +
+                                           " file(s) unused the longest, keeping " +
+                                           std::to_string(kept >> 20) + " MB in " + dir_);
+  return removed;
 }
 
 bool ClipCache::Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,10 +51,19 @@ class ClipCache {
   /// from several threads at once.
   bool Store(const ClipKey& key, const AudioClip& clip, float mixPeak) const;
 
+  /// Keeps the folder within `maxBytes`: the files used longest ago go first (reading a clip
+  /// counts as a use), and so do temporary files a killed run left behind. Every change to a
+  /// recipe names a new file, so without this the folder would only grow. Returns how many
+  /// files went.
+  std::size_t Prune(std::uintmax_t maxBytes) const;
+
   const std::string& dir() const { return dir_; }
   std::string PathFor(const ClipKey& key) const;
 
  private:
+  /// Marks the file as just used, for Prune.
+  static void Touch(const std::string& path);
+
   std::string dir_;
   mutable std::atomic<bool> warnedWrite_{false};
 };

@@ -95,6 +95,10 @@ class World {
 
   // --- Scenes ----------------------------------------------------------------------------------
   void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+  /// True when the scene loader can build a scene of that name.
+  bool HasScene(const std::string& name) const {
+    return sceneLoader_.has && sceneLoader_.has(name);
+  }
   /// Asks for a scene load; it happens at the end of this frame.
   void LoadScene(const std::string& name);
   /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.

@@ -1,9 +1,11 @@
 // Locale parsing into the languages the game tells apart.
 #include "engine/device/system_language.h"
 
+#include <SDL_locale.h>
+#include <SDL_stdinc.h>
+
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 namespace eng {
 
@@ -64,6 +66,10 @@ std::optional<std::string>& OverrideSlot() {
 }  // namespace
 
 SystemLanguage SystemLanguage::FromLocale(std::string_view locale) {
+  return Parse(locale).value_or(SystemLanguage());
+}
+
+std::optional<SystemLanguage> SystemLanguage::Parse(std::string_view locale) {
   // Charset and modifier ("ru_RU.UTF-8", "sr_RS@latin") say nothing about the language.
   const std::size_t cut = locale.find_first_of(".@");
   if (cut != std::string_view::npos) locale = locale.substr(0, cut);
@@ -78,7 +84,8 @@ SystemLanguage SystemLanguage::FromLocale(std::string_view locale) {
 
   SystemLanguage out;
   const std::string_view lang = parts.front();
-  if (lang.size() < 2 || lang.size() > 3 || !AllOf(lang, IsAlpha)) return out;  // "C", "POSIX"
+  if (lang.size() < 2 || lang.size() > 3 || !AllOf(lang, IsAlpha))
+    return std::nullopt;  // "C", "POSIX"
   std::string code;
   for (char c : lang) code.push_back(Lower(c));
   std::string script, region;
@@ -95,7 +102,33 @@ SystemLanguage SystemLanguage::FromLocale(std::string_view locale) {
   out.language_ = FromCode(code, script, region);
   out.code_ = std::move(code);
   out.region_ = std::move(region);
+  out.script_ = std::move(script);
   return out;
+}
+
+bool SystemLanguage::IsLanguageTag(std::string_view tag) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const std::size_t sep = tag.find_first_of("_-");
+    parts.push_back(tag.substr(0, sep));
+    if (sep == std::string_view::npos) break;
+    tag.remove_prefix(sep + 1);
+  }
+  const std::string_view code = parts.front();
+  if (code.size() < 2 || code.size() > 3 || !AllOf(code, IsAlpha)) return false;
+  std::size_t i = 1;
+  if (i < parts.size() && parts[i].size() == 4 && AllOf(parts[i], IsAlpha)) ++i;
+  if (i < parts.size() && ((parts[i].size() == 2 && AllOf(parts[i], IsAlpha)) ||
+                           (parts[i].size() == 3 && AllOf(parts[i], IsDigit))))
+    ++i;
+  return i == parts.size();
+}
+
+std::string SystemLanguage::tag() const {
+  std::string t = code_;
+  if (!script_.empty()) t += "-" + script_;
+  if (!region_.empty()) t += "-" + region_;
+  return t;
 }
 
 SystemLanguage SystemLanguage::FromEnvironment(const char* lcAll, const char* lcMessages,
@@ -105,9 +138,28 @@ SystemLanguage SystemLanguage::FromEnvironment(const char* lcAll, const char* lc
   return SystemLanguage();
 }
 
+SystemLanguage SystemLanguage::FromPlatform(const std::vector<std::string>& preferred,
+                                            const char* lcAll, const char* lcMessages,
+                                            const char* lang) {
+  for (const std::string& locale : preferred)
+    if (auto l = Parse(locale)) return *l;
+  return FromEnvironment(lcAll, lcMessages, lang);
+}
+
+std::vector<std::string> SystemLanguage::PreferredLocales() {
+  std::vector<std::string> out;
+  SDL_Locale* list = SDL_GetPreferredLocales();
+  if (!list) return out;
+  for (const SDL_Locale* l = list; l->language; ++l)
+    out.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : ""));
+  SDL_free(list);
+  return out;
+}
+
 SystemLanguage SystemLanguage::Current() {
   if (const auto& o = OverrideSlot()) return FromLocale(*o);
-  return FromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  return FromPlatform(PreferredLocales(), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                      std::getenv("LANG"));
 }
 
 void SystemLanguage::SetOverride(const std::string& locale) {

@@ -27,6 +27,8 @@ const TypeRegistration<Text> kReg("Text", [](auto& t) {
   t.field("alignment", &Text::alignment);
   t.field("bold", &Text::bold);
   t.field("wrap", &Text::wrap);
+  t.field("bestFit", &Text::bestFit);
+  t.field("minFontSize", &Text::minFontSize);
 });
 
 // Texts larger than this on screen are drawn from a texture of this size, scaled up.
@@ -63,6 +65,30 @@ int Text::Vertical(TextAlignment a) {
   return static_cast<int>(a) / 3;
 }
 
+int Text::FittedPixels(int px, int least, int wrapPx, int boxW, int boxH) const {
+  if (fit_.result > 0 && fit_.text == text && fit_.bold == bold && fit_.px == px &&
+      fit_.least == least && fit_.wrapPx == wrapPx && fit_.boxW == boxW && fit_.boxH == boxH)
+    return fit_.result;
+  FontLibrary& fonts = FontLibrary::Get();
+  auto fits = [&](int size) {
+    const FontLibrary::Extent e = fonts.Measure(text, size, bold, wrapPx);
+    return e.w <= boxW && e.h <= boxH;
+  };
+  int result = px;
+  if (!fits(px)) {
+    // The largest size that fits: sizes below `lo` are known to fit or are the floor, sizes
+    // from `hi` up are known not to.
+    int lo = least, hi = px;
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      (fits(mid) ? lo : hi) = mid;
+    }
+    result = lo;
+  }
+  fit_ = {text, bold, px, least, wrapPx, boxW, boxH, result};
+  return result;
+}
+
 void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   const Color c = color * tint;
   if (text.empty() || c.a <= 0 || fontSize <= 0) return;
@@ -71,9 +97,16 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   const Vec2 unitsToOutput = frame.screenScale() * painter.outputScale();
   if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return;
   const float wanted = fontSize * unitsToOutput.y;
-  const int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+  int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
   const float upscale = wanted / px;
   const int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
+  if (bestFit) {
+    const int boxW = static_cast<int>(frame.size().x * unitsToOutput.x / upscale);
+    const int boxH = static_cast<int>(frame.size().y * unitsToOutput.y / upscale);
+    const int least =
+        std::clamp(static_cast<int>(std::lround(minFontSize * unitsToOutput.y / upscale)), 1, px);
+    px = FittedPixels(px, least, wrapPx, boxW, boxH);
+  }
   const HorizontalAlign h = Horizontal(alignment);
   const std::string key = "text:" + std::to_string(px) + (bold ? "b" : "r") + ":" +
                           std::to_string(wrapPx) + ":" + std::to_string(static_cast<int>(h)) + ":" +

@@ -29,8 +29,8 @@ struct FieldCodec<TextAlignment> {
   static bool Read(TextAlignment& a, const Json& j, FieldReader& r);
 };
 
-/// Text in DejaVu Sans (bold on request), falling back to a CJK font for characters DejaVu
-/// lacks. The rendered text is kept as a texture until the text, the size or the style
+/// Text in the font library's fonts (bold on request), each character in the first font that
+/// has it. The rendered text is kept as a texture until the text, the size or the style
 /// changes; colour is applied when drawing, so fading a label costs nothing.
 class Text : public UiGraphic {
  public:
@@ -41,12 +41,33 @@ class Text : public UiGraphic {
   bool bold = false;
   /// Breaks lines between words to stay inside the rectangle's width.
   bool wrap = true;
+  /// When the text (wrapped, with `wrap`) does not fit the rectangle at `fontSize`, it is drawn
+  /// at the largest size down to `minFontSize` at which it does (at `minFontSize` when none
+  /// does). Text that fits is drawn at `fontSize`, as without it. For labels whose text
+  /// changes with the language.
+  bool bestFit = false;
+  /// The smallest letter size best fit goes down to, in canvas units.
+  int minFontSize = 10;
 
   void Draw(Painter& painter, const UiFrame& frame, Color tint) const override;
 
   static HorizontalAlign Horizontal(TextAlignment a);
   /// 0 top, 1 middle, 2 bottom.
   static int Vertical(TextAlignment a);
+
+ private:
+  /// The letter size in pixels at which the text fits a box of boxW x boxH pixels, from `px`
+  /// down to `least`.
+  int FittedPixels(int px, int least, int wrapPx, int boxW, int boxH) const;
+
+  // The last fit, so a label that does not change is measured once.
+  struct Fit {
+    std::string text;
+    bool bold = false;
+    int px = 0, least = 0, wrapPx = 0, boxW = 0, boxH = 0;
+    int result = 0;
+  };
+  mutable Fit fit_;
 };
 
 }  // namespace eng

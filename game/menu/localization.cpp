@@ -62,6 +62,9 @@ void Localization::Start() {
   text = object().GetComponent<eng::Text>();
   if (!text) return;
   text->text = TextFor(eng::SystemLanguage::Current().language());
+  // The box was drawn for one language's words; another's may run longer (German, Russian),
+  // and then the letters shrink until they fit.
+  text->bestFit = true;
 }
 
 void Localization::Describe(eng::TypeBuilder<Localization>& t) {

@@ -11,7 +11,8 @@
 namespace skybird {
 
 /// Sits on a Text and, when the label starts, writes the text of the device's language into it;
-/// an empty translation shows the English one. Each label carries its own translations, typed
+/// an empty translation shows the English one. The label shrinks its letters when the chosen
+/// words do not fit its box (best fit). Each label carries its own translations, typed
 /// into the scene: there is no string table to keep in step with the screens.
 class Localization : public eng::Component {
  public:

@@ -79,7 +79,7 @@ void Bird::OnTriggerEnter(eng::Collider& other) {
   if (!o.CompareTag("Obstacle")) {
     GameplayUI* ui = GameplayUI::Instance();
     if (ui && ui->damageImg) StartRoutine(DamageFlash());
-    if (gc) gc->GameOver(false);
+    if (gc) gc->GameOverByContact(!Contains(o.tag(), "ground"));
     return;
   }
   if (prevObstacle && prevObstacle.get() == &other) return;

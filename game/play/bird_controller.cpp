@@ -10,6 +10,7 @@
 #include "engine/tween/tweens.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
+#include "game/play/gameplay_ui.h"
 #include "game/services/audio_manager.h"
 
 namespace skybird {
@@ -30,6 +31,12 @@ float BirdHeight() {
   return gc ? gc->BirdHeight() : 0.0f;
 }
 
+// The count-down's step on screen, in the frame its line is logged.
+void ShowStep(const char* line, int step) {
+  eng::Log::Info(line);
+  if (GameplayUI* ui = GameplayUI::Instance()) ui->ShowCountDown(step);
+}
+
 eng::Object* FireObject() {
   GameController* gc = GameController::Instance();
   return gc ? gc->Fire.get() : nullptr;
@@ -44,13 +51,15 @@ void BirdController::Start() {
 }
 
 eng::Routine BirdController::CountDown() {
-  eng::Log::Info("3");
+  isCountingDown_ = true;
+  ShowStep("3", 3);
   co_await eng::WaitSeconds(0.8);
-  eng::Log::Info("2");
+  ShowStep("2", 2);
   co_await eng::WaitSeconds(0.8);
-  eng::Log::Info("1");
+  ShowStep("1", 1);
   co_await eng::WaitSeconds(0.8);
-  eng::Log::Info("GO!");
+  ShowStep("GO!", 0);
+  isCountingDown_ = false;
   isCanOpenFire = true;
   CalculateForceAndGravity();
 }
@@ -90,6 +99,8 @@ void BirdController::FixedUpdate() {
 
 void BirdController::OnPress() {
   if (isLimitedHeight && BirdHeight() > 10) return;
+  if (isCountingDown_)
+    if (GameplayUI* ui = GameplayUI::Instance()) ui->OnEarlyPress();
   Shot();
   isPressed = true;
   timer = 0;

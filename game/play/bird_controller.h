@@ -64,6 +64,8 @@ class BirdController : public eng::Component, public eng::Singleton<BirdControll
  private:
   /// "3", "2", "1", "GO!" at 0.8 s steps of game time, then shots are allowed.
   eng::Routine CountDown();
+  /// The count-down is still running (presses wait for "GO!").
+  bool isCountingDown_ = false;
 };
 
 }  // namespace skybird

@@ -168,6 +168,10 @@ void GameController::OnAppBackground(bool paused) {
     data->scoresRecord = points;
     data->SaveRecord();
   }
+  // A phone's system stops a game in the background; a desktop's lets it run on, and the bird
+  // would fall unseen behind another window. So the level pauses as the player would, with the
+  // pause window open to come back to. A paused or ended attempt keeps the window it shows.
+  if (!isGamePaused && !isGameOvered) PauseGame();
 }
 
 // --- Counters --------------------------------------------------------------------------------
@@ -256,6 +260,7 @@ void GameController::GameOver(bool isForce) {
   isGamePaused = true;
   isGameOvered = true;
   world().time().timeScale = 0;
+  endCause = static_cast<int>(isForce ? AttemptEnd::Won : LossCause());
 
   Data* data = Data::Instance();
   if (data) {
@@ -283,6 +288,19 @@ void GameController::GameOver(bool isForce) {
   else
     eng::Log::Warning("GameController: the HUD has no FinalWindow");
   if (data) data->AddCoins(points);
+}
+
+void GameController::GameOverByContact(bool isHazard) {
+  hazardContact_ = isHazard;
+  GameOver(false);
+  hazardContact_ = false;
+}
+
+AttemptEnd GameController::LossCause() const {
+  if (hazardContact_) return AttemptEnd::Hazard;
+  const BirdController* bc = BirdController::Instance();
+  const bool inFireMode = bc && bc->inCap > 0;
+  return shotsCount <= 0 && !inFireMode ? AttemptEnd::Ammunition : AttemptEnd::Ground;
 }
 
 void GameController::PauseGame() {
@@ -394,6 +412,8 @@ void GameController::Describe(eng::TypeBuilder<GameController>& t) {
   t.property("cameraRoutine", &GameController::cameraRoutineId,
              &GameController::ignoreCameraRoutineId);
   t.field("isGameOvered", &GameController::isGameOvered);
+  t.field("endCause", &GameController::endCause);
+  t.field("attemptHeight", &GameController::attemptHeight);
   // The rule-bearing setters, by the names of their properties.
   t.op("ShotsCount", &GameController::SetShotsCount);
   t.op("Power", &GameController::SetPower);
@@ -402,6 +422,7 @@ void GameController::Describe(eng::TypeBuilder<GameController>& t) {
   t.op("AddPoint", &GameController::AddPoint);
   t.op("AddBullets", &GameController::AddBullets);
   t.op("GameOver", &GameController::GameOver);
+  t.op("GameOverByContact", &GameController::GameOverByContact);
   t.op("PauseGame", &GameController::PauseGame);
   t.op("ResumeGame", &GameController::ResumeGame);
   t.op("ContinueGame", &GameController::ContinueGame);

@@ -23,6 +23,15 @@ namespace skybird {
 
 class Bird;
 
+/// What ended an attempt, as the result window tells it.
+enum class AttemptEnd : int {
+  None = 0,        ///< not ended yet
+  Won = 1,         ///< the third star
+  Ground = 2,      ///< fell or touched the ground with shots left
+  Hazard = 3,      ///< touched a hazard
+  Ammunition = 4,  ///< fell or touched the ground with no shots left
+};
+
 /// One per level scene. Every counter that carries a rule goes through the setters below, which
 /// also push the change into the HUD; other components never write the backing fields.
 ///
@@ -80,6 +89,10 @@ class GameController : public eng::Component, public eng::Singleton<GameControll
   eng::RoutineHandle cameraRoutine;
   /// The attempt has ended (continue offer or result window up); blocks shooting.
   bool isGameOvered = false;
+  /// Why the attempt last ended (an AttemptEnd); set whenever an end stops game time.
+  int endCause = static_cast<int>(AttemptEnd::None);
+  /// The highest height shown on the height scale in this attempt, in km.
+  int attemptHeight = 0;
 
   // --- Rule-bearing counters ----------------------------------------------------------------
   int ShotsCount() const { return shotsCount; }
@@ -103,6 +116,9 @@ class GameController : public eng::Component, public eng::Singleton<GameControll
   void AddBullets(int count, eng::Handle<eng::Object> t = {}, bool isShow = false);
   /// Ends the attempt, or costs one hit point when two or more are left above height -8.
   void GameOver(bool isForce);
+  /// GameOver(false) for a harmful contact, remembering whether a hazard (true) or the ground
+  /// (false) was touched, for the result window.
+  void GameOverByContact(bool isHazard);
   void PauseGame();
   void ResumeGame();
   /// Starts the continue routine (blink, harm switched off for 3 s, game time running).
@@ -135,6 +151,11 @@ class GameController : public eng::Component, public eng::Singleton<GameControll
   void ShowPopUp(const eng::TemplateRef& popUp, int count, eng::Handle<eng::Object> t,
                  bool isShots);
   eng::Routine CameraRestore();
+  /// The cause of an end that is not forced: a hazard touched, else the ground or the fall,
+  /// told apart by whether any shot was left.
+  AttemptEnd LossCause() const;
+  /// Set through GameOverByContact for the one GameOver it makes.
+  bool hazardContact_ = false;
   /// The newest camera shake.
   eng::TweenHandle shake_;
   /// Level number from a scene name: "Level12" -> 12, anything else -> 0.

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
@@ -55,6 +56,14 @@ void GameplayUI::SetHPValue(int hp) {
     if (eng::Object* icon = hps[i].get()) icon->SetActive(i < hp);
 }
 
+void GameplayUI::ShowCountDown(int step) {
+  if (CountDownView* view = countDown.get()) view->Show(step);
+}
+
+void GameplayUI::OnEarlyPress() {
+  if (CountDownView* view = countDown.get()) view->OnEarlyPress();
+}
+
 void GameplayUI::OnPauseClick() {
   if (GameController* gc = GameController::Instance()) gc->PauseGame();
 }
@@ -80,11 +89,14 @@ void GameplayUI::Describe(eng::TypeBuilder<GameplayUI>& t) {
   t.field("pauseWind", &GameplayUI::pauseWind);
   t.field("damageImg", &GameplayUI::damageImg);
   t.field("canvas", &GameplayUI::canvas);
+  t.field("countDown", &GameplayUI::countDown);
   t.op("SetShots", &GameplayUI::SetShots);
   t.op("SetPoints", &GameplayUI::SetPoints);
   t.op("SetShotsCount", &GameplayUI::SetShotsCount);
   t.op("SetStarsCount", &GameplayUI::SetStarsCount);
   t.op("SetHPValue", &GameplayUI::SetHPValue);
+  t.op("ShowCountDown", &GameplayUI::ShowCountDown);
+  t.op("OnEarlyPress", &GameplayUI::OnEarlyPress);
   t.op("OnPauseClick", &GameplayUI::OnPauseClick);
   t.op("OnResumeClick", &GameplayUI::OnResumeClick);
   t.op("OnExitClick", &GameplayUI::OnExitClick);

@@ -17,6 +17,7 @@ namespace skybird {
 class TweenScale;
 class FreeForAds;
 class ContinueWindow;
+class CountDownView;
 
 /// One per level scene, made from the game controller's canvas template. Passive: the game
 /// controller pushes every counter into it, and its buttons call back into the controller.
@@ -33,6 +34,8 @@ class GameplayUI : public eng::Component, public eng::Singleton<GameplayUI> {
   eng::Handle<eng::Object> pauseWind;
   /// Full-screen image the bird's damage flash fades in and out; may be empty.
   eng::Handle<eng::Image> damageImg;
+  /// The count-down on screen and the first attempts' hint; may be empty.
+  eng::Handle<skybird::CountDownView> countDown;
 
   /// Fill of the ammunition bar, 0 empty to 1 full.
   void SetShots(float value);
@@ -43,6 +46,11 @@ class GameplayUI : public eng::Component, public eng::Singleton<GameplayUI> {
   void SetStarsCount(int starsCount);
   /// Hit-point icon i is shown exactly when i < hp.
   void SetHPValue(int hp);
+
+  /// Step 3, 2, 1 of the count-down, or 0 for "GO!", shown as it is logged.
+  void ShowCountDown(int step);
+  /// A press the count-down held back.
+  void OnEarlyPress();
 
   // Bound to the HUD's buttons.
   void OnPauseClick();

@@ -1,6 +1,8 @@
 // The HUD's height scale: current-height marker, record marker and the "km" label.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
@@ -20,6 +22,13 @@ class HeightScroll : public eng::Component {
   eng::Handle<eng::Text> heightLabel;
   /// Marker of the height record (x 8.4).
   eng::Handle<eng::Object> record;
+  /// Marks of the level's stars, placed at the stars' heights when the scale starts, lowest
+  /// star first; a mark goes when its star is taken, and marks without a star are hidden.
+  std::vector<eng::Handle<eng::Object>> starMarks;
+  /// Mark of the finish line's height; hidden when the level has none.
+  eng::Handle<eng::Object> finishMark;
+  /// x of the star and finish marks on the scale.
+  float marksX = 0;
 
   static constexpr float kSliderX = 9.16f;
   static constexpr float kRecordX = 8.4f;
@@ -34,6 +43,12 @@ class HeightScroll : public eng::Component {
   void FixedUpdate() override;
 
   static void Describe(eng::TypeBuilder<HeightScroll>& t);
+
+ private:
+  /// Puts the star and finish marks where the level holds them.
+  void PlaceMarks();
+  /// The star each mark stands for.
+  std::vector<eng::Handle<eng::Object>> markedStars_;
 };
 
 }  // namespace skybird

@@ -8,8 +8,11 @@ namespace skybird {
 void TextShadow::Copy() {
   auto* own = object().GetComponent<eng::Text>();
   const eng::Text* from = source.get();
-  if (!own || !from || own->text == from->text) return;
-  own->text = from->text;
+  if (!own || !from) return;
+  // A label that shrinks its words to fit its box (a localized one) shrinks its shadow too.
+  own->bestFit = from->bestFit;
+  own->minFontSize = from->minFontSize;
+  if (own->text != from->text) own->text = from->text;
 }
 
 void TextShadow::Describe(eng::TypeBuilder<TextShadow>& t) {

@@ -216,6 +216,14 @@ void Data::SaveSelectedBirdIndex() {
   Flush();
 }
 
+int Data::CountLevelAttempt() {
+  if (!CanWrite("counting the level attempt")) return 0;
+  const int before = StoredCount("Attempts").value_or(0);
+  Store().SetInt("Attempts", before < std::numeric_limits<int>::max() ? before + 1 : before);
+  Flush();
+  return before;
+}
+
 // --- Levels ---------------------------------------------------------------------------------
 
 void Data::InitLevels() {
@@ -470,6 +478,7 @@ struct DataFields {
     t.op("SaveSelectedBirdIndex", &Data::SaveSelectedBirdIndex);
     t.op("SaveLevels", &Data::SaveLevels);
     t.op("SaveBirds", &Data::SaveBirds);
+    t.op("CountLevelAttempt", &Data::CountLevelAttempt);
     t.op("SaveSettings", &Data::SaveSettings);
     t.op("GetUserName", &Data::GetUserName);
     t.op("SaveUserName", &Data::SaveUserName);

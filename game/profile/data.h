@@ -87,6 +87,10 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   std::vector<LevelData>& GetLevels();
   void SaveLevels();
   void SaveBirds();
+  /// Counts one more level attempt of this profile (stored under "Attempts", flushed) and
+  /// returns how many came before it. Before the profile is loaded nothing is counted and it
+  /// returns 0.
+  int CountLevelAttempt();
 
   // --- Settings ----------------------------------------------------------------------------
   bool IsSoundEnbled() const { return isSoundEnbled == 1; }

@@ -5,6 +5,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/device/system_language.h"
+#include "game/menu/localization.h"
+#include "game/menu/localize_now.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
@@ -32,10 +35,21 @@ void SetSounds(bool isPlay) {
 
 }  // namespace
 
+std::string ContinueWindow::PriceText(int price) const {
+  const std::string number = std::to_string(price);
+  const Localization* words = priceFormat.get();
+  if (!words) return "for " + number;
+  std::string text = words->TextFor(eng::SystemLanguage::Current().language());
+  const std::size_t at = text.find("{}");
+  if (at == std::string::npos) return text + " " + number;
+  return text.replace(at, 2, number);
+}
+
 void ContinueWindow::Describe(eng::TypeBuilder<ContinueWindow>& t) {
   t.field("timerBarImage", &ContinueWindow::timerBarImage);
   t.field("continueForMoney", &ContinueWindow::continueForMoney);
   t.field("priceTxt", &ContinueWindow::priceTxt);
+  t.field("priceFormat", &ContinueWindow::priceFormat);
   t.property("wait", &ContinueWindow::waitId, &ContinueWindow::ignoreWaitId);
   t.field("price", &ContinueWindow::price);
 
@@ -54,6 +68,8 @@ void ContinueWindow::Awake() {
 }
 
 void ContinueWindow::Init() {
+  // Opened mid-frame at the end of an attempt: its words must be right in this frame.
+  LocalizeNow(object());
   // A second Init must not leave an older countdown running beside the new one.
   if (wait) StopRoutine(wait);
   wait = StartRoutine(Countdown());
@@ -65,7 +81,7 @@ void ContinueWindow::Init() {
   const Data* data = Data::Instance();
   const bool canPay = data && data->coins >= price;
   if (eng::Object* button = continueForMoney.get()) button->SetActive(canPay);
-  if (eng::Text* label = priceTxt.get()) label->text = "for " + std::to_string(price);
+  if (eng::Text* label = priceTxt.get()) label->text = PriceText(price);
 }
 
 eng::Routine ContinueWindow::Countdown() {

@@ -1,12 +1,15 @@
 // The continue offer: one chance per attempt to carry on, for coins or for an advertisement.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/menu/localization.h"
 
 namespace eng {
 class Object;
@@ -26,6 +29,9 @@ class ContinueWindow : public eng::Component {
   eng::Handle<eng::Object> continueForMoney;
   /// The price label on that button, "for <price>".
   eng::Handle<eng::Text> priceTxt;
+  /// The price label's words in the player's language, "{}" standing for the price ("for {}");
+  /// may be left empty, and the label then reads "for " and the price.
+  eng::Handle<skybird::Localization> priceFormat;
   /// The running countdown.
   eng::RoutineHandle wait;
   /// Coins a continue costs in this level: level number x 100 + 500.
@@ -49,6 +55,8 @@ class ContinueWindow : public eng::Component {
   static void Describe(eng::TypeBuilder<ContinueWindow>& t);
 
  private:
+  /// The price label's text for PRICE in the player's language.
+  std::string PriceText(int price) const;
   eng::Routine Countdown();
   long long waitId() const { return static_cast<long long>(wait.id); }
   void ignoreWaitId(long long) {}

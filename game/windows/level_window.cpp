@@ -1,14 +1,17 @@
 // Result window: the opening steps, the star reveal, the buttons and the doubled coins.
 #include "game/windows/level_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/menu/localize_now.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
+#include "game/play/height_scroll.h"
 #include "game/profile/data.h"
 #include "game/services/ads_manager.h"
 #include "game/services/audio_manager.h"
@@ -43,9 +46,13 @@ void LevelWindow::Describe(eng::TypeBuilder<LevelWindow>& t) {
   t.field("okBtnGO", &LevelWindow::okBtnGO);
   t.field("restartBtnGO", &LevelWindow::restartBtnGO);
   t.field("isAdded", &LevelWindow::isAdded);
+  t.field("heightLabel", &LevelWindow::heightLabel);
+  t.field("endLines", &LevelWindow::endLines);
+  t.field("nextBtnGO", &LevelWindow::nextBtnGO);
 
   t.op("OnHomeBtnClick", &LevelWindow::OnHomeBtnClick);
   t.op("OnAgainBtnClick", &LevelWindow::OnAgainBtnClick);
+  t.op("OnNextBtnClick", &LevelWindow::OnNextBtnClick);
   t.op("OnX2Button", &LevelWindow::OnX2Button);
   t.op("OnAdsClosed", &LevelWindow::OnAdsClosed);
   t.op("Reward", &LevelWindow::Reward);
@@ -67,6 +74,8 @@ void LevelWindow::OnEnable() {
   if (!gc)
     eng::Log::Warning("LevelWindow: no GameController in the scene; showing an empty result");
 
+  // Opened by a contact or a routine, mid-frame: its words must be right in this frame.
+  LocalizeNow(object());
   for (const auto& star : stars) SetActive(star, false);
 
   const int s = AttemptStars();
@@ -91,6 +100,16 @@ void LevelWindow::OnEnable() {
   if (eng::Text* label = recordLabel.get())
     label->text = std::to_string(data ? data->heightRecord : 0) + "km";
   if (eng::Text* label = coinsLabel.get()) label->text = std::to_string(AttemptPoints());
+  if (eng::Text* label = heightLabel.get()) {
+    // The scale keeps the highest height of the attempt; an attempt over before its first
+    // physics step still shows where the bird is.
+    const int km = gc ? std::max(gc->attemptHeight, HeightScroll::HeightKm(gc->BirdHeight())) : 0;
+    label->text = std::to_string(km) + "km";
+  }
+  const int cause = gc ? gc->endCause : 0;
+  for (std::size_t i = 0; i < endLines.size(); ++i)
+    SetActive(endLines[i], static_cast<int>(i) + 1 == cause);
+  SetActive(nextBtnGO, false);
 
   StoreStars(s);
 }
@@ -129,6 +148,7 @@ eng::Routine LevelWindow::ShowStars() {
                           " star images for " + std::to_string(s) + " stars");
       SetActive(okBtnGO, true);
       if (restartBtnGO && s <= 2) SetActive(restartBtnGO, true);
+      if (s >= 3 && nextBtnGO && !NextLevelScene().empty()) SetActive(nextBtnGO, true);
       co_return;
     }
     SetActive(stars[i], true);
@@ -138,6 +158,23 @@ eng::Routine LevelWindow::ShowStars() {
 
 void LevelWindow::OnHomeBtnClick() {
   world().LoadScene("Menu");
+}
+
+std::string LevelWindow::NextLevelScene() const {
+  const GameController* gc = GameController::Instance();
+  if (!gc || gc->levelNumber <= 0) return "";
+  const std::string next = "Level" + std::to_string(gc->levelNumber + 1);
+  return world().HasScene(next) ? next : "";
+}
+
+void LevelWindow::OnNextBtnClick() {
+  const std::string next = NextLevelScene();
+  if (next.empty()) {
+    eng::Log::Warning("LevelWindow: no level after this one; going to the menu");
+    world().LoadScene("Menu");
+    return;
+  }
+  world().LoadScene(next);
 }
 
 void LevelWindow::OnAgainBtnClick() {

@@ -1,6 +1,7 @@
 // The result window of a level attempt: stars revealed one by one, record, coins, doubled coins.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -36,6 +37,14 @@ class LevelWindow : public eng::Component {
   eng::Handle<eng::Object> restartBtnGO;
   /// The doubled-coins advertisement has been asked for; never reset.
   bool isAdded = false;
+  /// This attempt's own height, "<km>km"; may be left empty.
+  eng::Handle<eng::Text> heightLabel;
+  /// One line per way an attempt ends, in AttemptEnd order from Won (won, ground, hazard,
+  /// ammunition); the one that ended this attempt is shown. May be left empty.
+  std::vector<eng::Handle<eng::Object>> endLines;
+  /// The button that starts the next level; shown after a win when that level exists; may be
+  /// left empty.
+  eng::Handle<eng::Object> nextBtnGO;
 
   /// Opening: sound, star reveal, labels, and the level's stars stored when they are better.
   void OnEnable() override;
@@ -46,6 +55,10 @@ class LevelWindow : public eng::Component {
   void OnHomeBtnClick();
   /// Loads the active scene again.
   void OnAgainBtnClick();
+  /// Loads the next campaign level.
+  void OnNextBtnClick();
+  /// The scene of the level after this one, or "" when there is none to offer.
+  std::string NextLevelScene() const;
   /// Asks once for a rewarded advertisement that pays the attempt's coins a second time.
   void OnX2Button();
   void OnAdsClosed();

@@ -2,6 +2,7 @@
 // recipe misses, and a folder that cannot be written leaves sounds rendered in memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -284,4 +285,42 @@ TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
   EXPECT_FALSE(Load(recipe, &none)->onDemand());
   EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand());
   EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand()) << "a short clip from the cache";
+}
+
+// The folder stays within its budget: what was used longest ago goes first, a clip read back
+// counts as used, and temporary files a killed run left behind go once they are old.
+TEST_F(ClipCacheTest, PruneKeepsTheLastUsedWithinTheBudget) {
+  const fs::path cacheDir = dir / "cache";
+  const ClipCache cache(cacheDir.string());
+  const fs::path recipe = WriteRecipe(kRecipe);
+  Load(recipe, &cache);  // rendered and stored
+  ASSERT_EQ(CacheFiles(cacheDir).size(), 1u);
+  const fs::path real = CacheFiles(cacheDir).front();
+  const auto realBytes = fs::file_size(real);
+
+  const auto now = fs::file_time_type::clock::now();
+  auto make = [&](const std::string& name, std::chrono::hours age) {
+    const fs::path p = cacheDir / name;
+    std::ofstream(p, std::ios::binary) << std::string(static_cast<std::size_t>(realBytes), 'x');
+    fs::last_write_time(p, now - age);
+    return p;
+  };
+  const fs::path newer = make("aaaa.clip", std::chrono::hours(2));
+  const fs::path older = make("bbbb.clip", std::chrono::hours(3));
+  const fs::path deadTemp = make("cccc.clip.tmp99-0", std::chrono::hours(5));
+  const fs::path liveTemp = make("dddd.clip.tmp98-0", std::chrono::hours(0));
+  const fs::path other = make("notes.txt", std::chrono::hours(9));
+  // The real clip was last used long ago, then is read back: that makes it the newest.
+  fs::last_write_time(real, now - std::chrono::hours(8));
+  Load(recipe, &cache);
+
+  EXPECT_EQ(cache.Prune(2 * realBytes), 2u);
+  EXPECT_TRUE(fs::exists(real));
+  EXPECT_TRUE(fs::exists(newer));
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_FALSE(fs::exists(deadTemp));
+  EXPECT_TRUE(fs::exists(liveTemp));
+  EXPECT_TRUE(fs::exists(other));  // not the cache's
+  EXPECT_EQ(cache.Prune(2 * realBytes), 0u);
+  EXPECT_EQ(ClipCache("").Prune(0), 0u);  // no folder: nothing to do
 }

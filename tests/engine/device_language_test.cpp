@@ -1,5 +1,9 @@
-// System language: locale names to the languages the game tells apart, and which variable wins.
+// System language: locale names to the languages the game tells apart, and which source wins.
+#include <SDL_hints.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/device/system_language.h"
 
@@ -77,6 +81,48 @@ TEST(SystemLanguage, FirstSetVariableWins) {
     EXPECT_EQ(SystemLanguage::FromEnvironment(c.lcAll, c.lcMessages, c.lang).code(), c.code)
         << (c.lcAll ? c.lcAll : "(unset)") << " / " << (c.lcMessages ? c.lcMessages : "(unset)");
   }
+}
+
+TEST(SystemLanguage, SystemsPreferredLocalesComeBeforeTheEnvironment) {
+  struct Case {
+    std::vector<std::string> preferred;
+    const char* lcAll;
+    const char* lang;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {{"de_DE", "en"}, "ru_RU.UTF-8", "fr_FR", "de-DE"},
+      {{"pt_BR"}, nullptr, nullptr, "pt-BR"},
+      // A preference that names no language says nothing; the next one or the environment does.
+      {{"C", "ja"}, nullptr, "fr_FR", "ja"},
+      {{"C"}, "ru_RU.UTF-8", "fr_FR", "ru-RU"},
+      {{}, nullptr, "uk_UA.UTF-8", "uk-UA"},
+      {{}, nullptr, nullptr, "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(SystemLanguage::FromPlatform(c.preferred, c.lcAll, nullptr, c.lang).tag(), c.tag);
+  }
+
+  // SDL's own list, as the platform layer reads it (the hint stands in for the system).
+  SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, "pt_BR,ja");
+  EXPECT_EQ(SystemLanguage::PreferredLocales(), (std::vector<std::string>{"pt_BR", "ja"}));
+  EXPECT_EQ(SystemLanguage::Current().language(), Language::Portuguese);
+  SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, "be");
+  EXPECT_EQ(SystemLanguage::Current().language(), Language::Belarusian)
+      << "read anew, so labels that start later show a change";
+  SDL_ResetHint(SDL_HINT_PREFERRED_LOCALES);
+}
+
+TEST(SystemLanguage, LanguageTagsAreCodesWithAnOptionalScriptAndRegion) {
+  for (const char* good :
+       {"be", "sk", "zh-Hant", "pt-BR", "pt_BR", "zh-Hant-TW", "es-419", "tlh", "ZH-hant"})
+    EXPECT_TRUE(SystemLanguage::IsLanguageTag(good)) << good;
+  for (const char* bad : {"", "e", "english", "de-", "-de", "de--DE", "pt-BRA", "zh-Hant-TW-x",
+                          "de-DE-Latn", "12", "de_DE.UTF-8", "de DE", "ru@latin"})
+    EXPECT_FALSE(SystemLanguage::IsLanguageTag(bad)) << bad;
+  for (const char* tag : {"de", "pt-BR", "zh-Hant-TW", "es-419"})
+    EXPECT_EQ(SystemLanguage::FromLocale(tag).tag(), tag) << "tags read back as themselves";
 }
 
 TEST(SystemLanguage, OverrideStandsInForTheDevice) {

@@ -5,9 +5,11 @@
 #include "engine/device/device.h"
 #include "engine/input/input_system.h"
 #include "engine/input/key_binding.h"
+#include "engine/input/sdl_input.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
+#include "engine/render/software_backend.h"
 #include "engine/ui/blocker.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
@@ -168,6 +170,39 @@ TEST_F(InputTest, PressPointOfAnObjectIsItsColliderCentreOnScreen) {
   EXPECT_NEAR(p->x, Screen(2, 1).x, 0.5);
   EXPECT_NEAR(p->y, Screen(2, 1).y, 0.5);
   EXPECT_FALSE(input->PressPointOf(*world.FindByPath("Camera")).has_value());
+}
+
+// The window's focus and minimising are the desktop's going to the background and back: the
+// game hears of each change once, however many of the window's events announce it.
+TEST_F(InputTest, WindowFocusAndMinimisingReachTheGameAsBackgroundAndForeground) {
+  class Listener : public Component {
+   public:
+    void OnAppBackground(bool paused) override { heard.push_back(paused); }
+    std::vector<bool> heard;
+  };
+  auto* l = world.CreateObject("Listener")->AddComponent<Listener>();
+  SoftwareBackend backend;
+  auto windowEvent = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    EXPECT_TRUE(FeedSdlEvent(e, *input, backend));
+  };
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  world.Frame(0.02);
+  EXPECT_EQ(l->heard, std::vector<bool>{true});
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  world.Frame(0.02);
+  EXPECT_EQ(l->heard, (std::vector<bool>{true, false}));
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  world.Frame(0.02);
+  EXPECT_EQ(l->heard, (std::vector<bool>{true, false, true}));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(FeedSdlEvent(quit, *input, backend)) << "closing the window ends the run";
 }
 
 }  // namespace

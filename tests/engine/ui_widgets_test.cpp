@@ -1,6 +1,5 @@
 // Widgets drawn and wired: image fills and colours, labels, bindings from content, dumps.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +48,8 @@ int CountColour(const SoftwareBackend& b, ScreenRect r, std::uint32_t rgb) {
 class UiPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Fonts of the tests' own, which hold every character these labels use.
+    FontLibrary::Get().SetFiles(FontLibrary::InFolder(kData + "/fonts"));
     InstallRenderLoaders(world, kData);
     world.EnsureSubsystem<UiSystem>();
   }
@@ -324,46 +325,6 @@ TEST(UiDumpTest, WidgetAndCameraStateIsInTheDump) {
   PlainReader r;
   TypeRegistry::Get().Find("Image")->field("fillAmount")->set(*image, 4, r);
   EXPECT_FLOAT_EQ(image->fillAmount(), 1);
-}
-
-// --- Fonts -------------------------------------------------------------------------------------
-
-TEST(FontTest, MissingGlyphsComeFromTheFallbackAndLongTextWraps) {
-  FontLibrary& fonts = FontLibrary::Get();
-  TTF_Font* latin = fonts.FontFor('A', false, 24);
-  ASSERT_NE(latin, nullptr);
-  TTF_Font* cjk = fonts.FontFor(U'高', false, 24);
-  ASSERT_NE(cjk, nullptr);
-  EXPECT_NE(latin, cjk);
-  EXPECT_EQ(fonts.FontFor(U'é', false, 24), latin);
-
-  SDL_Surface* one = fonts.Render("one two three four", 24, false, 0, HorizontalAlign::Left);
-  SDL_Surface* wrapped =
-      fonts.Render("one two three four", 24, false, one->w / 2, HorizontalAlign::Left);
-  ASSERT_TRUE(one && wrapped);
-  EXPECT_LE(wrapped->w, one->w / 2);
-  EXPECT_GE(wrapped->h, 2 * one->h);
-  SDL_FreeSurface(one);
-  SDL_FreeSurface(wrapped);
-  SDL_Surface* cjkLine = fonts.Render("等级等级等级等级", 24, false, 60, HorizontalAlign::Left);
-  ASSERT_TRUE(cjkLine);
-  EXPECT_GT(cjkLine->h, 24 * 2) << "text without spaces breaks between characters";
-  SDL_FreeSurface(cjkLine);
-  EXPECT_EQ(fonts.Render("", 24, false, 0, HorizontalAlign::Left), nullptr);
-}
-
-TEST(FontTest, AMissingFontFileIsLoggedOnceAndDrawsNothing) {
-  FontLibrary& fonts = FontLibrary::Get();
-  const FontLibrary::Files saved = fonts.files();
-  fonts.SetFiles({"/no/such/font.ttf", "/no/such/font.ttf", "/no/such/fallback.ttf"});
-  Log::Clear();
-  EXPECT_EQ(fonts.Render("hello", 20, false, 0, HorizontalAlign::Left), nullptr);
-  EXPECT_EQ(fonts.Render("hello", 20, false, 0, HorizontalAlign::Left), nullptr);
-  EXPECT_EQ(Log::Lines().size(), 1u);
-  fonts.SetFiles(saved);
-  SDL_Surface* s = fonts.Render("hello", 20, false, 0, HorizontalAlign::Left);
-  EXPECT_NE(s, nullptr);
-  SDL_FreeSurface(s);
 }
 
 }  // namespace

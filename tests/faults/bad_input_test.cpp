@@ -445,6 +445,10 @@ const Row kProfileRows[] = {
      R"("Sound" (7) is not 0 or 1)", "Sound.corrupt", AllBut({"Sound"})},
     {"NegativeEntries", [](BadInput& t) { return t.Import("Entries", -4); }, kRun, 0,
      R"("Entries" (-4) is not a count of 0 or more)", "Entries.corrupt", AllBut({})},
+    // Read when a level starts: the count of attempts that decides on the first attempts' hint.
+    {"NegativeAttempts", [](BadInput& t) { return t.Import("Attempts", -4); },
+     "--scene Level1 --frames 30 --data-dir {data}", 0,
+     R"("Attempts" (-4) is not a count of 0 or more)", "Attempts.corrupt", AllBut({"Attempts"})},
 };
 INSTANTIATE_TEST_SUITE_P(Profile, BadInput, ::testing::ValuesIn(kProfileRows), RowName);
 
@@ -471,6 +475,11 @@ const Row kFlagRows[] = {
      "in/a_file",
      {}},
     {"UnknownFlag", nullptr, "--fly " + kRun, 2, "--fly", "", AllBut({})},
+    {"LanguageNotACode", nullptr, "--lang German " + kRun, 2,
+     "--lang must be a language code with an optional script or region, such as de, pt-BR or "
+     "zh-Hant, not 'German'",
+     "", AllBut({})},
+    {"LanguageEmpty", nullptr, "--lang '' " + kRun, 2, "--lang needs a value", "", AllBut({})},
     // Outputs that fail at the end of a run fail the run.
     {"DumpOnAFullDisk", nullptr, "--dump /dev/full " + kRun, 1, "cannot write dump '/dev/full'", "",
      AllBut({})},

@@ -95,6 +95,38 @@ TEST_F(DriverTest, UnseededRunsDrawTheirSeedAndLogItSoItCanBeRepeated) {
   EXPECT_TRUE(differs);
 }
 
+TEST_F(DriverTest, TheLanguageIsTheFlagsElseTheSystemsPreferredElseTheEnvironments) {
+  struct Case {
+    const char* environment;
+    const char* flag;
+    const char* logged;
+  };
+  // Every locale variable is named in each row, so the machine's own settings stay out.
+  const Case cases[] = {
+      {"LANG=ru_RU.UTF-8", "--lang be", "language be (Belarusian)"},
+      {"LANG=ru_RU.UTF-8", "--lang zh-Hant", "language zh-Hant (ChineseTraditional)"},
+      {"LANG=ru_RU.UTF-8", "", "language ru-RU (Russian)"},
+      {"LANG=ru_RU.UTF-8 LANGUAGE=uk", "", "language ru-RU (Russian)"},
+      {"LANG=ru_RU.UTF-8 SDL_PREFERRED_LOCALES=pt_BR,en", "", "language pt-BR (Portuguese)"},
+      // The system's list names no language: the environment's own order decides.
+      {"LANG=C LC_ALL=de_DE.UTF-8", "", "language de-DE (German)"},
+      {"LANG=C", "", "language en (English)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + " " + c.flag);
+    const std::string env = std::string(
+                                "env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u "
+                                "SDL_PREFERRED_LOCALES ") +
+                            c.environment;
+    const Outcome r = Skybird("--headless --frames 1 --data-dir " + Q(dir / "data") + " --dump " +
+                                  Q(dir / "d.json") + " " + c.flag,
+                              env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json log = ReadJson(dir / "d.json")["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), c.logged), log.end()) << log;
+  }
+}
+
 TEST_F(DriverTest, ContentCheckPassesAndNamesTheFaultInABrokenCopy) {
   const Outcome good = Skybird("--check-content");
   EXPECT_EQ(good.code, 0) << good.err;

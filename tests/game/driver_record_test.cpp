@@ -97,7 +97,7 @@ TEST_F(RecordingTest, EveryFrameTimeAndInputComesBackExactlyInItsFrame) {
   std::string error;
   std::unique_ptr<Recorder> rec = Recorder::Open(path, error);
   ASSERT_TRUE(rec) << error;
-  rec->Launch(18446744073709551615u, "Level1");
+  rec->Launch(18446744073709551615u, "Level1", "zh-Hant-TW");
 
   eng::World world;
   eng::InputSystem& input = world.EnsureSubsystem<eng::InputSystem>();
@@ -153,6 +153,7 @@ TEST_F(RecordingTest, EveryFrameTimeAndInputComesBackExactlyInItsFrame) {
   EXPECT_TRUE(script->recording());
   EXPECT_EQ(script->launchSeed(), 18446744073709551615u);
   EXPECT_EQ(script->launchScene(), "Level1");
+  EXPECT_EQ(script->launchLang(), "zh-Hant-TW");
   ReplayLog replay;
   while (true) {
     script->RunDue(replay);
@@ -184,6 +185,7 @@ TEST(RecordingSteps, ARecordingsStepsAreCheckedLikeAnyOther) {
       {R"([{"frame": 0, "do": "answers", "count": 1.5}])", "\"count\" must be a whole number"},
       {R"([{"frame": 0, "do": "launch", "seed": -1}])", "\"seed\" must be a whole number"},
       {R"([{"frame": 0, "do": "launch", "scene": ""}])", "\"scene\" must be a text"},
+      {R"([{"frame": 0, "do": "launch", "lang": "German"}])", "\"lang\" must be a language code"},
       {R"([{"frame": 0, "do": "dt", "dt": 0.1}, {"frame": 0, "do": "launch"}])",
        "step 2: \"launch\" can only be the first step"},
       {R"([{"frame": 0, "do": "dump", "file": ""}])", "\"file\" must be a text"},

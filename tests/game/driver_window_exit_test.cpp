@@ -50,4 +50,20 @@ TEST_F(WindowExitTest, WhatTheRunChangedIsStoredAndItsFilesAreWhole) {
   EXPECT_NE(Read(dir / "log.txt").find("seed 7"), std::string::npos);
 }
 
+// Closing the window (SDL's quit event, which SDL also makes of SIGTERM and SIGINT) ends the
+// run the same orderly way: exit code 0, the recording finished, the profile stored.
+TEST_F(WindowExitTest, ClosingTheWindowQuitsCleanly) {
+  Outcome out;
+  if (!WindowRun("--frames 0", out)) GTEST_SKIP() << "no offscreen window here";
+  out = Skybird("--content " + Q(content) + " --data-dir " + Q(dir / "data") + " --log " +
+                    Q(dir / "log.txt") + " --seconds 100 --record " + Q(dir / "closed.json"),
+                "timeout --preserve-status -s TERM 3");
+  EXPECT_EQ(out.code, 0) << out.err;
+  const Json recording = ReadJson(dir / "closed.json");
+  ASSERT_TRUE(recording.is_array());
+  EXPECT_EQ(recording.back().value("do", ""), "end");
+  EXPECT_GT(recording.back().value("frame", 0), 10) << "it ran until it was closed";
+  EXPECT_EQ(Entries(), 2);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/ui/blocker.h"
 #include "engine/ui/ui_system.h"
 #include "game/play/gameplay_ui.h"
+#include "game/play/text_shadow.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "game/world/tween_scale.h"
@@ -179,6 +180,26 @@ TEST_F(GameplayUiTest, PauseWindowStopsTimeResumesAndLeavesForTheMenu) {
   system.PointerUp(exit->center());
   EXPECT_TRUE(gc->isGameOvered);
   EXPECT_EQ(env.world.pendingSceneLoad(), "Menu");
+}
+
+TEST(TextShadowTest, TheShadowRepeatsItsLabelsWordsAndHowTheyAreFitted) {
+  eng::World world;
+  auto* label = world.CreateObject("Label")->AddComponent<eng::Text>();
+  label->text = "20";
+  auto* shadowText = world.CreateObject("Shadow")->AddComponent<eng::Text>();
+  auto* shadow = shadowText->object().AddComponent<TextShadow>();
+  shadow->source = label;
+  world.Frame(0.02);
+  EXPECT_EQ(shadowText->text, "20");
+  EXPECT_FALSE(shadowText->bestFit);
+  // A localized label shrinks long words to fit its box; its shadow must shrink alike.
+  label->text = "ПРОДОЛЖИТЬ";
+  label->bestFit = true;
+  label->minFontSize = 12;
+  world.Frame(0.02);
+  EXPECT_EQ(shadowText->text, "ПРОДОЛЖИТЬ");
+  EXPECT_TRUE(shadowText->bestFit);
+  EXPECT_EQ(shadowText->minFontSize, 12);
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ class LocalizationTest : public ::testing::TestWithParam<LanguageCase> {
                                 {&l->KOR, "KOR"}})
       *field = value;
     l->ENG = emptyEnglish ? "" : "ENG";
+    EXPECT_FALSE(text->bestFit);
     world.Frame(1.0 / 60);
     EXPECT_EQ(l->text, text);
+    EXPECT_TRUE(text->bestFit) << "the words of another language may run longer than the box";
     return text->text;
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/input/input_system.h"
 #include "tests/game/play_test_level.h"
 
 namespace {
@@ -95,6 +96,52 @@ TEST(PlayContact, PressAreasDroppingsPickupsAndFliesDoNothing) {
     EXPECT_EQ(level.gc->HP(), 2);
     EXPECT_EQ(level.gc->shotsCount, shots);
     EXPECT_EQ(level.damage->color.a, 0);
+  }
+}
+
+// --- Background --------------------------------------------------------------------------------
+
+// The window losing focus or being minimised reaches the game as the app going to the
+// background (through the input module, as the window's events do).
+TEST(PlayBackground, APlayingLevelPausesWithItsWindowOpenAndStaysPausedOnReturn) {
+  Level level;
+  level.Open();
+  level.PastCountDown();
+  level.gc->points = 30;
+  level.setup->input().AppBackground(true);
+  level.world.Frame(kStep);
+  EXPECT_TRUE(level.gc->isGamePaused);
+  EXPECT_TRUE(level.pauseWindow->activeSelf());
+  EXPECT_EQ(level.world.time().timeScale, 0);
+  EXPECT_EQ(level.data->scoresRecord, 30) << "the record is still kept on the way out";
+
+  const eng::Vec3 at = level.birdObject->transform().position();
+  level.setup->input().AppBackground(false);
+  level.Run(1);
+  EXPECT_TRUE(level.gc->isGamePaused) << "coming back shows the pause window, not the game";
+  EXPECT_TRUE(level.pauseWindow->activeSelf());
+  EXPECT_EQ(level.birdObject->transform().position(), at) << "the bird waits";
+
+  level.gc->ResumeGame();
+  level.setup->input().AppBackground(true);
+  level.world.Frame(kStep);
+  EXPECT_TRUE(level.pauseWindow->activeSelf()) << "and again on the next time away";
+}
+
+TEST(PlayBackground, AnEndedAttemptKeepsItsOwnWindow) {
+  for (const bool offer : {true, false}) {
+    SCOPED_TRACE(offer ? "continue offer" : "result window");
+    Level level;
+    level.Open();
+    level.PastCountDown();
+    level.PlaceBird(offer ? 10 : 1);
+    level.gc->SetHP(0);
+    ASSERT_TRUE(level.gc->isGameOvered);
+    level.setup->input().AppBackground(true);
+    level.world.Frame(kStep);
+    EXPECT_FALSE(level.pauseWindow->activeSelf());
+    EXPECT_EQ(level.continueWindow->object().activeSelf(), offer);
+    EXPECT_EQ(level.finalWindow->activeSelf(), !offer);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/device/device_id.h"
 #include "engine/ui/text.h"
-#include "game/profile/profile_summary.h"
+#include "game/menu/campaign.h"
 #include "game/services/build_settings.h"
 #include "platform/backend/local_backend.h"
 #include "platform/gameservices/local_game_services.h"
@@ -71,15 +71,18 @@ TEST(ProfileStartup, AFreshInstallOpensTheMenuWithTheNewProfile) {
   EXPECT_EQ(online.backend->StoredStatistic(eng::DeviceId::Current(), "Coins"), 10);
   EXPECT_EQ(online.services->LatestScore(skybird::BuildSettings::Current().heightLeaderboardId), 0);
 
-  EXPECT_EQ(Label(env, "Canvas/Coins"), "Coins: 10");
-  EXPECT_EQ(Label(env, "Canvas/HeightRecord"), "Record: 0 km");
+  env.world->Frame(1.0 / 60);  // the menu starts
+  EXPECT_EQ(Label(env, "Canvas/Coins/Value"), "10");
+  EXPECT_EQ(Label(env, "Canvas/Record/Value"), "0km");
   ASSERT_TRUE(data->AddCoins(5));
-  EXPECT_EQ(Label(env, "Canvas/Coins"), "Coins: 15");
+  for (int i = 0; i < 40; ++i) env.world->Frame(1.0 / 60);  // the label rolls for 0.5 s
+  EXPECT_EQ(Label(env, "Canvas/Coins/Value"), "15");
 
-  // The menu's play button opens the first level.
-  auto* summary = env.world->FindObjectOfType<skybird::ProfileSummary>();
-  ASSERT_NE(summary, nullptr);
-  summary->Play();
+  // The map offers the first level, and its play button opens it.
+  auto* map = env.world->FindObjectOfType<skybird::Campaign>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->selectedLevel, 1);
+  map->OnPlayClick();
   env.world->Frame(1.0 / 60);
   EXPECT_EQ(env.world->activeSceneName(), "Level1");
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/engine_setup.h"
@@ -51,7 +52,8 @@ class WindowsTest : public ::testing::Test {
     eng::DataDir::SetCurrent(dir.path().string());
     setup = std::make_unique<skybird::EngineSetup>(world, content, true);
     world.MakeCurrent();
-    world.SetSceneLoader({[](const std::string& n) {
+    world.SetSceneLoader({[this](const std::string& n) {
+                            if (!onlyScenes.empty()) return onlyScenes.count(n) > 0;
                             return n == "Menu" || n == "Beach" || n.rfind("Level", 0) == 0;
                           },
                           [this](eng::World& w, const std::string& n) {
@@ -177,6 +179,8 @@ class WindowsTest : public ::testing::Test {
   eng::ContentLibrary content{SKYBIRD_TEST_CONTENT_DIR};
   std::unique_ptr<skybird::EngineSetup> setup;
   float birdHeight = 10;
+  /// When not empty, the only scenes that exist.
+  std::set<std::string> onlyScenes;
 
   skybird::Data* data = nullptr;
   skybird::AudioManager* audio = nullptr;

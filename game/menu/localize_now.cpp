@@ -1,0 +1,22 @@
+// A window's labels in the device's language at once.
+#include "game/menu/localize_now.h"
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/device/system_language.h"
+#include "engine/ui/text.h"
+#include "game/menu/localization.h"
+
+namespace skybird {
+
+void LocalizeNow(eng::Object& root) {
+  std::vector<Localization*> labels;
+  root.GetComponentsInChildren(labels, true);
+  const eng::Language language = eng::SystemLanguage::Current().language();
+  for (Localization* label : labels)
+    if (auto* text = label->object().GetComponent<eng::Text>())
+      text->text = label->TextFor(language);
+}
+
+}  // namespace skybird

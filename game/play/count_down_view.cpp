@@ -1,0 +1,108 @@
+// The count-down on screen and the hint of a profile's first attempts.
+#include "game/play/count_down_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/world.h"
+#include "game/menu/localize_now.h"
+#include "game/play/game_controller.h"
+#include "game/profile/data.h"
+
+namespace skybird {
+namespace {
+
+void SetActive(const eng::Handle<eng::Object>& o, bool active) {
+  if (eng::Object* obj = o.get()) obj->SetActive(active);
+}
+
+// The pop: from kPopFrom times the size down to the size, in kPopSeconds of game time.
+constexpr float kPopFrom = 1.6f;
+constexpr float kPopSeconds = 0.25f;
+
+}  // namespace
+
+void CountDownView::Awake() {
+  // "GO!" and the hint appear in the middle of a frame, before their labels start.
+  LocalizeNow(object());
+  SetActive(number, false);
+  SetActive(go, false);
+  SetActive(waitLine, false);
+  SetActive(hint, false);
+}
+
+void CountDownView::Update() {
+  eng::Object* shownHint = hint.get();
+  if (!shownHint || !shownHint->activeSelf()) return;
+  const GameController* gc = GameController::Instance();
+  if (gc && gc->isGameOvered) shownHint->SetActive(false);
+}
+
+void CountDownView::Show(int step) {
+  if (step == 3) {
+    // A new count-down is a new attempt of this profile.
+    Data* data = Data::Instance();
+    isHintAttempt = data && data->started() && data->CountLevelAttempt() < hintAttempts;
+    SetActive(hint, isHintAttempt);
+    SetActive(waitLine, isHintAttempt);
+  }
+  shown = step;
+  if (step > 0) {
+    if (eng::Text* label = numberLabel.get()) label->text = std::to_string(step);
+    SetActive(go, false);
+    SetActive(number, true);
+  } else {
+    SetActive(number, false);
+    SetActive(waitLine, false);
+    SetActive(go, true);
+    StartRoutine(AfterGo());
+  }
+  if (pop_) StopRoutine(pop_);
+  pop_ = StartRoutine(Pop(step > 0 ? number : go));
+}
+
+void CountDownView::OnEarlyPress() {
+  if (shown > 0) SetActive(waitLine, true);
+}
+
+eng::Routine CountDownView::Pop(eng::Handle<eng::Object> target) {
+  float t = 0;
+  while (target) {
+    const float k = std::min(t / kPopSeconds, 1.0f);
+    const float s = kPopFrom + (1 - kPopFrom) * k * (2 - k);  // eases out
+    target->transform().setLocalScale({s, s, 1});
+    if (k >= 1) co_return;
+    co_await eng::WaitNextFrame();
+    t += static_cast<float>(world().time().deltaTime);
+  }
+}
+
+eng::Routine CountDownView::AfterGo() {
+  co_await eng::WaitSeconds(goSeconds);
+  SetActive(go, false);
+  shown = -1;
+  co_await eng::WaitSeconds(std::max(0.0f, hintSeconds - goSeconds));
+  SetActive(hint, false);
+}
+
+void CountDownView::Describe(eng::TypeBuilder<CountDownView>& t) {
+  t.field("number", &CountDownView::number);
+  t.field("numberLabel", &CountDownView::numberLabel);
+  t.field("go", &CountDownView::go);
+  t.field("waitLine", &CountDownView::waitLine);
+  t.field("hint", &CountDownView::hint);
+  t.field("hintAttempts", &CountDownView::hintAttempts);
+  t.field("goSeconds", &CountDownView::goSeconds);
+  t.field("hintSeconds", &CountDownView::hintSeconds);
+  t.field("shown", &CountDownView::shown);
+  t.field("isHintAttempt", &CountDownView::isHintAttempt);
+  t.op("Show", &CountDownView::Show);
+  t.op("OnEarlyPress", &CountDownView::OnEarlyPress);
+}
+
+namespace {
+const eng::TypeRegistration<CountDownView> kReg("CountDownView",
+                                                [](auto& t) { CountDownView::Describe(t); });
+}  // namespace
+
+}  // namespace skybird

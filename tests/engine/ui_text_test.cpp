@@ -1,0 +1,225 @@
+// Text layout: fonts per character, wrapping, right-to-left runs, and labels that shrink to fit.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen_rect.h"
+#include "engine/render/software_backend.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "ui_test_scene.h"
+
+using namespace eng;
+using namespace uitest;
+
+namespace {
+
+const std::string kFonts =
+    (std::filesystem::path(__FILE__).parent_path() / "data" / "fonts").string();
+
+class FontTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fonts.SetFiles(FontLibrary::InFolder(kFonts)); }
+  // Ink per column, top to bottom: where letters stand left to right, whatever their height.
+  static std::vector<int> Columns(SDL_Surface* s) {
+    std::vector<int> ink(s->w, 0);
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) ink[x] += row[x] >> 24;
+    }
+    return ink;
+  }
+  SDL_Surface* Draw(const std::string& text) {
+    SDL_Surface* s = fonts.Render(text, 32, false, 0, HorizontalAlign::Left);
+    EXPECT_NE(s, nullptr) << text;
+    surfaces.push_back(s);
+    return s;
+  }
+  // Whether PART's columns are those at the left (or right) edge of WHOLE.
+  static bool AtEdge(SDL_Surface* whole, SDL_Surface* part, bool left) {
+    const std::vector<int> w = Columns(whole), p = Columns(part);
+    if (p.size() > w.size()) return false;
+    const std::size_t offset = left ? 0 : w.size() - p.size();
+    long diff = 0, total = 0;
+    for (std::size_t x = 0; x < p.size(); ++x) {
+      diff += std::abs(w[offset + x] - p[x]);
+      total += p[x];
+    }
+    return total > 0 && diff * 20 < total;  // the same within 5 %
+  }
+  void TearDown() override {
+    for (SDL_Surface* s : surfaces) SDL_FreeSurface(s);
+    fonts.SetFiles(FontLibrary::InFolder(kFonts));
+  }
+  FontLibrary& fonts = FontLibrary::Get();
+  std::vector<SDL_Surface*> surfaces;
+};
+
+TEST_F(FontTest, EachScriptComesFromItsFontAndLongTextWraps) {
+  TTF_Font* latin = fonts.FontFor('A', false, 24);
+  ASSERT_NE(latin, nullptr);
+  TTF_Font* cjk = fonts.FontFor(U'高', false, 24);
+  TTF_Font* arabic = fonts.FontFor(U'م', false, 24);
+  ASSERT_TRUE(cjk && arabic);
+  EXPECT_NE(latin, cjk);
+  EXPECT_NE(latin, arabic) << "Arabic letters come from the Arabic font, not the main one";
+  EXPECT_NE(arabic, cjk);
+  EXPECT_EQ(fonts.FontFor(U'é', false, 24), latin);
+  EXPECT_EQ(fonts.FontFor(U'Ж', false, 24), latin);
+  EXPECT_EQ(fonts.FontFor(U'한', false, 24), cjk) << "Korean has real glyphs";
+  EXPECT_NE(fonts.FontFor(U'高', true, 24), cjk) << "bold CJK has a bold font";
+
+  SDL_Surface* one = fonts.Render("one two three four", 24, false, 0, HorizontalAlign::Left);
+  SDL_Surface* wrapped =
+      fonts.Render("one two three four", 24, false, one->w / 2, HorizontalAlign::Left);
+  ASSERT_TRUE(one && wrapped);
+  EXPECT_LE(wrapped->w, one->w / 2);
+  EXPECT_GE(wrapped->h, 2 * one->h);
+  const FontLibrary::Extent e = fonts.Measure("one two three four", 24, false, one->w / 2);
+  EXPECT_EQ(e.w, wrapped->w) << "measuring gives the size drawing does";
+  EXPECT_EQ(e.h, wrapped->h);
+  SDL_FreeSurface(one);
+  SDL_FreeSurface(wrapped);
+  SDL_Surface* cjkLine = fonts.Render("等级等级等级等级", 24, false, 60, HorizontalAlign::Left);
+  ASSERT_TRUE(cjkLine);
+  EXPECT_GT(cjkLine->h, 24 * 2) << "text without spaces breaks between characters";
+  SDL_FreeSurface(cjkLine);
+  EXPECT_EQ(fonts.Render("", 24, false, 0, HorizontalAlign::Left), nullptr);
+  EXPECT_EQ(fonts.Measure("", 24, false, 0).w, 0);
+}
+
+TEST_F(FontTest, ArabicLettersJoinAndLinesReadRightToLeft) {
+  // Joined, the letters take their narrow initial and medial forms.
+  const int alone = fonts.Measure("ب", 32, false, 0).w;
+  EXPECT_LT(fonts.Measure("ببب", 32, false, 0).w, 3 * alone * 0.8);
+
+  // Arabic and CJK lines stand about as tall as Latin ones (their fonts' line heights are far
+  // larger than their letters), so best fit does not shrink them for nothing.
+  const int latin = fonts.Measure("Hello", 32, false, 0).h;
+  EXPECT_LE(fonts.Measure("مرحبا بالعالم", 32, false, 0).h, latin * 5 / 4);
+  EXPECT_LE(fonts.Measure("天空の鳥 한국어", 32, false, 0).h, latin * 5 / 4);
+
+  // A line that starts in Arabic reads from the right: its first word stands at the right
+  // edge, and a number after it at the left edge, its digits still left to right.
+  EXPECT_TRUE(AtEdge(Draw("مرحبا بالعالم"), Draw("مرحبا"), /*left=*/false));
+  EXPECT_TRUE(AtEdge(Draw("مرحبا بالعالم"), Draw("بالعالم"), /*left=*/true));
+  EXPECT_TRUE(AtEdge(Draw("مرحبا 42"), Draw("42"), /*left=*/true));
+  EXPECT_FALSE(AtEdge(Draw("مرحبا 42"), Draw("24"), /*left=*/true));
+  // A line that starts in Latin reads from the left, with an Arabic word inside it.
+  EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("ab"), /*left=*/true));
+  EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("مرحبا"), /*left=*/false));
+  EXPECT_TRUE(AtEdge(Draw("ab 42"), Draw("42"), /*left=*/false));
+}
+
+TEST_F(FontTest, AMissingFontFileIsLoggedOnceAndDrawsNothing) {
+  fonts.SetFiles({"/no/such/font.ttf", "/no/such/font.ttf", {"/no/such/fallback.ttf"}, {}});
+  Log::Clear();
+  EXPECT_EQ(fonts.Render("hello", 20, false, 0, HorizontalAlign::Left), nullptr);
+  EXPECT_EQ(fonts.Render("hello", 20, false, 0, HorizontalAlign::Left), nullptr);
+  EXPECT_EQ(Log::Lines().size(), 1u);
+  fonts.SetFiles(FontLibrary::InFolder(kFonts));
+  SDL_Surface* s = fonts.Render("hello", 20, false, 0, HorizontalAlign::Left);
+  EXPECT_NE(s, nullptr);
+  SDL_FreeSurface(s);
+}
+
+// --- Best fit ----------------------------------------------------------------------------------
+
+// White labels on black in a 1280 x 720 picture of a 1920 x 1080 canvas.
+class BestFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FontLibrary::Get().SetFiles(FontLibrary::InFolder(kFonts));
+    world.EnsureSubsystem<UiSystem>();
+  }
+  // A box of w x h canvas units at the canvas centre.
+  Text* Label(const std::string& text, float w, float h, int fontSize) {
+    auto* t =
+        AddRect(world, "Label", root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {w, h}})
+            ->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = TextAlignment::MiddleCenter;
+    box = {{640 - w / 3, 360 - h / 3}, {640 + w / 3, 360 + h / 3}};
+    return t;
+  }
+  struct Ink {
+    int inside = 0, outside = 0;
+  };
+  Ink Draw() {
+    auto& rs = world.EnsureSubsystem<RenderSystem>();
+    SoftwareBackend* b = rs.pictureBackend();
+    rs.DrawPicture(*b);
+    b->Present();
+    Ink ink;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) {
+        if ((b->PixelAt(x, y) & 0xff) < 128) continue;
+        // A pixel of slack for the box's edges falling between pixels.
+        const bool in =
+            x >= box.min.x - 1 && x <= box.max.x + 1 && y >= box.min.y - 1 && y <= box.max.y + 1;
+        ++(in ? ink.inside : ink.outside);
+      }
+    return ink;
+  }
+  World world;
+  Object* root = &AddCanvas(world)->object();
+  ScreenRect box;
+};
+
+TEST_F(BestFitTest, TextTooBigForItsBoxShrinksUntilItFits) {
+  struct Case {
+    const char* what;
+    const char* text;
+    float w, h;
+    bool wrap;
+  };
+  const Case cases[] = {
+      {"one long word", "Geschwindigkeitsbegrenzung", 450, 120, true},
+      {"wrapped words too tall for the box", "Продолжить игру за просмотр рекламы", 450, 120, true},
+      {"one line too wide", "NOUVEAU RECORD PERSONNEL", 450, 120, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Text* t = Label(c.text, c.w, c.h, 90);
+    t->wrap = c.wrap;
+    EXPECT_GT(Draw().outside, 50) << "without best fit the text overflows";
+    t->bestFit = true;
+    const Ink fitted = Draw();
+    EXPECT_EQ(fitted.outside, 0);
+    EXPECT_GT(fitted.inside, 400) << "and is still drawn";
+    world.DestroyImmediate(&t->object());
+  }
+}
+
+TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
+  Text* t = Label("OK", 450, 120, 60);
+  const Ink plain = Draw();
+  t->bestFit = true;
+  const Ink fitted = Draw();
+  EXPECT_EQ(fitted.inside, plain.inside) << "text that fits keeps its size";
+  EXPECT_EQ(fitted.outside, 0);
+
+  // It never goes below the smallest size, even when that still overflows.
+  t->bestFit = false;
+  t->text = "Geschwindigkeitsbegrenzung";
+  t->fontSize = 90;
+  t->wrap = true;
+  const Ink big = Draw();
+  t->bestFit = true;
+  t->minFontSize = 90;
+  const Ink floor = Draw();
+  EXPECT_EQ(floor.inside, big.inside);
+  EXPECT_EQ(floor.outside, big.outside);
+  t->minFontSize = 10;
+  EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
+}
+
+}  // namespace
