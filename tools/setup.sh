@@ -47,8 +47,10 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  # Another install under way on the machine is waited for, not failed on.
+  apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}"
 fi
 
 [ "$mode" = deps ] && exit 0
@@ -63,7 +65,7 @@ case "$mode" in
       [ "$(id -u)" -eq 0 ] || sudo="sudo"
       echo "Adding deb-src entries for the suites in use (/etc/apt/sources.list.d/skybird-src.sources)"
       bash tools/web/deb_src.sh | $sudo tee /etc/apt/sources.list.d/skybird-src.sources >/dev/null
-      $sudo apt-get update -qq
+      $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     fi
     bash tools/web/build.sh
     if [ "$mode" = web-test ]; then

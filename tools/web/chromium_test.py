@@ -27,8 +27,10 @@ import serve  # noqa: E402
 # game's scenes (the tap lands on the page at the point the game says the object is). Change
 # these when the menu or the level's interface changes.
 MENU_SCENE = "Menu"
-MENU_COINS_TEXT = "Canvas/Coins"             # a Text whose text holds the coin balance
-LEVEL1_FROM_MENU = ["Canvas/Play"]           # taps, in order, that open Level1
+MENU_COINS_TEXT = "Canvas/Coins/Value"       # a Text whose text holds the coin balance
+# Taps, in order, that open Level1: its entry on the menu's level map (near (185, 232) of the
+# 1280 x 720 view), then PLAY (near (640, 640)), which opens the level picked on the map.
+LEVEL1_FROM_MENU = ["Canvas/Map/View/Content/1", "Canvas/Play"]
 LEVEL_SCENE = "Level1"
 LEVEL_SHOOT_AREA = (0.5, 0.6)                # a tap here (fractions of the canvas) shoots
 RESULT_WINDOW = "GameplayUI(Clone)/FinalWindow"  # active once the level's result is shown
@@ -179,6 +181,16 @@ class Game:
         self.b.tap(r[0] + r[2] * fx, r[1] + r[3] * fy, hold_s)
 
     def menu_coins(self):
+        """The balance the menu shows once its coin roll has come to rest."""
+        return wait_for("the menu's coins to settle", self._steady_coins, timeout=10, every=0)
+
+    def _steady_coins(self):
+        first = self._shown_coins()
+        time.sleep(0.7)  # longer than the roll
+        second = self._shown_coins()
+        return (second,) if first == second else None
+
+    def _shown_coins(self):
         o = self.object(MENU_COINS_TEXT)
         if not o:
             raise Fail(f"the menu has no '{MENU_COINS_TEXT}'")
@@ -214,7 +226,7 @@ def main():
         figures["load_to_menu_ms"] = round(browser.eval("performance.now()"))
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "1-menu.png"))
-        coins_before = game.menu_coins()
+        coins_before = game.menu_coins()[0]
 
         for path in LEVEL1_FROM_MENU:
             game.tap_object(path)
@@ -249,7 +261,7 @@ def main():
         game.tap_object(RESULT_HOME)
         wait_for("the menu again", lambda: game.scene() == MENU_SCENE, timeout=30)
         time.sleep(0.5)
-        coins_after = game.menu_coins()
+        coins_after = game.menu_coins()[0]
         if coins_after <= coins_before:
             raise Fail(f"the level paid no coins ({coins_before} before, {coins_after} after)")
         saves = wait_for("a save in the browser storage",
@@ -272,7 +284,7 @@ def main():
                  lambda: browser.eval("window.skybirdFirstFrameMs || 0") and game.scene() == MENU_SCENE)
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "4-menu-reloaded.png"))
-        coins_reloaded = game.menu_coins()
+        coins_reloaded = game.menu_coins()[0]
         figures.update(coins_before=coins_before, coins_after=coins_after,
                        coins_after_reload=coins_reloaded, saves_to_browser_storage=saves)
         if coins_reloaded != coins_after:
