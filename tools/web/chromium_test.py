@@ -33,6 +33,8 @@ MENU_COINS_TEXT = "Canvas/Coins/Value"       # a Text whose text holds the coin 
 LEVEL1_FROM_MENU = ["Canvas/Map/View/Content/1", "Canvas/Play"]
 LEVEL_SCENE = "Level1"
 LEVEL_SHOOT_AREA = (0.5, 0.6)                # a tap here (fractions of the canvas) shoots
+PAUSE_WINDOW = "GameplayUI(Clone)/PauseWindow"  # opens when the page goes to the background
+PAUSE_RESUME = "GameplayUI(Clone)/PauseWindow/Panel/Resume"
 RESULT_WINDOW = "GameplayUI(Clone)/FinalWindow"  # active once the level's result is shown
 RESULT_HOME = "GameplayUI(Clone)/FinalWindow/Panel/Buttons/Home"  # back to the menu
 
@@ -206,7 +208,9 @@ def main():
     ap.add_argument("--out")
     a = ap.parse_args()
     out = a.out or os.path.join(a.build, "chromium-test")
-    os.makedirs(out, exist_ok=True)
+    # Pictures of an earlier run (a failure's among them) would pass for this one's.
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
     server = serve.make_server(a.build)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_port}/index.html?seed=1"
@@ -245,6 +249,13 @@ def main():
         for line in ("the game goes to the background", "the game comes back"):
             if line not in log:
                 raise Fail(f"the page's visibility did not reach the game ('{line}')")
+        # As on a phone, the level waits behind its pause window until the player resumes.
+        wait_for("the pause window", lambda: (game.object(PAUSE_WINDOW) or {}).get("active"),
+                 timeout=10)
+        browser.screenshot(os.path.join(out, "2b-paused.png"))
+        game.tap_object(PAUSE_RESUME)
+        wait_for("the level to resume",
+                 lambda: not (game.object(PAUSE_WINDOW) or {}).get("active"), timeout=10)
 
         frames0 = game.dump().get("frame", 0)
         t0 = time.time()
@@ -278,6 +289,7 @@ def main():
             raise Fail("a phone held upright is not asked to turn")
 
         # Second load: the same browser profile must show what the first one saved.
+        first_load_lines = len(browser.console)
         browser.send("Page.reload", ignoreCache=True)
         time.sleep(0.2)
         wait_for("the menu after a reload",
@@ -289,6 +301,11 @@ def main():
                        coins_after_reload=coins_reloaded, saves_to_browser_storage=saves)
         if coins_reloaded != coins_after:
             raise Fail(f"the reload shows {coins_reloaded} coins; the first load saved {coins_after}")
+        # The device id is kept too, so the reload logs in to the account the first load made.
+        second = browser.console[first_load_lines:]
+        if "backend: logged in" not in second:
+            raise Fail("the reload did not log in to the first load's account: "
+                       + "; ".join(l for l in second if "backend" in l or "error" in l))
         print("chromium test: passed " + json.dumps(figures))
         with open(os.path.join(out, "figures.json"), "w") as f:
             json.dump(figures, f, indent=1)
