@@ -12,8 +12,11 @@
 #include <random>
 #include <set>
 
+#include "app/bot.h"
+#include "app/bot_report.h"
 #include "app/engine_setup.h"
 #include "app/options.h"
+#include "app/preview.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
@@ -193,12 +196,32 @@ class DriverHost : public ScriptHost {
   bool warnedAnswers_ = false;
 };
 
+/// The bot's hands: the engine's own input routing, as a script's presses use.
+class SetupHands : public BotHands {
+ public:
+  explicit SetupHands(EngineSetup& setup) : setup_(setup) {}
+  void Press(eng::Object& o) override { setup_.PressObject(o); }
+  void Release(eng::Object& o) override { setup_.ReleaseObject(o); }
+  void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+
+ private:
+  EngineSetup& setup_;
+};
+
+/// Longest run of a bot without --frames or --seconds, in seconds of run time: a level whose
+/// attempt never ends (a bird held up for ever) still ends the run.
+constexpr double kBotRunCap = 3600;
+/// Longest wait of a preview for its scene to open, in seconds of run time.
+constexpr double kPreviewWait = 60;
+
 /// One frame of a window run at a time: real frame times, events from the window, and the work
 /// that runs between frames where there are no threads. Step is false once the run is over.
 class WindowLoop {
  public:
-  WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script)
-      : o_(o), setup_(setup), host_(host), script_(script) {}
+  WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script,
+             eng::World& world, Bot* bot, BotReferee& referee)
+      : o_(o), setup_(setup), host_(host), script_(script), world_(world), bot_(bot),
+        referee_(referee) {}
   bool Step() {
     if (eng::Device::QuitRequested()) return false;
     // --frames and --seconds end a window run too (start-up timing, short looks).
@@ -210,8 +233,10 @@ class WindowLoop {
     const double dt = std::chrono::duration<double>(now - last_).count();
     last_ = now;
     if (script_) script_->RunDue(host_);
+    if (bot_) bot_->Step(world_);
     host_.SetFrameTime(dt);
     host_.Frame();
+    if (bot_) referee_.Watch(*bot_, world_);
     // A few milliseconds of the frame for it, so the frame rate holds while it catches up.
     eng::BetweenFrames::RunDue(0.004);
     return true;
@@ -223,6 +248,9 @@ class WindowLoop {
   EngineSetup& setup_;
   DriverHost& host_;
   Script* script_;
+  eng::World& world_;
+  Bot* bot_;
+  BotReferee& referee_;
   const Clock::time_point begin_ = Clock::now();
   Clock::time_point last_ = begin_;
 };
@@ -306,7 +334,7 @@ int RunFromCommandLine(int argc, char** argv) {
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
 
-  bool headless = o.headless;
+  bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
   if (!headless && !setup.OpenWindow()) {
     eng::Log::Warning("no display could be opened; running headless");
@@ -335,14 +363,30 @@ int RunFromCommandLine(int argc, char** argv) {
     return 2;
   }
 
+  SetupHands hands(setup);
+  std::optional<Bot> bot;
+  BotReferee referee;
+  if (o.bot) bot.emplace(hands);
+
   if (headless) {
-    // Without a run length the script's end ends the run; with neither, one frame.
+    // Without a run length the script's end ends the run (a bot's, its attempt's end); with
+    // neither, one frame.
     Options length = o;
-    if (!o.frames && !o.seconds && !script) length.frames = 1;
+    if (!o.frames && !o.seconds && bot) length.seconds = kBotRunCap;
+    if (!o.frames && !o.seconds && !script && !bot) length.frames = 1;
+    // A preview waits for its scene, lets its objects start, and draws it.
+    const bool previewing = !o.preview.empty();
+    long long sceneFrames = 0;
+    if (previewing && !o.frames && !o.seconds) length.seconds = kPreviewWait;
     const bool byLength = length.frames || length.seconds;
     bool warnedSlowService = false;
     while (true) {
       if (script) script->RunDue(host);
+      if (bot) {
+        bot->Step(world);
+        if (bot->finished()) break;
+      }
+      if (previewing && world.activeSceneName() == scene && ++sceneFrames > 2) break;
       if (byLength ? host.LengthReached(length) : script->finished()) break;
       if (eng::Device::QuitRequested()) break;
       // A service answer lands in the frame after its request however fast frames run here.
@@ -351,11 +395,13 @@ int RunFromCommandLine(int argc, char** argv) {
         warnedSlowService = true;
       }
       host.Frame();
+      if (bot) referee.Watch(*bot, world);
     }
     if (script && !script->finished())
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
-    WindowLoop loop(o, setup, host, script ? &*script : nullptr);
+    WindowLoop loop(o, setup, host, script ? &*script : nullptr, world, bot ? &*bot : nullptr,
+                    referee);
 #ifdef __EMSCRIPTEN__
     // The browser calls each frame from its animation frame; this call does not return, and the
     // run's state on this stack stays in place while the page lives.
@@ -372,6 +418,12 @@ int RunFromCommandLine(int argc, char** argv) {
   bool written = true;
   if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
   if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
+  if (bot && !o.botReport.empty()) written = referee.Write(*bot, world, o.botReport) && written;
+  if (!o.preview.empty()) {
+    if (world.activeSceneName() != scene)
+      eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
+    written = world.activeSceneName() == scene && WriteLevelPreview(world, o.preview) && written;
+  }
   int code = 0;
   if (!written) {
     std::cerr << "skybird: the run's dump or screenshot could not be written\n";

@@ -83,9 +83,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                          const std::string& dt, const std::string& frames,
                          const std::string& seconds) {
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
-  for (const char* flag :
-       {"--scene", "--content", "--data-dir", "--script", "--record", "--dump", "--screenshot",
-        "--log", "--prefs-import", "--seed", "--dt", "--frames", "--seconds", "--lang"})
+  for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
+                           "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
+                           "--seed", "--dt", "--frames", "--seconds", "--lang"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -128,7 +128,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   for (auto [flag, path] : {std::pair{"--record", &o.record},
                             {"--dump", &o.dump},
                             {"--screenshot", &o.screenshot},
-                            {"--log", &o.log}})
+                            {"--log", &o.log},
+                            {"--bot-report", &o.botReport},
+                            {"--preview", &o.preview}})
     if (given(flag))
       if (std::string p = OutputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   return "";
@@ -157,6 +159,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--prefs-dump", o.prefsDump, "print the preferences store as JSON and exit");
   app.add_option("--prefs-import", o.prefsImport,
                  "write the keys of a JSON object into the store and exit");
+  app.add_flag("--bot", o.bot, "the level plays itself through the press areas");
+  app.add_option("--bot-report", o.botReport, "write the bot's summary of the attempt (JSON)");
+  app.add_option("--preview", o.preview, "draw the whole level column of --scene into a PNG");
   app.add_option("--lang", o.lang,
                  "language in place of the system's: an ISO 639 code with an optional script "
                  "or region (de, pt-BR, zh-Hant)");
@@ -171,6 +176,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   }
   if (std::string problem = ValueProblem(o, app, seed, dt, frames, seconds); !problem.empty()) {
     std::cerr << "skybird: " << problem << "\n";
+    return 2;
+  }
+  if (!o.botReport.empty() && !o.bot) {
+    std::cerr << "skybird: --bot-report needs --bot\n";
+    return 2;
+  }
+  if (!o.preview.empty() && o.scene.empty()) {
+    std::cerr << "skybird: --preview needs --scene\n";
     return 2;
   }
   return std::nullopt;

@@ -25,6 +25,12 @@ struct Options {
   bool checkContent = false;
   bool prefsDump = false;
   std::string prefsImport;
+  /// The level plays itself (app/bot.cpp); a headless run ends with the attempt.
+  bool bot = false;
+  /// The bot's summary of the attempt (JSON), written at the end of the run.
+  std::string botReport;
+  /// A picture of the whole level column, written instead of running the level.
+  std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
   std::string lang;
 };

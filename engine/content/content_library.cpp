@@ -591,6 +591,11 @@ std::vector<std::string> ContentLibrary::CheckAll(World& scratch) {
   };
   // What each component's own rules find wrong with the values it was given.
   auto selfChecks = [&](const std::string& file) {
+    // Rules that depend on the scene's name read it as a loaded scene's ("scenes/X.json": X).
+    const std::string scenes = "scenes/", ending = ".json";
+    const bool scene = file.rfind(scenes, 0) == 0;
+    scratch.SetActiveSceneName(
+        scene ? file.substr(scenes.size(), file.size() - scenes.size() - ending.size()) : "");
     for (const Object* o : scratch.AllObjects()) {
       for (const auto& c : o->components()) {
         std::vector<std::string> found;

@@ -104,6 +104,9 @@ class World {
   /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.
   bool LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeScene_; }
+  /// Names the active scene without loading one: content checks build each scene into a
+  /// scratch world, and rules that depend on the scene's name read it here.
+  void SetActiveSceneName(std::string name) { activeScene_ = std::move(name); }
   const std::string& pendingSceneLoad() const { return pendingScene_; }
 
   // --- Frame -----------------------------------------------------------------------------------

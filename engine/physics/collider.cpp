@@ -244,4 +244,13 @@ Vec2 Collider::boundsCenter() const {
   return FromB2(box.GetCenter());
 }
 
+bool Collider::worldBounds(Vec2& lo, Vec2& hi) const {
+  if (!fixture_) return false;
+  b2AABB box;
+  fixture_->GetShape()->ComputeAABB(&box, CurrentTransformOf(*BodyObject()), 0);
+  lo = FromB2(box.lowerBound);
+  hi = FromB2(box.upperBound);
+  return true;
+}
+
 }  // namespace eng

@@ -58,6 +58,9 @@ class Collider : public Component {
   /// Centre of the outline's world bounding box, placed where its objects are now (the point a
   /// script presses); the object's offset point when the collider is off.
   Vec2 boundsCenter() const;
+  /// World bounding box of the outline, placed where its objects are now; false (LO and HI
+  /// untouched) when the collider is off.
+  bool worldBounds(Vec2& lo, Vec2& hi) const;
 
   /// Registers the base fields, for each derived type's registration.
   template <class Builder>

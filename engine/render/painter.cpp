@@ -163,7 +163,7 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
       SDL_FreeSurface(s);
       s = small;
     }
-    e = textures().Put(key, s);
+    e = textures().Put(key, s, TextureFamily(sprite));
     if (s) SDL_FreeSurface(s);
   }
   if (!e) {
@@ -181,6 +181,10 @@ std::string Painter::TextureKey(const Sprite& sprite, int step) {
   return key;
 }
 
+std::string Painter::TextureFamily(const Sprite& sprite) {
+  return "sprite:" + std::to_string(sprite.id());
+}
+
 const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int w, int h) {
   RasterQueue* queue = backend_.rasterQueue();
   if (!queue) return nullptr;
@@ -188,7 +192,7 @@ const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int 
   for (int d = 1; d <= kStandInSteps; ++d) {
     for (int s : {step + d, step - d}) {
       if (const TextureCache::Entry* e = textures().Find(TextureKey(sprite, s))) {
-        queue->Request(key, sprite.source(), w, h);
+        queue->Request(key, sprite.source(), w, h, TextureFamily(sprite));
         return e;
       }
     }
@@ -205,9 +209,10 @@ const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int 
   }
   SDL_Surface* quick = sprite.Rasterise(std::max(1, static_cast<int>(std::lround(qw))),
                                         std::max(1, static_cast<int>(std::lround(qh))));
-  const TextureCache::Entry* e = textures().Put(TextureKey(sprite, quickStep), quick);
+  const TextureCache::Entry* e =
+      textures().Put(TextureKey(sprite, quickStep), quick, TextureFamily(sprite));
   if (quick) SDL_FreeSurface(quick);
-  if (e) queue->Request(key, sprite.source(), w, h);
+  if (e) queue->Request(key, sprite.source(), w, h, TextureFamily(sprite));
   return e;
 }
 

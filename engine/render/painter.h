@@ -64,6 +64,8 @@ class Painter {
   static float StepScale(int step);
   /// The texture cache key of a sprite at a size step (bitmaps: step 0).
   static std::string TextureKey(const Sprite& sprite, int step);
+  /// The texture family of a sprite: its textures at every size step.
+  static std::string TextureFamily(const Sprite& sprite);
 
  private:
   void ApplyClip();

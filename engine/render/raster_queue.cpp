@@ -32,7 +32,7 @@ RasterQueue::~RasterQueue() {
 }
 
 void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::string> source,
-                          int width, int height) {
+                          int width, int height, const std::string& family) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_.insert(key).second) return;
@@ -42,9 +42,9 @@ void RasterQueue::Request(const std::string& key, std::shared_ptr<const std::str
         std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.source == source; });
     if (stale != jobs_.end()) {
       pending_.erase(stale->key);
-      *stale = {key, std::move(source), width, height};
+      *stale = {key, std::move(source), width, height, family};
     } else {
-      jobs_.push_back({key, std::move(source), width, height});
+      jobs_.push_back({key, std::move(source), width, height, family});
     }
   }
   wake_.notify_one();
@@ -72,7 +72,7 @@ int RasterQueue::Collect(TextureCache& cache) {
   }
   for (Done& d : done) {
     // A failed job leaves no texture; the next draw of that size asks for it again.
-    if (d.surface) cache.Put(d.key, d.surface);
+    if (d.surface) cache.Put(d.key, d.surface, d.family);
     SDL_FreeSurface(d.surface);
   }
   return static_cast<int>(done.size());
@@ -116,7 +116,7 @@ RasterQueue::Done RasterQueue::Make(Job job) {
     SDL_FreeSurface(s);
     s = small;
   }
-  return {std::move(job.key), s};
+  return {std::move(job.key), std::move(job.family), s};
 }
 
 bool RasterQueue::RunOne() {

@@ -29,9 +29,10 @@ class RasterQueue {
   RasterQueue(const RasterQueue&) = delete;
   RasterQueue& operator=(const RasterQueue&) = delete;
 
-  /// Queues the SVG `source` at `width` x `height` pixels under the texture key `key`.
+  /// Queues the SVG `source` at `width` x `height` pixels under the texture key `key` (of the
+  /// texture family `family`).
   void Request(const std::string& key, std::shared_ptr<const std::string> source, int width,
-               int height);
+               int height, const std::string& family = {});
   /// True while a job for `key` is waiting, running or not yet collected.
   bool Pending(const std::string& key) const;
   /// Puts every finished picture into `cache`; returns how many.
@@ -48,9 +49,11 @@ class RasterQueue {
     std::shared_ptr<const std::string> source;
     int width = 0;
     int height = 0;
+    std::string family;
   };
   struct Done {
     std::string key;
+    std::string family;
     SDL_Surface* surface = nullptr;
   };
   void Run();

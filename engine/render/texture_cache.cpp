@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -35,6 +36,7 @@ TextureCache::~TextureCache() {
 void TextureCache::Touch(Slot& slot) {
   slot.lastFrame = frame_;
   slot.lastTime = clock_();
+  if (!slot.family.empty()) families_[slot.family].lastUse = slot.lastTime;
   order_.splice(order_.begin(), order_, slot.order);
 }
 
@@ -42,6 +44,10 @@ void TextureCache::Erase(std::unordered_map<std::string, Slot>::iterator it) {
   SDL_DestroyTexture(it->second.entry.texture);
   bytes_ -= BytesOf(it->second.entry.width, it->second.entry.height);
   order_.erase(it->second.order);
+  if (!it->second.family.empty()) {
+    auto f = families_.find(it->second.family);
+    if (f != families_.end() && --f->second.members <= 0) families_.erase(f);
+  }
   entries_.erase(it);
 }
 
@@ -52,7 +58,8 @@ const TextureCache::Entry* TextureCache::Find(const std::string& key) {
   return &it->second.entry;
 }
 
-const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface* surface) {
+const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface* surface,
+                                             const std::string& family) {
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   if (!tex) {
@@ -68,6 +75,12 @@ const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface
   slot.order = order_.begin();
   slot.lastFrame = frame_;
   slot.lastTime = clock_();
+  slot.family = family;
+  if (!family.empty()) {
+    Family& f = families_[family];
+    ++f.members;
+    f.lastUse = slot.lastTime;
+  }
   bytes_ += BytesOf(surface->w, surface->h);
   EvictToBudget();
   return &slot.entry;
@@ -94,12 +107,28 @@ void TextureCache::NextFrame() {
     if (now - s.lastTime < limits_.idleSeconds || frame_ - s.lastFrame <= 1) break;
     Erase(it);
   }
+  SweepSiblings(now);
+}
+
+void TextureCache::SweepSiblings(double now) {
+  const double idle = limits_.siblingIdleSeconds;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    const Slot& s = it->second;
+    auto next = std::next(it);
+    if (!s.family.empty() && frame_ - s.lastFrame > 1 && now - s.lastTime >= idle) {
+      auto f = families_.find(s.family);
+      if (f != families_.end() && f->second.members > 1 && f->second.lastUse - s.lastTime >= idle)
+        Erase(it);
+    }
+    it = next;
+  }
 }
 
 void TextureCache::Clear() {
   for (auto& [key, s] : entries_) SDL_DestroyTexture(s.entry.texture);
   entries_.clear();
   order_.clear();
+  families_.clear();
   bytes_ = 0;
 }
 

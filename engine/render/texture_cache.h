@@ -22,6 +22,9 @@ namespace eng {
 /// the budget gets it), nor for idleness those of the previous one, so a long stalled frame
 /// does not empty the cache. Ages count in real time, not pictures, so a window running at
 /// hundreds of pictures a second keeps no more and drops no sooner than one at 60.
+/// Textures of one family are one picture at several sizes (a sprite through a zoom, a label
+/// that pulses): once a member has gone undrawn for `siblingIdleSeconds` while another is
+/// drawn, it is freed well before the idle time, since the size in use has moved on.
 class TextureCache {
  public:
   struct Entry {
@@ -34,6 +37,7 @@ class TextureCache {
   struct Limits {
     std::size_t budgetBytes = std::size_t{64} << 20;
     double idleSeconds = 4;
+    double siblingIdleSeconds = 0.25;
   };
 
   explicit TextureCache(SDL_Renderer* renderer);
@@ -45,9 +49,10 @@ class TextureCache {
   /// The entry under `key`, marked as used this picture; nullptr when there is none.
   const Entry* Find(const std::string& key);
   /// Makes a texture from `surface` (which stays the caller's) and keeps it under `key`,
-  /// replacing an older one, then evicts down to the budget. nullptr (logged) when the
-  /// renderer refuses it.
-  const Entry* Put(const std::string& key, SDL_Surface* surface);
+  /// replacing an older one, then evicts down to the budget. `family` (optional) names the
+  /// picture the texture shows, whatever its size. nullptr (logged) when the renderer
+  /// refuses it.
+  const Entry* Put(const std::string& key, SDL_Surface* surface, const std::string& family = {});
 
   /// Starts a new picture: frees textures that have gone unused too long.
   void NextFrame();
@@ -69,12 +74,19 @@ class TextureCache {
     std::uint64_t lastFrame = 0;
     double lastTime = 0;
     std::list<std::string>::iterator order;  // place in order_
+    std::string family;
+  };
+  struct Family {
+    double lastUse = 0;  // the last time any member was drawn
+    int members = 0;
   };
   void Touch(Slot& slot);
   void Erase(std::unordered_map<std::string, Slot>::iterator it);
   /// Frees least recently used textures not drawn in this picture until the bytes fit the
   /// budget.
   void EvictToBudget();
+  /// Frees members of a family that a sibling has replaced on screen.
+  void SweepSiblings(double now);
 
   SDL_Renderer* renderer_;
   Limits limits_;
@@ -84,6 +96,7 @@ class TextureCache {
   std::size_t bytes_ = 0;
   std::unordered_map<std::string, Slot> entries_;
   std::list<std::string> order_;  // keys, most recently used first
+  std::unordered_map<std::string, Family> families_;
 };
 
 }  // namespace eng

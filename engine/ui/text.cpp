@@ -115,7 +115,11 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   if (!e) {
     SDL_Surface* s = FontLibrary::Get().Render(text, px, bold, wrapPx, h);
     if (!s) return;
-    e = painter.textures().Put(key, s);
+    // A label that grows or shrinks makes a texture per size: they are one family, so the
+    // sizes it has passed go soon.
+    e = painter.textures().Put(key, s,
+                               std::string("text:") + (bold ? "b" : "r") + ":" +
+                                   std::to_string(static_cast<int>(h)) + ":" + text);
     SDL_FreeSurface(s);
     if (!e) return;
   }

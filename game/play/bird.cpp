@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/ui/image.h"
+#include "game/content_checks.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
@@ -116,6 +117,14 @@ void Bird::OnRestartPress() {
 
 void Bird::OnMenuPress() {
   world().LoadScene("Menu");
+}
+
+void Bird::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireTag(object(), "Player", "pickups, bonuses and droppings know the bird by it",
+                     problems);
+  checks::RequireNameMarker(object(), "Bird", "obstacles know the bird by it", problems);
+  checks::RequireEntries(birds, 3, "birds", "one model for each bird", problems);
+  checks::RequireEntries(body, 3, "body", "one bonus anchor for each bird", problems);
 }
 
 namespace {

@@ -43,6 +43,8 @@ class Bird : public eng::Component {
   /// Menu button: loads "Menu", nothing banked.
   void OnMenuPress();
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   void OnTriggerEnter(eng::Collider& other) override;
 

@@ -8,6 +8,7 @@
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tween/tweens.h"
+#include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
@@ -177,6 +178,12 @@ void BirdController::Describe(eng::TypeBuilder<BirdController>& t) {
   t.op("MakeShot", &BirdController::MakeShot);
   t.op("Hedgehop", &BirdController::Hedgehop);
   t.op("SetActiveCollider", &BirdController::SetActiveCollider);
+}
+
+void BirdController::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNameMarker(object(), "BirdController",
+                            "the bird's contacts pass the press area by", problems);
+  checks::RequireSet(bullet, "bullet", problems);
 }
 
 namespace {

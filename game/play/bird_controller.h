@@ -54,6 +54,8 @@ class BirdController : public eng::Component, public eng::Singleton<BirdControll
   /// Switches the main press area's box collider on or off.
   void SetActiveCollider(bool isActive);
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   void FixedUpdate() override;
   void OnPress() override;

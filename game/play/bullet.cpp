@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/bird_controller.h"
 #include "game/play/character.h"
 #include "game/world/barrier.h"
@@ -93,6 +94,11 @@ void Bullet::Describe(eng::TypeBuilder<Bullet>& t) {
   t.field("aimCollisionAudio", &Bullet::aimCollisionAudio);
   t.field("physicsBody", &Bullet::physicsBody);
   t.field("SplashAS", &Bullet::SplashAS);
+}
+
+void Bullet::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNameMarker(object(), "Bullet", "characters and the bird know droppings by it",
+                            problems);
 }
 
 namespace {

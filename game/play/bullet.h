@@ -23,6 +23,8 @@ class Bullet : public eng::Component {
   eng::Handle<eng::AudioSource> SplashAS;
 
   /// Takes the shot's gravity and a push down and to the left that grows with the shot force.
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   void OnTriggerEnter(eng::Collider& other) override;
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/game_controller.h"
 #include "game/services/audio_manager.h"
 
@@ -22,6 +23,12 @@ void CollectingItem::OnTriggerEnter(eng::Collider& other) {
 void CollectingItem::Describe(eng::TypeBuilder<CollectingItem>& t) {
   t.field("points", &CollectingItem::points);
   t.field("bullets", &CollectingItem::bullets);
+}
+
+void CollectingItem::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireTag(object(), "CollectingItem",
+                     "the bird's hazard rules pass pickups by, and only the bird takes them",
+                     problems);
 }
 
 namespace {

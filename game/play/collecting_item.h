@@ -13,6 +13,8 @@ class CollectingItem : public eng::Component {
   int points = 1;
   int bullets = 1;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void OnTriggerEnter(eng::Collider& other) override;
 
   static void Describe(eng::TypeBuilder<CollectingItem>& t);

@@ -14,10 +14,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
+#include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/bird_data_field.h"
 #include "game/play/gameplay_ui.h"
+#include "game/play/left_click.h"
+#include "game/play/main_camera.h"
 #include "game/play/score_points.h"
 #include "game/play/shot_points.h"
 #include "game/profile/data.h"
@@ -384,6 +387,48 @@ eng::Routine GameController::ContinueRoutine() {
 }
 
 // --- Registration -----------------------------------------------------------------------------
+
+void GameController::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireSet(bird, "bird", problems);
+  checks::RequireSet(birdBody, "birdBody", problems);
+  checks::RequireSet(canvasTemplate, "canvasTemplate", problems);
+  checks::RequireSet(birdsData, "birdsData", problems);
+  checks::RequireSet(scoreGO, "scoreGO", problems);
+  checks::RequireSet(shotGO, "shotGO", problems);
+  checks::RequireEntries(characters, 1, "characters", "ground characters to send", problems);
+  // What a played scene (a campaign level or the beach) holds beside its game controller: the
+  // flight controls, the camera, the stars that win it and the finish line the height scale
+  // and the level's picture mark. A base scene that levels extend holds only part of it.
+  const std::string& scene = world().activeSceneName();
+  const bool played =
+      scene == "Beach" || (scene.rfind("Level", 0) == 0 && scene.size() > 5 &&
+                           scene.find_first_not_of("0123456789", 5) == std::string::npos);
+  if (!played) return;
+  int controllers = 0, mainAreas = 0, boostAreas = 0, cameras = 0, stars = 0, finishes = 0;
+  for (const eng::Object* o : world().AllObjects(true)) {
+    controllers += o->GetComponent<GameController>() ? 1 : 0;
+    mainAreas += o->GetComponent<BirdController>() ? 1 : 0;
+    boostAreas += o->GetComponent<LeftClick>() ? 1 : 0;
+    cameras += o->GetComponent<MainCamera>() ? 1 : 0;
+    stars += o->CompareTag("Star") ? 1 : 0;
+    finishes += o->CompareTag("LevelComplete") ? 1 : 0;
+  }
+  auto need = [&](int n, const char* what) {
+    if (n != 1)
+      problems.push_back(std::string("scene: needs exactly one ") + what + ", has " +
+                         std::to_string(n));
+  };
+  need(controllers, "GameController");
+  need(mainAreas, "BirdController (the main press area)");
+  need(boostAreas, "LeftClick (the second press area)");
+  need(cameras, "MainCamera");
+  need(finishes, "object tagged \"LevelComplete\" (the finish line)");
+  if (stars < 3)
+    problems.push_back(
+        "scene: needs at least 3 objects tagged \"Star\" (the third wins the "
+        "level), has " +
+        std::to_string(stars));
+}
 
 void GameController::Describe(eng::TypeBuilder<GameController>& t) {
   t.field("speed", &GameController::speed);

@@ -137,6 +137,8 @@ class GameController : public eng::Component, public eng::Singleton<GameControll
   /// World y of the bird object (0 without a bird).
   float BirdHeight() const;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Awake() override;
   void Start() override;
   void Update() override;

@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "game/content_checks.h"
 #include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
+#include "game/profile/birds_data_so.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "game/world/tween_scale.h"
@@ -100,6 +102,27 @@ void GameplayUI::Describe(eng::TypeBuilder<GameplayUI>& t) {
   t.op("OnPauseClick", &GameplayUI::OnPauseClick);
   t.op("OnResumeClick", &GameplayUI::OnResumeClick);
   t.op("OnExitClick", &GameplayUI::OnExitClick);
+}
+
+void GameplayUI::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireEntries(stars, 3, "stars", "one icon per star of a level", problems);
+  // Every hit point a bird can reach through its upgrades needs its icon.
+  if (!world().assets().HasLoader(typeid(BirdsDataSO))) return;
+  std::string error;
+  const eng::Asset<BirdsDataSO> catalogue =
+      world().assets().Get<BirdsDataSO>(kBirdsCatalogueAsset, error);
+  if (!catalogue) return;  // the catalogue's own check names what is wrong with it
+  int most = 0;
+  std::string whose;
+  for (const BirdData& b : catalogue->info)
+    if (b.maxHP > most) {
+      most = b.maxHP;
+      whose = b.name;
+    }
+  checks::RequireEntries(
+      hps, static_cast<std::size_t>(most), "hps",
+      ("hit-point icons for the largest maxHP of the catalogue, " + whose + "'s").c_str(),
+      problems);
 }
 
 namespace {

@@ -58,6 +58,8 @@ class GameplayUI : public eng::Component, public eng::Singleton<GameplayUI> {
   void OnExitClick();
 
   /// Draws the HUD through the level's camera.
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Awake() override;
 
   static void Describe(eng::TypeBuilder<GameplayUI>& t);

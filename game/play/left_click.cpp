@@ -2,6 +2,7 @@
 #include "game/play/left_click.h"
 
 #include "engine/core/type_registry.h"
+#include "game/content_checks.h"
 #include "game/play/bird_controller.h"
 
 namespace skybird {
@@ -23,6 +24,11 @@ eng::Routine LeftClick::Hold() {
     if (BirdController* bc = BirdController::Instance()) bc->Hedgehop();
     co_await eng::WaitSeconds(0.1);
   }
+}
+
+void LeftClick::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNameMarker(object(), "LeftClick", "the bird's contacts pass the press area by",
+                            problems);
 }
 
 namespace {

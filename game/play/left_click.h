@@ -12,6 +12,8 @@ class LeftClick : public eng::Component {
   /// The area is held.
   bool isPressed = false;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void OnPress() override;
   void OnRelease() override;
 

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/game_controller.h"
 
 namespace skybird {
@@ -35,6 +36,15 @@ void Flying::Update() {
   }
   const float y = startYposition + rise * static_cast<float>(heightDelta);
   transform().setPosition({x, y, 0});
+}
+
+void Flying::CheckContent(std::vector<std::string>& problems) const {
+  const std::string& tag = object().tag();
+  if (tag.find("Fly") == std::string::npos && tag.find("Heavy") == std::string::npos)
+    problems.push_back(
+        "field 'tag': must contain \"Fly\" or \"Heavy\" (droppings hit only "
+        "those), is \"" +
+        tag + "\"");
 }
 
 namespace {

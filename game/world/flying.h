@@ -28,6 +28,8 @@ class Flying : public Barrier {
   int heightDelta = 0;
 
   /// Draws the curve and the amplitude, then the base start step.
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   /// The base spin, removal past destroyAtX, then the travel.
   void Update() override;

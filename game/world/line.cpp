@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/world/scroll_step.h"
 
 namespace skybird {
@@ -33,6 +34,10 @@ void Line::Describe(eng::TypeBuilder<Line>& t) {
   t.field("isNeedSpawnNext", &Line::isNeedSpawnNext);
   t.field("xSpeed", &Line::xSpeed);
   t.property("onNextSpawning", &Line::onNextSpawningCount, &Line::ignoreOnNextSpawning);
+}
+
+void Line::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireSet(finishX, "finishX", problems);
 }
 
 namespace {

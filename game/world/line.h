@@ -32,6 +32,8 @@ class Line : public eng::Component {
   /// Invoked once when the segment's end comes within reach.
   eng::Hook<> onNextSpawning;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Awake() override;
   void Update() override;
 

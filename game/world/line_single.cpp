@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/world/scroll_step.h"
 
 namespace skybird {
@@ -24,6 +25,10 @@ void LineSingle::Describe(eng::TypeBuilder<LineSingle>& t) {
   t.field("positionXToDestroy", &LineSingle::positionXToDestroy);
   t.field("finishX", &LineSingle::finishX);
   t.field("xSpeed", &LineSingle::xSpeed);
+}
+
+void LineSingle::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireSet(finishX, "finishX", problems);
 }
 
 namespace {

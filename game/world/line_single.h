@@ -22,6 +22,8 @@ class LineSingle : public eng::Component {
   /// Scroll speed in units per second at game speed 1.
   float xSpeed = 0;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Awake() override;
   void Update() override;
 

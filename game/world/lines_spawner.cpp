@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/world/line.h"
 
 namespace skybird {
@@ -44,6 +45,10 @@ void LinesSpawner::Describe(eng::TypeBuilder<LinesSpawner>& t) {
   t.field("lineTemplatesList", &LinesSpawner::lineTemplatesList);
   t.field("previousLine", &LinesSpawner::previousLine);
   t.field("speed", &LinesSpawner::speed);
+}
+
+void LinesSpawner::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireEntries(lineTemplatesList, 1, "lineTemplatesList", "segments to lay", problems);
 }
 
 namespace {

@@ -23,6 +23,8 @@ class LinesSpawner : public eng::Component {
   /// Scroll speed handed to every segment.
   float speed = 3;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
 
   static void Describe(eng::TypeBuilder<LinesSpawner>& t);

@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
 
@@ -30,6 +31,10 @@ void StarFly::Update() {
 void StarFly::Describe(eng::TypeBuilder<StarFly>& t) {
   t.field("minHeiht", &StarFly::minHeiht);
   t.field("bird", &StarFly::bird);
+}
+
+void StarFly::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireTag(object(), "Star", "the bird picks stars up by it", problems);
 }
 
 namespace {

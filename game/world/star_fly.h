@@ -18,6 +18,8 @@ class StarFly : public eng::Component {
   /// The player bird, taken from the game controller at start.
   eng::Handle<Bird> bird;
 
+  /// --check-content: what this component's rules need of the content.
+  void CheckContent(std::vector<std::string>& problems) const override;
   void Start() override;
   void Update() override;
 

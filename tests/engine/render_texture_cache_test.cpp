@@ -111,6 +111,44 @@ TEST_F(TextureCacheTest, IdleTexturesGoAfterSecondsOfRealTimeNotAfterACountOfPic
   EXPECT_TRUE(Has(c, "drawn"));
 }
 
+// One picture at several sizes: the size a zoom or a pulse has left goes within a fraction of
+// a second once another is on screen, while sizes drawn together and pictures whose sizes all
+// rest keep to the idle time.
+TEST_F(TextureCacheTest, ASizeTheFamilyHasMovedOnFromGoesSoon) {
+  TextureCache c = Make(std::size_t{1} << 40, 1e9);
+  c.Put("cloud@1", surface, "cloud");
+  c.Put("tree@1", surface, "tree");
+  c.Put("tree@2", surface, "tree");
+  c.Put("label", surface);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      now += 1.0 / 60;
+      c.NextFrame();
+      c.Find("cloud@2");
+      c.Find("tree@1");
+      c.Find("tree@2");
+    }
+  };
+  frames(1);
+  c.Put("cloud@2", surface, "cloud");  // the zoom moved the cloud to the next size
+  frames(20);
+  EXPECT_TRUE(Has(c, "cloud@1")) << "freed before it was idle a quarter of a second";
+  frames(40);
+  EXPECT_FALSE(Has(c, "cloud@1"));
+  EXPECT_TRUE(Has(c, "cloud@2"));
+  EXPECT_TRUE(Has(c, "tree@1"));  // two sizes drawn every picture both stay
+  EXPECT_TRUE(Has(c, "tree@2"));
+  EXPECT_TRUE(Has(c, "label"));  // no family: only the idle time frees it
+
+  // When every size of a family rests, none goes early: the next draw may want any of them.
+  c.Put("sun@1", surface, "sun");
+  c.Put("sun@2", surface, "sun");
+  frames(120);
+  EXPECT_TRUE(Has(c, "sun@1"));
+  EXPECT_TRUE(Has(c, "sun@2"));
+  EXPECT_EQ(c.bytes(), 6 * kOne);
+}
+
 // Three sprites under a camera that zooms in and out, at 500 pictures a second: every size
 // step from a tenth to the whole view height is asked for over and over. A small budget keeps
 // the test quick; the sizes asked for add up to more than twice it.

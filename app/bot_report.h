@@ -1,0 +1,32 @@
+// The summary of a bot's attempt, written by --bot-report.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace skybird {
+
+class Bot;
+
+/// The referee beside the bot: it reads the outcome from the rules and the profile, which the
+/// bot itself never looks at. Call Watch after every frame.
+class BotReferee {
+ public:
+  void Watch(const Bot& bot, eng::World& world);
+  /// {"scene", "won", "ended", "stars", "maxHeight", "finishHeight", "attemptSeconds",
+  /// "coinsEarned", "taps", "bird", "gameSeconds"}.
+  nlohmann::json Summary(const Bot& bot, eng::World& world) const;
+  /// Writes the summary as JSON; false (logged) when the file cannot be written.
+  bool Write(const Bot& bot, eng::World& world, const std::string& file) const;
+
+ private:
+  bool seen_ = false;
+  int coinsBefore_ = 0;
+  std::string scene_;
+};
+
+}  // namespace skybird

@@ -1,0 +1,125 @@
+// --check-content on a broken copy of the shipped content: each rule the game's components
+// hold the content to names the file, the object path, the component and the field at fault.
+#include <fstream>
+
+#include "tests/game/driver_test_env.h"
+
+namespace {
+
+struct Break {
+  const char* what;
+  const char* file;  ///< under the content folder
+  std::string from;  ///< replaced once; empty: FILE is written whole with TO
+  std::string to;
+  std::vector<std::string> says;
+};
+
+class ContentRulesTest : public DriverTest, public ::testing::WithParamInterface<Break> {};
+
+TEST_P(ContentRulesTest, NamesTheBrokenField) {
+  const Break& b = GetParam();
+  const fs::path copy = dir / "content";
+  fs::copy(content, copy, fs::copy_options::recursive);
+  const fs::path file = copy / b.file;
+  std::string text = b.from.empty() ? b.to : Read(file);
+  if (!b.from.empty()) {
+    const std::size_t at = text.find(b.from);
+    ASSERT_NE(at, std::string::npos) << b.file << " no longer holds " << b.from;
+    text.replace(at, b.from.size(), b.to);
+  }
+  std::ofstream(file, std::ios::trunc) << text;
+
+  const Outcome r = Skybird("--check-content --content " + Q(copy));
+  EXPECT_EQ(r.code, 1) << r.err;
+  for (const std::string& line : b.says)
+    EXPECT_NE(r.err.find(line), std::string::npos) << "expected: " << line << "\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ContentRulesTest,
+    ::testing::Values(
+        Break{"BirdTag",
+              "templates/Bird.json",
+              R"("tag": "Player")",
+              R"("tag": "Hero")",
+              {"templates/Bird.json: object 'Bird': component 'Bird' field 'tag': must be "
+               "\"Player\""}},
+        Break{"PressAreaName",
+              "templates/LevelCamera.json",
+              R"("name": "LeftClick")",
+              R"("name": "Boost")",
+              {"templates/LevelCamera.json: object 'Main Camera/Boost': component 'LeftClick' "
+               "field 'name': must contain \"LeftClick\""}},
+        Break{"StarTag",
+              "templates/Star.json",
+              R"("tag": "Star")",
+              R"("tag": "Gem")",
+              {"templates/Star.json: object 'Star': component 'StarFly' field 'tag'"}},
+        Break{"PickupTag",
+              "templates/Pickup.json",
+              R"("tag": "CollectingItem")",
+              R"("tag": "Berry")",
+              {"templates/Pickup.json: object 'Pickup': component 'CollectingItem' field 'tag'"}},
+        Break{"FlyerTag",
+              "templates/world/Bug.json",
+              R"("tag": "Fly")",
+              R"("tag": "Bugs")",
+              {"templates/world/Bug.json: object 'Bug': component 'Flying' field 'tag': must "
+               "contain \"Fly\" or \"Heavy\""}},
+        Break{"DroppingName",
+              "templates/Bullet.json",
+              R"("name": "Bullet")",
+              R"("name": "Drop")",
+              {"templates/Bullet.json: object 'Drop': component 'Bullet' field 'name'"}},
+        Break{"SegmentEnd",
+              "templates/scenery/MeadowFence.json",
+              R"("finishX": "End")",
+              R"("finishX": null)",
+              {"templates/scenery/MeadowFence.json: object 'MeadowFence': component 'Line' field "
+               "'finishX': must be set"}},
+        // Two icons while the catalogue lets a bird reach three hit points.
+        Break{"HitPointIcons",
+              "templates/GameplayUI.json",
+              R"(, "HitPoints/Slot2/Heart")",
+              "",
+              {"templates/GameplayUI.json: object 'GameplayUI': component 'GameplayUI' field "
+               "'hps': needs at least 3"}},
+        Break{"LevelWithoutItsParts",
+              "scenes/Level99.json",
+              "",
+              R"({"objects": [{"name": "GameController", "components": [{"$type":
+                 "GameController", "birdsData": "birds", "characters": ["ground/Granny"]}]}]})",
+              {"scenes/Level99.json: object 'GameController': component 'GameController' field "
+               "'canvasTemplate': must be set",
+               "field 'bird': must be set", "scene: needs exactly one BirdController",
+               "scene: needs exactly one LeftClick",
+               "scene: needs at least 3 objects tagged \"Star\"",
+               "scene: needs exactly one object tagged \"LevelComplete\""}},
+        Break{"FinishLineTag",
+              "scenes/Level2.json",
+              R"("tag": "LevelComplete")",
+              R"("tag": "Finish")",
+              {"scenes/Level2.json: object 'GameController': component 'GameController' scene: "
+               "needs exactly one object tagged \"LevelComplete\" (the finish line), "
+               "has 0"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// A base scene that levels extend holds the game controller but not the level's own parts
+// (stars, press areas); only the played scenes are held to those.
+TEST_F(DriverTest, ABaseSceneIsNotHeldToALevelsParts) {
+  const fs::path copy = dir / "content";
+  fs::copy(content, copy, fs::copy_options::recursive);
+  std::ofstream(copy / "scenes" / "LevelBase.json")
+      << R"({"objects": [{"template": "Bird", "name": "Bird"}, {"name": "GameController",
+            "components": [{"$type": "GameController", "canvasTemplate": "GameplayUI",
+            "scoreGO": "ScorePoints", "shotGO": "ShotPoints", "birdsData": "birds", "bird": "Bird",
+            "birdBody": "Bird", "characters": ["ground/Granny"]}]}]})";
+  const Outcome r = Skybird("--check-content --content " + Q(copy));
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+}  // namespace
