@@ -20,6 +20,7 @@
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/content/content_library.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -32,6 +33,9 @@
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
 #include "game/services/build_settings.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/browser_loop.h"
+#endif
 
 #ifndef SKYBIRD_CONTENT_DIR
 #define SKYBIRD_CONTENT_DIR "content"
@@ -210,6 +214,47 @@ constexpr double kBotRunCap = 3600;
 /// Longest wait of a preview for its scene to open, in seconds of run time.
 constexpr double kPreviewWait = 60;
 
+/// One frame of a window run at a time: real frame times, events from the window, and the work
+/// that runs between frames where there are no threads. Step is false once the run is over.
+class WindowLoop {
+ public:
+  WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script,
+             eng::World& world, Bot* bot, BotReferee& referee)
+      : o_(o), setup_(setup), host_(host), script_(script), world_(world), bot_(bot),
+        referee_(referee) {}
+  bool Step() {
+    if (eng::Device::QuitRequested()) return false;
+    // --frames and --seconds end a window run too (start-up timing, short looks).
+    if (o_.frames && host_.frames() >= *o_.frames) return false;
+    if (o_.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o_.seconds)
+      return false;
+    if (!setup_.PumpWindowEvents()) return false;
+    const auto now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    if (script_) script_->RunDue(host_);
+    if (bot_) bot_->Step(world_);
+    host_.SetFrameTime(dt);
+    host_.Frame();
+    if (bot_) referee_.Watch(*bot_, world_);
+    // A few milliseconds of the frame for it, so the frame rate holds while it catches up.
+    eng::BetweenFrames::RunDue(0.004);
+    return true;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const Options& o_;
+  EngineSetup& setup_;
+  DriverHost& host_;
+  Script* script_;
+  eng::World& world_;
+  Bot* bot_;
+  BotReferee& referee_;
+  const Clock::time_point begin_ = Clock::now();
+  Clock::time_point last_ = begin_;
+};
+
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
   try {
@@ -355,22 +400,15 @@ int RunFromCommandLine(int argc, char** argv) {
     if (script && !script->finished())
       eng::Log::Warning("the run ended before every script step had its moment");
   } else {
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
-    auto last = begin;
-    while (!eng::Device::QuitRequested()) {
-      // --frames and --seconds end a window run too (start-up timing, short looks).
-      if (o.frames && host.frames() >= *o.frames) break;
-      if (o.seconds && std::chrono::duration<double>(last - begin).count() >= *o.seconds) break;
-      if (!setup.PumpWindowEvents()) break;
-      const auto now = Clock::now();
-      const double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (script) script->RunDue(host);
-      if (bot) bot->Step(world);
-      host.SetFrameTime(dt);
-      host.Frame();
-      if (bot) referee.Watch(*bot, world);
+    WindowLoop loop(o, setup, host, script ? &*script : nullptr, world, bot ? &*bot : nullptr,
+                    referee);
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frame; this call does not return, and the
+    // run's state on this stack stays in place while the page lives.
+    web::RunInBrowser(
+        setup.input(), [&] { return loop.Step(); }, [&] { eng::PrefsStore::Shared().Flush(); });
+#endif
+    while (loop.Step()) {
     }
   }
   if (recorder) recorder->End(host.frames());

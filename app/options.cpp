@@ -3,11 +3,15 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <type_traits>
 
 #include "engine/device/system_language.h"
 
@@ -27,11 +31,27 @@ std::string Quoted(const std::string& text) {
 /// double, "nan" is a double the callers refuse by range).
 template <typename T>
 std::optional<T> Number(const std::string& text) {
-  T value{};
-  const char* end = text.data() + text.size();
-  auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || stop != end) return std::nullopt;
-  return value;
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library has no from_chars for floating point: strtod, held to the
+  // same form (no leading space, sign '+' or hexadecimal, the whole text, in range).
+  if constexpr (std::is_floating_point_v<T>) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos)
+      return std::nullopt;
+    errno = 0;
+    char* stop = nullptr;
+    const double value = std::strtod(text.c_str(), &stop);
+    if (errno == ERANGE || stop != text.c_str() + text.size()) return std::nullopt;
+    return static_cast<T>(value);
+  } else
+#endif
+  {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return value;
+  }
 }
 
 std::optional<double> Real(const std::string& text, double lo, double hi) {

@@ -4,6 +4,8 @@
 #   bash tools/setup.sh test                      build and run every test, instrumented with
 #                                                 AddressSanitizer and UndefinedBehaviorSanitizer
 #                                                 (build-asan/; tools/sanitize.sh asan)
+#   bash tools/setup.sh web                       build the browser version and serve it
+#   bash tools/setup.sh web-test                  build it and play it in headless Chromium
 #   bash tools/setup.sh deps                      only install what is missing
 #   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
 #                                                 (after adding text in a new script or new
@@ -14,9 +16,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | deps | fonts) ;;
+  play | test | web | web-test | deps | fonts) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|deps|fonts" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|deps|fonts" >&2
     exit 2
     ;;
 esac
@@ -25,6 +27,11 @@ packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
+# The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
+case "$mode" in
+  web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
+esac
+[ "$mode" = web-test ] && packages+=(chromium)
 
 # The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the
 # subsetter, so the build and the tests do without them.
@@ -40,13 +47,33 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  # Another install under way on the machine is waited for, not failed on.
+  apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}"
 fi
 
 [ "$mode" = deps ] && exit 0
 # The system's Python: the subsetter is a Debian package, not in other interpreters' paths.
 [ "$mode" = fonts ] && exec /usr/bin/python3 tools/fonts/subset.py "$@"
+
+case "$mode" in
+  web | web-test)
+    # The web libraries are built from Debian source packages: apt needs deb-src entries.
+    if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
+      sudo=""
+      [ "$(id -u)" -eq 0 ] || sudo="sudo"
+      echo "Adding deb-src entries for the suites in use (/etc/apt/sources.list.d/skybird-src.sources)"
+      bash tools/web/deb_src.sh | $sudo tee /etc/apt/sources.list.d/skybird-src.sources >/dev/null
+      $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    fi
+    bash tools/web/build.sh
+    if [ "$mode" = web-test ]; then
+      exec python3 tools/web/chromium_test.py build-web
+    fi
+    exec python3 tools/web/serve.py build-web
+    ;;
+esac
 
 # The tests run in one build only, the instrumented one: a memory or undefined-behaviour fault
 # fails the suite the first time it happens, and a second, plain build of every test would only

@@ -21,14 +21,14 @@ void InputSystem::Queue(Event e) {
   queue_.push_back(std::move(e));
 }
 
-void InputSystem::PointerDown(Vec2 p) {
-  Queue({Kind::Down, p, 0, {}});
+void InputSystem::PointerDown(Vec2 p, int pointer) {
+  Queue({Kind::Down, p, 0, {}, pointer});
 }
-void InputSystem::PointerMove(Vec2 p) {
-  Queue({Kind::Move, p, 0, {}});
+void InputSystem::PointerMove(Vec2 p, int pointer) {
+  Queue({Kind::Move, p, 0, {}, pointer});
 }
-void InputSystem::PointerUp(Vec2 p) {
-  Queue({Kind::Up, p, 0, {}});
+void InputSystem::PointerUp(Vec2 p, int pointer) {
+  Queue({Kind::Up, p, 0, {}, pointer});
 }
 void InputSystem::Wheel(Vec2 p, float notches) {
   Queue({Kind::Wheel, p, notches, {}});
@@ -89,28 +89,34 @@ void InputSystem::Process(const Event& e) {
   UiSystem* ui = world_.subsystem<UiSystem>();
   switch (e.kind) {
     case Kind::Down: {
-      pointerToUi_ = ui && ui->PointerDown(e.at);
-      pressed_.reset();
-      if (pointerToUi_) return;
+      Held& held = held_[e.pointer];
+      held = {};
+      const bool uiFree = !uiPointer_ || *uiPointer_ == e.pointer;
+      held.toUi = uiFree && ui && ui->PointerDown(e.at);
+      if (held.toUi) {
+        uiPointer_ = e.pointer;
+        return;
+      }
       if (Collider* c = ColliderAt(e.at)) {
-        pressed_ = eng::Handle<Object>(&c->object());
+        held.pressed = eng::Handle<Object>(&c->object());
         PressObject(c->object());
       }
       return;
     }
     case Kind::Move:
-      if (ui && pointerToUi_) ui->PointerMove(e.at);
+      if (ui && uiPointer_ == e.pointer) ui->PointerMove(e.at);
       return;
     case Kind::Up: {
-      if (pointerToUi_) {
+      auto it = held_.find(e.pointer);
+      if (it == held_.end()) return;
+      const Held held = it->second;
+      held_.erase(it);
+      if (held.toUi) {
         if (ui) ui->PointerUp(e.at);
-        pointerToUi_ = false;
+        uiPointer_.reset();
         return;
       }
-      if (Object* o = pressed_.get()) {
-        pressed_.reset();
-        ReleaseObject(*o);
-      }
+      if (Object* o = held.pressed.get()) ReleaseObject(*o);
       return;
     }
     case Kind::Wheel:

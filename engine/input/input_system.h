@@ -21,16 +21,20 @@ class World;
 /// press goes first to the UI; when no UI takes it, to the topmost world collider under the
 /// pointer (lowest z first, then the one made last); the release goes to whatever got the
 /// press, wherever the pointer is by then. Positions are game pixels (1280 x 720, y down).
+/// Pointers are told apart by number (0 the mouse, others fingers): each finger holds what it
+/// pressed until it lifts, so several press areas can be held at once. The UI follows one
+/// pointer at a time; another finger's press meanwhile goes to the world.
 class InputSystem : public Subsystem {
  public:
   enum class Kind { Down, Move, Up, Wheel, KeyDown, KeyUp, Back, Background, Foreground };
   /// One input as queued: `at` for pointer and wheel input, `amount` the wheel's notches,
-  /// `key` the key's name.
+  /// `key` the key's name, `pointer` which pointer pressed, moved or lifted.
   struct Event {
     Kind kind;
     Vec2 at{0, 0};
     float amount = 0;
     std::string key;
+    int pointer = 0;
   };
 
   explicit InputSystem(World& world);
@@ -40,9 +44,9 @@ class InputSystem : public Subsystem {
   void SetListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
 
   // --- Queued by the platform layer (window events) or by scripts ---------------------------
-  void PointerDown(Vec2 gamePixel);
-  void PointerMove(Vec2 gamePixel);
-  void PointerUp(Vec2 gamePixel);
+  void PointerDown(Vec2 gamePixel, int pointer = 0);
+  void PointerMove(Vec2 gamePixel, int pointer = 0);
+  void PointerUp(Vec2 gamePixel, int pointer = 0);
   void Wheel(Vec2 gamePixel, float notches);
   /// A keyboard key by its SDL name ("Space", "Left Shift").
   void Key(const std::string& name, bool down);
@@ -70,9 +74,14 @@ class InputSystem : public Subsystem {
   World& world_;
   std::vector<Event> queue_;
   std::function<void(const Event&)> listener_;
-  bool pointerToUi_ = false;
+  /// What each pointer that is down pressed: the UI, or a world object (possibly none).
+  struct Held {
+    bool toUi = false;
+    eng::Handle<Object> pressed;
+  };
+  std::map<int, Held> held_;
+  std::optional<int> uiPointer_;  // the pointer the UI follows
   bool backgrounded_ = false;
-  eng::Handle<Object> pressed_;  // the world object the pointer pressed
   std::map<std::string, std::vector<eng::Handle<Object>>> keyPressed_;  // per key
 };
 

@@ -1,5 +1,6 @@
-// SDL event translation. Touches arrive as SDL's synthesised mouse events, so one pointer
-// path serves mouse and finger alike.
+// SDL event translation. The mouse is pointer 0; each finger on a touch screen is a pointer of
+// its own (SDL's mouse events made from touches are left out), so press areas can be held with
+// several fingers at once.
 #include "engine/input/sdl_input.h"
 
 #include "engine/input/input_system.h"
@@ -13,12 +14,48 @@ Vec2 MousePoint(RenderBackend& backend) {
   SDL_GetMouseState(&x, &y);
   return backend.WindowToGamePixel({static_cast<float>(x), static_cast<float>(y)});
 }
+
+// A finger's place in window pixels (SDL gives it as a fraction of the window); false when
+// its window is gone.
+bool FingerPoint(const SDL_TouchFingerEvent& f, RenderBackend& backend, Vec2& at) {
+  SDL_Window* window = SDL_GetWindowFromID(f.windowID);
+  if (!window) window = SDL_GetMouseFocus();
+  if (!window) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  at = backend.WindowToGamePixel({f.x * static_cast<float>(w), f.y * static_cast<float>(h)});
+  return true;
+}
+
+// Fingers are pointers 1 and up; the mouse is 0.
+int FingerPointer(SDL_FingerID id) {
+  return 1 + static_cast<int>(static_cast<unsigned long long>(id) % 1000000u);
+}
 }  // namespace
 
 bool FeedSdlEvent(const SDL_Event& e, InputSystem& input, RenderBackend& backend) {
+  // Touches come as finger events below; SDL's mouse copies of them would press twice.
+  const bool fromTouch = ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                          e.button.which == SDL_TOUCH_MOUSEID) ||
+                         (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID);
+  if (fromTouch) return true;
   switch (e.type) {
     case SDL_QUIT:
       return false;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      Vec2 at;
+      if (!FingerPoint(e.tfinger, backend, at)) break;
+      const int pointer = FingerPointer(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN)
+        input.PointerDown(at, pointer);
+      else if (e.type == SDL_FINGERUP)
+        input.PointerUp(at, pointer);
+      else
+        input.PointerMove(at, pointer);
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT)
         input.PointerDown(backend.WindowToGamePixel(

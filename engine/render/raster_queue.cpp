@@ -5,13 +5,19 @@
 
 #include <algorithm>
 
+#include "engine/core/between_frames.h"
 #include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 
 namespace eng {
 
-RasterQueue::RasterQueue() : thread_([this] { Run(); }) {}
+RasterQueue::RasterQueue() {
+  if (BetweenFrames::Active())
+    pump_ = BetweenFrames::Add([this] { return RunOne(); });
+  else
+    thread_ = std::thread([this] { Run(); });
+}
 
 RasterQueue::~RasterQueue() {
   {
@@ -20,7 +26,8 @@ RasterQueue::~RasterQueue() {
     jobs_.clear();
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+  if (pump_) BetweenFrames::Remove(pump_);
   for (Done& d : done_) SDL_FreeSurface(d.surface);
 }
 
@@ -75,6 +82,12 @@ void RasterQueue::WaitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
   held_ = false;  // waiting for jobs that may not start would never end
   wake_.notify_all();
+  if (pump_) {
+    lock.unlock();
+    while (RunOne()) {
+    }
+    return;
+  }
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
@@ -87,18 +100,39 @@ void RasterQueue::Run() {
     jobs_.pop_front();
     busy_ = true;
     lock.unlock();
-    SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
-    if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
-      SDL_FreeSurface(s);
-      s = small;
-    }
+    Done done = Make(std::move(job));
     lock.lock();
     busy_ = false;
-    done_.push_back({std::move(job.key), std::move(job.family), s});
+    done_.push_back(std::move(done));
     if (jobs_.empty()) idle_.notify_all();
   }
   busy_ = false;
   idle_.notify_all();
+}
+
+RasterQueue::Done RasterQueue::Make(Job job) {
+  SDL_Surface* s = Sprite::RasteriseSvg(*job.source, job.width, job.height);
+  if (SDL_Surface* small = ShrinkSmoothPicture(s)) {
+    SDL_FreeSurface(s);
+    s = small;
+  }
+  return {std::move(job.key), std::move(job.family), s};
+}
+
+bool RasterQueue::RunOne() {
+  Job job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_ || held_ || jobs_.empty()) return false;
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
+  }
+  Done done = Make(std::move(job));
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = false;
+  done_.push_back(std::move(done));
+  return true;
 }
 
 }  // namespace eng

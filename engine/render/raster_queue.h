@@ -20,7 +20,8 @@ class TextureCache;
 /// Jobs go in from the frame loop, finished surfaces come back to it through Collect, which
 /// turns them into textures (textures belong to the renderer's thread). A key asked for again
 /// while its job is waiting or running is not queued twice, and a job still waiting is
-/// replaced by a newer one for the same source (the same picture at another size).
+/// replaced by a newer one for the same source (the same picture at another size). Where threads
+/// cannot be started (BetweenFrames::Active) the jobs run on the frame-loop thread between frames.
 class RasterQueue {
  public:
   RasterQueue();
@@ -56,6 +57,10 @@ class RasterQueue {
     SDL_Surface* surface = nullptr;
   };
   void Run();
+  /// Rasterises JOB into a finished picture.
+  static Done Make(Job job);
+  /// Between frames: runs the first waiting job; false when none may run.
+  bool RunOne();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -67,6 +72,7 @@ class RasterQueue {
   bool stop_ = false;
   bool held_ = false;
   std::thread thread_;
+  int pump_ = 0;  // the between-frames pump, when there is no thread
 };
 
 }  // namespace eng

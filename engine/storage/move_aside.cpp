@@ -13,17 +13,23 @@ namespace fs = std::filesystem;
 
 bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
   ec.clear();
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) {
     ec.assign(err, std::generic_category());
     return false;
   }
-  // Some file systems cannot refuse atomically; checking first is the best left to us there.
-  if (fs::exists(fs::symlink_status(to, ec)) || ec) {
+#endif
+  // Some file systems (and the browser's, which has no renameat2) cannot refuse atomically;
+  // checking first is the best left to us there.
+  // A missing target is what we hope for; some C++ libraries (the browser's) report it in EC too.
+  const fs::file_status target = fs::symlink_status(to, ec);
+  if (target.type() != fs::file_type::not_found) {
     if (!ec) ec = std::make_error_code(std::errc::file_exists);
     return false;
   }
+  ec.clear();
   fs::rename(from, to, ec);
   return !ec;
 }

@@ -360,10 +360,20 @@ bool PrefsStore::Flush() {
   }
   if (!HasUnflushedChanges()) return true;
   bool corrupt = false;
-  if (WriteChanges(corrupt)) return true;
+  bool written = WriteChanges(corrupt);
   // The file went bad since it was read (or was never ours): keep it aside and write all we hold.
-  if (!corrupt) return false;
-  return WriteChanges(corrupt);
+  if (!written && corrupt) written = WriteChanges(corrupt);
+  if (written && WrittenListener()) WrittenListener()();
+  return written;
+}
+
+std::function<void()>& PrefsStore::WrittenListener() {
+  static std::function<void()> listener;
+  return listener;
+}
+
+void PrefsStore::SetWrittenListener(std::function<void()> listener) {
+  WrittenListener() = std::move(listener);
 }
 
 // The connection flushes go through, kept open between them so a save costs one transaction.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -76,6 +77,9 @@ class PrefsStore {
   /// the values and the set of changes stay in memory and the next flush tries again. A store
   /// never opened keeps its values in memory and returns true.
   bool Flush();
+  /// Called after every flush that wrote the file (any store), e.g. to copy the file on to a
+  /// platform's persistent storage (the browser's). An empty function stops it.
+  static void SetWrittenListener(std::function<void()> listener);
   /// Closes the connection to the file; values and unflushed changes stay in memory, and the
   /// next flush opens it again. For a process about to end without running destructors.
   void CloseFile();
@@ -96,6 +100,7 @@ class PrefsStore {
   /// The open connection and its prepared statements (prefs_store.cpp).
   struct Connection;
 
+  static std::function<void()>& WrittenListener();
   void Set(const std::string& key, Value value);
   void Reset(const std::filesystem::path& path);
   /// Moves a broken store file (and its journal) aside; false when it stays where it was.

@@ -101,9 +101,13 @@ void LevelWindow::OnEnable() {
     label->text = std::to_string(data ? data->heightRecord : 0) + "km";
   if (eng::Text* label = coinsLabel.get()) label->text = std::to_string(AttemptPoints());
   if (eng::Text* label = heightLabel.get()) {
-    // The scale keeps the highest height of the attempt; an attempt over before its first
-    // physics step still shows where the bird is.
-    const int km = gc ? std::max(gc->attemptHeight, HeightScroll::HeightKm(gc->BirdHeight())) : 0;
+    // The scale keeps the highest height of the attempt, the one its label showed and the
+    // record was taken from (the bird may have risen a little since its last step, and a
+    // result above the record it just set would read wrong); an attempt over before the
+    // scale's first step shows where the bird is.
+    const int km = !gc                      ? 0
+                   : gc->attemptHeight > 0 ? gc->attemptHeight
+                                           : std::max(0, HeightScroll::HeightKm(gc->BirdHeight()));
     label->text = std::to_string(km) + "km";
   }
   const int cause = gc ? gc->endCause : 0;

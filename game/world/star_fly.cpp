@@ -25,7 +25,13 @@ void StarFly::Update() {
   const float diff = birdY - static_cast<float>(minHeiht);
   if (diff <= 0) return;
   const eng::Vec3 p = transform().position();
-  transform().setPosition({p.x - 5 * diff * world().time().deltaTime, birdY, 0});
+  float x = p.x - 5 * diff * world().time().deltaTime;
+  // High above its start the star slides several units a frame; a step that would carry it
+  // from one side of the bird to the other stops where the bird is, so a fast bird still
+  // touches it instead of seeing it jump past.
+  const float birdX = b->transform().position().x;
+  if (p.x > birdX && x < birdX) x = birdX;
+  transform().setPosition({x, birdY, 0});
 }
 
 void StarFly::Describe(eng::TypeBuilder<StarFly>& t) {

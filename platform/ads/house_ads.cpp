@@ -22,11 +22,7 @@ HouseAds::HouseAds() {
 }
 
 HouseAds::~HouseAds() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  stopping_ = true;
   worker_.Stop();
 }
 
@@ -62,16 +58,13 @@ void HouseAds::AfterLoadDelay(std::function<void()> work) {
   // Marks the load as under way until its answer is posted, so a headless run lands the answer
   // in the frame after the delay however fast its frames go.
   std::shared_ptr<void> underway = eng::MainThreadDispatcher::Get().BeginWork();
-  worker_.Post([this, due, work = std::move(work), underway = std::move(underway)]() mutable {
-    std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_until(lock, due, [this] { return stopping_; });
-    // At shutdown nothing would run the answer any more.
-    if (!stopping_) {
-      lock.unlock();
-      eng::MainThreadDispatcher::Get().Post(std::move(work));
-    }
-    underway.reset();
-  });
+  worker_.Post(
+      [this, work = std::move(work), underway = std::move(underway)]() mutable {
+        // At shutdown nothing would run the answer any more.
+        if (!stopping_) eng::MainThreadDispatcher::Get().Post(std::move(work));
+        underway.reset();
+      },
+      due);
 }
 
 void HouseAds::WaitIdle() {

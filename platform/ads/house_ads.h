@@ -1,11 +1,10 @@
 // The house advertising SDK's process-wide part: initialisation, settings, loads, overlays.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
 
 #include "engine/core/template.h"
@@ -64,10 +63,8 @@ class HouseAds {
   eng::TemplateRef overlay_;
   bool initialized_ = false;
 
-  // Shared with the worker: the delay waits end early when the SDK shuts down.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
+  // Read by the worker: at shutdown the delays end early and no answer is posted.
+  std::atomic<bool> stopping_{false};
   SerialWorker worker_{"house-ads"};
 };
 

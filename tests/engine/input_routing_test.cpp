@@ -97,6 +97,53 @@ TEST_F(InputTest, TheUiTakesAPressFirst) {
   EXPECT_EQ(area->presses, 1);
 }
 
+// Two fingers hold two press areas at once (the main area and "LeftClick"); each lift
+// releases only what that finger pressed, wherever it is by then.
+TEST_F(InputTest, EachFingerHoldsWhatItPressedUntilItLifts) {
+  PressCounter* main = Area("Main", 3, 0, 0, 2);
+  PressCounter* left = Area("Left", -3, 0, 0, 2);
+  Step();
+  input->PointerDown(Screen(3, 0), 1);
+  input->PointerDown(Screen(-3, 0), 2);
+  Step();
+  EXPECT_EQ(main->presses, 1);
+  EXPECT_EQ(left->presses, 1);
+  input->PointerMove(Screen(3, 0), 2);
+  input->PointerUp(Screen(3, 0), 2);
+  Step();
+  EXPECT_EQ(left->releases, 1);
+  EXPECT_EQ(main->releases, 0);  // finger 1 still holds it
+  input->PointerUp(Screen(0, 4), 1);
+  input->PointerUp(Screen(0, 4), 1);  // a second lift of the same finger does nothing
+  Step();
+  EXPECT_EQ(main->releases, 1);
+  EXPECT_EQ(left->releases, 1);
+}
+
+// The UI follows one pointer: while a finger is on it, another finger's press goes to the
+// world, and lifting that finger leaves the UI's press alone.
+TEST_F(InputTest, TheUiFollowsOnePointerWhileAnotherPressesTheWorld) {
+  PressCounter* area = Area("Area", 0, 0, 0, 20);
+  Object* canvas = world.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  Object* shade = world.CreateObject("Shade", canvas);
+  shade->AddComponent<UiRect>();
+  shade->AddComponent<Blocker>();
+  Step();
+  input->PointerDown(Screen(0, 0), 1);
+  input->PointerDown(Screen(0, 0), 2);
+  Step();
+  EXPECT_EQ(area->presses, 1);  // finger 2: the UI was taken by finger 1
+  input->PointerUp(Screen(0, 0), 2);
+  input->PointerUp(Screen(0, 0), 1);
+  Step();
+  EXPECT_EQ(area->releases, 1);
+  input->PointerDown(Screen(0, 0), 2);  // the UI is free again
+  input->PointerUp(Screen(0, 0), 2);
+  Step();
+  EXPECT_EQ(area->presses, 1);
+}
+
 TEST_F(InputTest, KeysHoldBoundObjectsAndBackLastsOneFrame) {
   PressCounter* area = Area("Area", 0, 0, 0, 2);
   area->object().AddComponent<KeyBinding>()->key = "Space";

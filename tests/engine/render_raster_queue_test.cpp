@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/between_frames.h"
 #include "engine/core/world.h"
 #include "engine/render/painter.h"
 #include "engine/render/render_loaders.h"
@@ -104,6 +105,33 @@ TEST_F(RasterQueueTest, AWaitingJobGivesWayToTheSamePictureAtANewerSize) {
   EXPECT_EQ(b.textures().Find(Key(4)), nullptr);
   ASSERT_NE(b.textures().Find(Key(5)), nullptr);
   EXPECT_EQ(b.textures().Find(Key(5))->width, 300);
+}
+
+// Where there are no threads (the browser) the same jobs run on the frame-loop thread between
+// frames: a draw still gets the stand-in first and the sharp picture a frame later.
+TEST_F(RasterQueueTest, WithoutThreadsJobsRunBetweenFramesAndArriveTheSameWay) {
+  BetweenFrames::SetActive(true);
+  QueuedBackend b;
+  BetweenFrames::SetActive(false);
+  ASSERT_TRUE(b.ok());
+  RasterQueue& queue = *b.rasterQueue();
+  const int step = Painter::ScaleStep(2.0f);
+  DrawAt(b, *sprite, 100);
+  DrawAt(b, *sprite, 200);
+  EXPECT_EQ(b.textures().Find(Key(step)), nullptr);
+  EXPECT_TRUE(queue.Pending(Key(step)));
+
+  queue.SetHeld(true);
+  EXPECT_EQ(BetweenFrames::RunDue(1.0), 0u);  // a held queue starts nothing
+  EXPECT_TRUE(queue.Pending(Key(step)));
+  queue.SetHeld(false);
+  EXPECT_EQ(BetweenFrames::RunDue(1.0), 1u);
+  EXPECT_EQ(BetweenFrames::RunDue(1.0), 0u);
+  DrawAt(b, *sprite, 200);
+  const TextureCache::Entry* sharp = b.textures().Find(Key(step));
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_GE(sharp->width, 200);
+  EXPECT_FALSE(queue.Pending(Key(step)));
 }
 
 TEST_F(RasterQueueTest, PicturesForScreenshotsAreExactAndHugeOnesAreCapped) {

@@ -175,6 +175,37 @@ TEST(PrefsStore, FailedFlushKeepsChangesForTheNextOne) {
   }
 }
 
+// The browser copies the file on to its own storage after each write: it must hear of every
+// flush that reached the file, and of none that did not.
+TEST(PrefsStore, TheWrittenListenerHearsEveryFlushThatReachedTheFile) {
+  int heard = 0;
+  PrefsStore::SetWrittenListener([&] { ++heard; });
+  PrefsStore memory;
+  memory.SetInt("Coins", 1);
+  EXPECT_TRUE(memory.Flush());
+  EXPECT_EQ(heard, 0);  // never opened: nothing reached a file
+
+  ScratchDir dir;
+  const auto file = dir / "prefs.sqlite";
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(file));
+  store.SetInt("Coins", 25);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(store.Flush());  // nothing to write
+  EXPECT_EQ(heard, 1);
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  store.SetInt("Coins", 26);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(heard, 1);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(heard, 2);
+  PrefsStore::SetWrittenListener(nullptr);
+}
+
 TEST(PrefsStore, NeverOpenedStoreLivesInMemory) {
   PrefsStore store;
   store.SetInt("Coins", 4);

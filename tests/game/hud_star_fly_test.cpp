@@ -56,5 +56,19 @@ TEST_F(StarFlyTest, RidesAtTheBirdsHeightAndSlidesLeftWithTheClimb) {
   EXPECT_FLOAT_EQ(star->transform().position().x, x) << "stands still while the game is paused";
 }
 
+// A fast bird far above the star's start: one frame's slide is many times the star's size. The
+// star stops at the bird for that frame rather than jumping past it, then slides on.
+TEST_F(StarFlyTest, AStepThatWouldJumpPastTheBirdStopsAtIt) {
+  BirdAt(212);
+  env.Frames(1);
+  const float dt = env.world.time().deltaTime;
+  ASSERT_GT(5 * 200 * dt, 6.0f) << "the fixture's step must reach past the bird";
+  EXPECT_FLOAT_EQ(star->transform().position().x, 0);
+  EXPECT_FLOAT_EQ(star->transform().position().y, 212);
+  BirdAt(214);
+  env.Frames(1);
+  EXPECT_LT(star->transform().position().x, 0) << "once level with the bird it slides on";
+}
+
 }  // namespace
 }  // namespace skybird

@@ -110,9 +110,10 @@ TEST_F(FirstPlayWindowsTest, TheResultShowsThisAttemptsOwnHeightBesideTheRecord)
     float birdY;
     const char* shown;
   };
-  // The highest height the scale saw, or where the bird is when that is higher (an attempt
-  // over before the scale's first step).
-  const Case cases[] = {{40, 1, "40km"}, {0, 100, "38km"}, {12, -12, "12km"}};
+  // The highest height the scale saw (the one the record was taken from, even when the bird
+  // has risen since the scale's last step), or where the bird is when the scale never stepped.
+  const Case cases[] = {
+      {40, 1, "40km"}, {29, 80, "29km"}, {0, 100, "38km"}, {12, -12, "12km"}, {0, -12, "1km"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     StartLevel("Level1", c.birdY);

@@ -4,7 +4,7 @@
 #   bash tools/screens/shoot.sh LANG [OUT_DIR] [skybird flags...]
 # e.g. bash tools/screens/shoot.sh de /tmp/shots; writes OUT_DIR/LANG-<screen>.png (default
 # OUT_DIR: build/screens). Headless, from fresh profiles, with fixed seeds, so two runs of the
-# same build and content give the same pictures.
+# same build and content give the same pictures. SHOOT_SCENE names the level (default Level1).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -60,7 +60,7 @@ cat >"$work/menu.json" <<JSON
 JSON
 
 for run in level result menu; do
-  scene=(--scene Level1)
+  scene=(--scene "${SHOOT_SCENE:-Level1}")
   [ "$run" = menu ] && scene=()
   "$game" --headless --lang "$lang" --seed 7 "${scene[@]}" --data-dir "$work/data-$run" \
     --script "$work/$run.json" --log "$work/$run.log" "$@" ||

@@ -1,0 +1,116 @@
+// Browser frame loop: requestAnimationFrame through Emscripten, visibility, storage sync.
+#include "app/web/browser_loop.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/state_dump.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/storage/prefs_store.h"
+
+// In web/library.js: the page's side.
+extern "C" {
+void skybird_web_persist();
+void skybird_web_frame_shown();
+void skybird_web_run_ended();
+}
+
+namespace skybird::web {
+
+namespace {
+
+struct Loop {
+  eng::InputSystem* input = nullptr;
+  std::function<bool()> step;
+  std::function<void()> end;
+  bool firstFrame = true;
+};
+
+Loop& loop() {
+  static Loop l;
+  return l;
+}
+
+void Frame(void*) {
+  Loop& l = loop();
+  if (!l.step()) {
+    emscripten_cancel_main_loop();
+    l.end();
+    skybird_web_run_ended();
+    return;
+  }
+  if (l.firstFrame) {
+    l.firstFrame = false;
+    skybird_web_frame_shown();
+  }
+}
+
+}  // namespace
+
+void RunInBrowser(eng::InputSystem& input, std::function<bool()> step, std::function<void()> end) {
+  Loop& l = loop();
+  l.input = &input;
+  l.step = std::move(step);
+  l.end = std::move(end);
+  // A closed tab runs no code: what was saved must already be in the browser's storage.
+  eng::PrefsStore::SetWrittenListener([] { skybird_web_persist(); });
+  eng::Log::Info("web: frames follow the browser's animation frames");
+  // 0: requestAnimationFrame; true: this stack stays as it is and the call does not return.
+  emscripten_set_main_loop_arg(Frame, nullptr, 0, true);
+  std::abort();  // not reached
+}
+
+}  // namespace skybird::web
+
+// The page's visibility (web/library.js): hidden is the app in the background, as on a phone.
+extern "C" EMSCRIPTEN_KEEPALIVE void skybird_web_visibility(int hidden) {
+  eng::InputSystem* input = skybird::web::loop().input;
+  if (!input) return;
+  eng::Log::Info(hidden ? "web: the page is hidden: the game goes to the background"
+                        : "web: the page is shown again: the game comes back");
+  input->AppBackground(hidden != 0);
+}
+
+// For checks from outside the page (tools/web/chromium_test.py): the state dump of the running
+// game, as --dump writes it. The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_dump() {
+  static std::string text;
+  const eng::World* world = eng::World::Current();
+  text = world ? eng::DumpWorld(*world, 0).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace)
+               : std::string("{}");
+  return text.c_str();
+}
+
+// Where on the canvas (CSS pixels from its top left) a tap reaches the object at PATH: the
+// centre of its UI rectangle or collider; "" when there is no such object or it cannot be
+// pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_tap_point(const char* path) {
+  static std::string text;
+  text.clear();
+  eng::World* world = eng::World::Current();
+  eng::Object* object = world ? world->FindByPath(path) : nullptr;
+  auto* input = world ? world->subsystem<eng::InputSystem>() : nullptr;
+  auto* render = world ? world->subsystem<eng::RenderSystem>() : nullptr;
+  if (!object || !input || !render || !render->backend()) return text.c_str();
+  const std::optional<eng::Vec2> game = input->PressPointOf(*object);
+  if (!game) return text.c_str();
+  // The window-to-game mapping is a scale and an offset (the letterbox): invert it from two
+  // points.
+  const eng::RenderBackend& b = *render->backend();
+  const eng::Vec2 o = b.WindowToGamePixel({0, 0});
+  const eng::Vec2 u = b.WindowToGamePixel({1000, 1000});
+  const float sx = (u.x - o.x) / 1000, sy = (u.y - o.y) / 1000;
+  if (sx == 0 || sy == 0) return text.c_str();
+  text = std::to_string((game->x - o.x) / sx) + "," + std::to_string((game->y - o.y) / sy);
+  return text.c_str();
+}

@@ -1,0 +1,28 @@
+# The browser build's page: index.html, index.js, index.wasm and index.data (the content with its
+# fonts, preloaded into the page's file system before the game starts).
+file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/web/*.cpp)
+add_executable(skybird app/main.cpp ${WEB_APP_SOURCES})
+target_compile_options(skybird PRIVATE ${SKYBIRD_WARNINGS})
+target_include_directories(skybird PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+skybird_link_whole(skybird skybird_app game ${SKYBIRD_ENGINE_LIBS})
+set_target_properties(skybird PROPERTIES OUTPUT_NAME index SUFFIX .html)
+
+# The content folder, fonts and all, at /content ("SHELL:" keeps CMake from folding repeated
+# option flags into one).
+set(web_preload "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content")
+
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+target_link_options(skybird PRIVATE
+  # emcc 3.1.6 fails in its HTML minifier at -O2.
+  -sMINIFY_HTML=0
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  "SHELL:--js-library ${web_dir}/library.js" "SHELL:--pre-js ${web_dir}/pre.js"
+  "SHELL:--shell-file ${web_dir}/shell.html"
+  ${web_preload})
+# The page is linked again when its scripts or the content change (the content is packed then).
+file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*)
+set_property(TARGET skybird APPEND PROPERTY LINK_DEPENDS
+  ${web_dir}/library.js ${web_dir}/pre.js ${web_dir}/shell.html ${web_content})
