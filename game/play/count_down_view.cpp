@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "game/menu/localize_now.h"
 #include "game/play/game_controller.h"
+#include "game/play/gameplay_ui.h"
+#include "game/windows/free_for_ads.h"
 #include "game/profile/data.h"
 
 namespace skybird {
@@ -36,6 +38,11 @@ void CountDownView::Update() {
   if (!shownHint || !shownHint->activeSelf()) return;
   const GameController* gc = GameController::Instance();
   if (gc && gc->isGameOvered) shownHint->SetActive(false);
+  // The free-shots offer slides in where the hint's boxes sit; the offer is what the player
+  // needs then.
+  const GameplayUI* ui = GameplayUI::Instance();
+  const FreeForAds* offer = ui ? ui->AdsWindow.get() : nullptr;
+  if (offer && offer->IsOffered()) shownHint->SetActive(false);
 }
 
 void CountDownView::Show(int step) {

@@ -31,6 +31,8 @@ class FreeForAds : public eng::Component {
 
   /// Makes the offer, or restarts the bar of one that is already out.
   void Init();
+  /// True from Init until the offer runs out, is taken or is withdrawn.
+  bool IsOffered() const { return static_cast<bool>(timer); }
   /// Pauses the level and asks for a rewarded advertisement.
   void OnButton();
   /// Withdraws a running offer (the result window opens).

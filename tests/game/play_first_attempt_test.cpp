@@ -29,6 +29,7 @@
 #include "game/play/height_scroll.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
+#include "game/windows/free_for_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
 
 namespace {
@@ -167,6 +168,18 @@ TEST_F(ShippedLevel, TheHintShowsOnTheFirstThreeAttemptsOfAProfileOnly) {
     RunGame(0.2);
     EXPECT_FALSE(Active(view->hint));
   }
+}
+
+// Shots spent within the hint's seconds after "GO!" bring the free-shots offer up where the
+// hint's boxes sit: the hint gives way to it.
+TEST_F(ShippedLevel, TheHintGivesWayToTheFreeShotsOffer) {
+  Open();
+  ASSERT_TRUE(RunToGo());
+  ASSERT_TRUE(Active(view->hint));
+  gc->SetShotsCount(0);
+  ASSERT_TRUE(ui->AdsWindow->IsOffered()) << "no ammunition opens the offer";
+  RunGame(0.1);
+  EXPECT_FALSE(Active(view->hint));
 }
 
 TEST_F(ShippedLevel, AStoredCountOfAttemptsKeepsTheHintAwayAndABrokenOneShowsIt) {
