@@ -52,6 +52,8 @@ int CheckContent(const std::string& contentDir) {
   eng::ContentLibrary lib(contentDir);
   EngineSetup setup(scratch, lib, /*headless=*/true);
   setup.RegisterCheckedAssets();
+  // Rules that name other scenes (the map's entries) ask the loader whether they exist.
+  scratch.SetSceneLoader(lib.MakeSceneLoader());
   const std::vector<std::string> problems = lib.CheckAll(scratch);
   if (problems.empty()) {
     std::cout << "content is sound: " << contentDir << "\n";

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
+#include "game/content_checks.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
 #include "game/services/backend_manager.h"
@@ -108,6 +109,17 @@ void Campaign::OnPlayClick() {
     backend->SetStat("PlayLevel", selectedLevel);
   if (selectedLevel >= kFirstGameMusicLevel)
     if (AudioManager* audio = AudioManager::Instance()) audio->ToGame();
+}
+
+void Campaign::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireEntries(levels, 17, "levels", "map entries: the level on offer can be 17",
+                         problems);
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const std::string scene = "Level" + std::to_string(k + 1);
+    if (!world().HasScene(scene))
+      problems.push_back("field 'levels': entry " + std::to_string(k) + " opens scene '" + scene +
+                         "', which does not exist");
+  }
 }
 
 }  // namespace skybird

@@ -1,6 +1,7 @@
 // The campaign map: which level to offer, every entry's state, the glide to the selection, play.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -35,6 +36,9 @@ class Campaign : public eng::Component {
   /// Bound to the play button: loads "Level<selectedLevel>", reports "PlayLevel" and, from
   /// level 5 on, switches to the game music.
   void OnPlayClick();
+  /// --check-content: at least 17 entries (the offer never goes past 17), each set, and a scene
+  /// "Level<n>" for each entry n.
+  void CheckContent(std::vector<std::string>& problems) const override;
 
   /// The level to offer on a profile with LEVELS: the first without stars, never one after 17
   /// (and 17 when every record before it has stars, or the list ends first).

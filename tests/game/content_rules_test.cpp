@@ -16,6 +16,15 @@ struct Break {
 
 class ContentRulesTest : public DriverTest, public ::testing::WithParamInterface<Break> {};
 
+/// The map's entry list of the menu scene, entries FIRST to LAST as the file writes them.
+std::string MapEntries(int first, int last) {
+  std::string list;
+  for (int i = first; i <= last; ++i)
+    list += (list.empty() ? "" : ", ") + std::string("\"Canvas/Map/View/Content/") +
+            std::to_string(i) + "\"";
+  return list;
+}
+
 TEST_P(ContentRulesTest, NamesTheBrokenField) {
   const Break& b = GetParam();
   const fs::path copy = dir / "content";
@@ -101,7 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
               R"("tag": "Finish")",
               {"scenes/Level2.json: object 'GameController': component 'GameController' scene: "
                "needs exactly one object tagged \"LevelComplete\" (the finish line), "
-               "has 0"}}),
+               "has 0"}},
+        // The level on offer can be the 17th, so a shorter map could offer a level it lacks.
+        Break{"MapTooShort",
+              "scenes/Menu.json",
+              MapEntries(1, 31),
+              MapEntries(1, 16),
+              {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
+               "needs at least 17"}},
+        Break{"MapEntryWithoutScene",
+              "scenes/Menu.json",
+              MapEntries(1, 31),
+              MapEntries(1, 31) + ", " + MapEntries(31, 31),
+              {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
+               "entry 31 opens scene 'Level32', which does not exist"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
