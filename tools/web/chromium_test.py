@@ -35,6 +35,7 @@ LEVEL_SCENE = "Level1"
 LEVEL_SHOOT_AREA = (0.5, 0.6)                # a tap here (fractions of the canvas) shoots
 PAUSE_WINDOW = "GameplayUI(Clone)/PauseWindow"  # opens when the page goes to the background
 PAUSE_RESUME = "GameplayUI(Clone)/PauseWindow/Panel/Resume"
+LEVEL_POINTS_TEXT = "GameplayUI(Clone)/Points/Value"  # the attempt's points on the HUD
 RESULT_WINDOW = "GameplayUI(Clone)/FinalWindow"  # active once the level's result is shown
 RESULT_HOME = "GameplayUI(Clone)/FinalWindow/Panel/Buttons/Home"  # back to the menu
 
@@ -132,9 +133,15 @@ class Browser:
             f.write(base64.b64decode(data))
 
     def tap(self, x, y, hold_s=0.08):
-        point = {"x": x, "y": y, "id": 1}
-        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.touch_down(x, y)
         time.sleep(hold_s)
+        self.touch_up()
+
+    def touch_down(self, x, y):
+        self.send("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": x, "y": y, "id": 1}])
+
+    def touch_up(self):
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
 
@@ -177,10 +184,13 @@ class Game:
                            " return [r.left, r.top, r.width, r.height]; })()")
         self.b.tap(rect[0] + x, rect[1] + y)
 
-    def tap_canvas(self, fx, fy, hold_s=0.08):
+    def canvas_point(self, fx, fy):
         r = self.b.eval("(() => { const r = Module.canvas.getBoundingClientRect();"
                         " return [r.left, r.top, r.width, r.height]; })()")
-        self.b.tap(r[0] + r[2] * fx, r[1] + r[3] * fy, hold_s)
+        return r[0] + r[2] * fx, r[1] + r[3] * fy
+
+    def tap_canvas(self, fx, fy, hold_s=0.08):
+        self.b.tap(*self.canvas_point(fx, fy), hold_s)
 
     def menu_coins(self):
         """The balance the menu shows once its coin roll has come to rest."""
@@ -193,9 +203,13 @@ class Game:
         return (second,) if first == second else None
 
     def _shown_coins(self):
-        o = self.object(MENU_COINS_TEXT)
+        return self.text_number(MENU_COINS_TEXT)
+
+    def text_number(self, path):
+        """The number a Text object shows."""
+        o = self.object(path)
         if not o:
-            raise Fail(f"the menu has no '{MENU_COINS_TEXT}'")
+            raise Fail(f"no object '{path}'")
         m = re.search(r"-?\d+", o["components"]["Text"]["text"])
         if not m:
             raise Fail(f"no number in '{o['components']['Text']['text']}'")
@@ -259,12 +273,23 @@ def main():
 
         frames0 = game.dump().get("frame", 0)
         t0 = time.time()
-        # Shoot with taps until the result window is up.
-        def shoot_until_result():
-            game.tap_canvas(*LEVEL_SHOOT_AREA, hold_s=0.05)
+        # A tap to start, then the finger stays down: a held press fires again and again, the
+        # way a player climbs (single taps from here come too far apart to keep the bird up:
+        # each waits for a dump of the world). Once the attempt has points the finger lifts and
+        # the bird falls: the continue offer runs out and the result window banks the points.
+        # (Winning Level1 takes about 20 s of game time, several minutes at the frame rate of
+        # a software-drawn headless browser on a busy machine.)
+        game.tap_canvas(*LEVEL_SHOOT_AREA, hold_s=0.05)
+        browser.touch_down(*game.canvas_point(*LEVEL_SHOOT_AREA))
+        try:
+            wait_for("points in Level1", lambda: game.text_number(LEVEL_POINTS_TEXT) > 0,
+                     timeout=TIMEOUT_S, every=0.5)
+        finally:
+            browser.touch_up()
+        def result_shown():
             o = game.object(RESULT_WINDOW)
             return o is not None and o["active"]
-        wait_for("the result window", shoot_until_result, timeout=TIMEOUT_S, every=0.25)
+        wait_for("the result window", result_shown, timeout=TIMEOUT_S, every=0.5)
         frames1 = game.dump().get("frame", 0)
         figures["level1_fps"] = round((frames1 - frames0) / (time.time() - t0), 1)
         time.sleep(1.5)
