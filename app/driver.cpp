@@ -222,7 +222,12 @@ class WindowLoop {
  public:
   WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script,
              eng::World& world, Bot* bot, BotReferee& referee)
-      : o_(o), setup_(setup), host_(host), script_(script), world_(world), bot_(bot),
+      : o_(o),
+        setup_(setup),
+        host_(host),
+        script_(script),
+        world_(world),
+        bot_(bot),
         referee_(referee) {}
   bool Step() {
     if (eng::Device::QuitRequested()) return false;

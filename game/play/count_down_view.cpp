@@ -8,8 +8,8 @@
 #include "game/menu/localize_now.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
-#include "game/windows/free_for_ads.h"
 #include "game/profile/data.h"
+#include "game/windows/free_for_ads.h"
 
 namespace skybird {
 namespace {

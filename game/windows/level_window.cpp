@@ -105,7 +105,7 @@ void LevelWindow::OnEnable() {
     // record was taken from (the bird may have risen a little since its last step, and a
     // result above the record it just set would read wrong); an attempt over before the
     // scale's first step shows where the bird is.
-    const int km = !gc                      ? 0
+    const int km = !gc                     ? 0
                    : gc->attemptHeight > 0 ? gc->attemptHeight
                                            : std::max(0, HeightScroll::HeightKm(gc->BirdHeight()));
     label->text = std::to_string(km) + "km";

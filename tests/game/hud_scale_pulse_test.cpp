@@ -149,8 +149,8 @@ TEST_F(ScalePulseTest, DeactivationKeepsTheScaleAndReactivationStartsAFreshPulse
 
 }  // namespace
 // A relative pulse multiplies the scale its object was placed with: a star placed at 3 pulses
-// between 3 and 3 x 1.4 (the mix turns back at 0.8, as a plain pulse does), and after a deactivation in mid-pulse it still rests at 3, not at the
-// scale it was stopped at.
+// between 3 and 3 x 1.4 (the mix turns back at 0.8, as a plain pulse does), and after a
+// deactivation in mid-pulse it still rests at 3, not at the scale it was stopped at.
 TEST_F(ScalePulseTest, RelativePulseMultipliesThePlacedScale) {
   eng::Object* o = world.CreateObject("Star");
   o->SetActive(false);

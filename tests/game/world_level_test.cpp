@@ -89,7 +89,8 @@ TEST_F(WorldLevelRun, AHeldPressInLevelOneScoresOnTheHelicopterAndTheComet) {
       const Json d = Dump("d" + std::to_string(i) + ".json");
       popUps += Count(d, "Helicopter/ScorePoints(Clone)");
       if (const Json* heli = ByPath(d, "Helicopter"))
-        heliHits = std::max(heliHits, heli->at("components")["Helicopter"]["shitsCount"].get<int>());
+        heliHits =
+            std::max(heliHits, heli->at("components")["Helicopter"]["shitsCount"].get<int>());
     }
     EXPECT_GT(popUps, 0);
     EXPECT_GE(heliHits, 3);
