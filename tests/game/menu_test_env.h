@@ -42,10 +42,11 @@
 #include "platform/ads/house_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
 #include "tests/game/backend_test_support.h"
+#include "tests/game/ui_driving.h"
 
 namespace menu_test {
 
-constexpr double kDt = 0.01;
+constexpr double kDt = ui_test::kDt;
 
 /// Stars per level, from level 1; the levels after the list have none.
 using Stars = std::vector<int>;
@@ -154,49 +155,13 @@ class MenuTest : public ::testing::Test {
     return t ? world.Instantiate(t, nullptr) : nullptr;
   }
 
-  void Run(double seconds) {
-    for (long n = std::lround(seconds / kDt); n > 0; --n) world.Frame(kDt);
-  }
-
+  void Run(double seconds) { ui_test::Run(world, seconds); }
   /// A real press and release on a UI object, a frame each.
-  void Click(const std::string& path) {
-    eng::Object* o = world.FindByPath(path);
-    ASSERT_NE(o, nullptr) << path;
-    setup->PressObject(*o);
-    world.Frame(kDt);
-    setup->ReleaseObject(*o);
-    world.Frame(kDt);
-  }
-
-  /// Runs frames until the house advertisement is on screen (nullptr if it never comes).
-  skybird::platform::HouseAdOverlay* ShownAd() {
-    for (int n = 0; n < 100; ++n) {
-      skybird::platform::HouseAds::Get().WaitIdle();
-      world.Frame(kDt);
-      if (auto* o = world.FindObjectOfType<skybird::platform::HouseAdOverlay>()) return o;
-    }
-    return nullptr;
-  }
-  void WatchToEnd() {
-    auto* ad = ShownAd();
-    ASSERT_NE(ad, nullptr);
-    for (int n = 0; n < 2000 && !ad->paid(); ++n) world.Frame(kDt);
-    ASSERT_TRUE(ad->paid());
-    ad->Close();
-    world.Frame(kDt);
-  }
-  void SkipAd() {
-    auto* ad = ShownAd();
-    ASSERT_NE(ad, nullptr);
-    ad->Skip();
-    world.Frame(kDt);
-  }
-  void LetLoadFail() {
-    for (int n = 0; n < 5; ++n) {
-      skybird::platform::HouseAds::Get().WaitIdle();
-      world.Frame(kDt);
-    }
-  }
+  void Click(const std::string& path) { ui_test::Click(world, *setup, path); }
+  skybird::platform::HouseAdOverlay* ShownAd() { return ui_test::ShownAd(world); }
+  void WatchToEnd() { ui_test::WatchToEnd(world); }
+  void SkipAd() { ui_test::SkipAd(world); }
+  void LetLoadFail() { ui_test::LetLoadFail(world); }
 
   bool Active(const std::string& path) const {
     eng::Object* o = world.FindByPath(path);

@@ -36,11 +36,12 @@
 #include "platform/ads/house_ad_overlay.h"
 #include "platform/ads/house_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/ui_driving.h"
 
 namespace windows_test {
 
 /// Frame length of the tests: fine enough that real-time waits end within 0.01 s of their due.
-constexpr double kDt = 0.01;
+constexpr double kDt = ui_test::kDt;
 
 /// A run as the player meets it: the profile, the audio and ad managers of the start-up scene
 /// (from their content templates), and level scenes built in code around the real window
@@ -117,52 +118,13 @@ class WindowsTest : public ::testing::Test {
     Run(2.5);
   }
 
-  void Run(double seconds) {
-    for (long n = std::lround(seconds / kDt); n > 0; --n) world.Frame(kDt);
-  }
-
+  void Run(double seconds) { ui_test::Run(world, seconds); }
   /// A real press and release on a button of a window, a frame each.
-  void Click(const std::string& path) {
-    eng::Object* o = world.FindByPath(path);
-    ASSERT_NE(o, nullptr) << path;
-    setup->PressObject(*o);
-    world.Frame(kDt);
-    setup->ReleaseObject(*o);
-    world.Frame(kDt);
-  }
-
-  /// Runs frames until the house advertisement is on screen (nullptr if it never comes).
-  skybird::platform::HouseAdOverlay* ShownAd() {
-    for (int n = 0; n < 100; ++n) {
-      skybird::platform::HouseAds::Get().WaitIdle();
-      world.Frame(kDt);
-      if (auto* o = world.FindObjectOfType<skybird::platform::HouseAdOverlay>()) return o;
-    }
-    return nullptr;
-  }
-  /// Lets the shown advertisement run until it pays, then closes it.
-  void WatchToEnd() {
-    auto* ad = ShownAd();
-    ASSERT_NE(ad, nullptr);
-    for (int n = 0; n < 2000 && !ad->paid(); ++n) world.Frame(kDt);
-    ASSERT_TRUE(ad->paid());
-    ad->Close();
-    world.Frame(kDt);
-  }
-  /// Leaves the shown advertisement before it pays.
-  void SkipAd() {
-    auto* ad = ShownAd();
-    ASSERT_NE(ad, nullptr);
-    ad->Skip();
-    world.Frame(kDt);
-  }
-  /// Lets a failing load report its failure.
-  void LetLoadFail() {
-    for (int n = 0; n < 5; ++n) {
-      skybird::platform::HouseAds::Get().WaitIdle();
-      world.Frame(kDt);
-    }
-  }
+  void Click(const std::string& path) { ui_test::Click(world, *setup, path); }
+  skybird::platform::HouseAdOverlay* ShownAd() { return ui_test::ShownAd(world); }
+  void WatchToEnd() { ui_test::WatchToEnd(world); }
+  void SkipAd() { ui_test::SkipAd(world); }
+  void LetLoadFail() { ui_test::LetLoadFail(world); }
 
   bool Active(const eng::Handle<eng::Object>& o) const { return o && o->activeInHierarchy(); }
   bool Active(const std::string& path) const {

@@ -70,12 +70,12 @@ def level_scenes(content):
     return sorted((n for n in names if re.fullmatch(r"Level\d+", n) or n == "Beach"), key=scene_order)
 
 
-def pick_levels(scenes, spec):
+def pick_levels(scenes, levels_flag):
     """--levels: names, and ranges such as Level3-7, separated by commas."""
-    if not spec:
+    if not levels_flag:
         return scenes
     wanted = set()
-    for part in spec.split(","):
+    for part in levels_flag.split(","):
         part = part.strip()
         m = re.fullmatch(r"Level(\d+)-(\d+)", part)
         if m:
@@ -96,10 +96,10 @@ def make_profile(binary, content, catalogue, bird, upgrade, folder):
         records.append({"isOpened": True, **levels})
     doc = {"SelectedBirdIndex": bird, "BirdsData": json.dumps({"birds": records}, separators=(",", ":"))}
     folder.mkdir(parents=True)
-    spec = folder.parent / f"{folder.name}.json"
-    spec.write_text(json.dumps(doc))
+    profile_file = folder.parent / f"{folder.name}.json"
+    profile_file.write_text(json.dumps(doc))
     subprocess.run(
-        [str(binary), "--content", str(content), "--data-dir", str(folder), "--prefs-import", str(spec)],
+        [str(binary), "--content", str(content), "--data-dir", str(folder), "--prefs-import", str(profile_file)],
         check=True, stdout=subprocess.DEVNULL)
 
 
