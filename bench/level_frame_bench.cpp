@@ -18,6 +18,14 @@
 // bodies where their velocity would take them before each step, as the engine pushes bodies
 // that code moved. All report their bodies and triggers, the bare ones their contacts per step.
 // Goal: BM_LevelFrame costs at most 2x BM_LevelBox2D for the busiest level.
+//
+// BM_LevelAttempt/<level> plays whole attempts as a player holding the press from just after
+// "GO!" would, each after loading the scene again as the replay button does: frames of 1/60 s
+// (so some frames have no physics step, as at a display's rate), the bird's harm on, from the
+// count-down until the attempt ends (or ten minutes of game time). A first attempt, which
+// loads the level's pictures and templates, is played before timing. "x_real_time" is game
+// seconds per second of CPU time: how many times faster than real time a headless attempt
+// runs. Goal: above 2,000.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <unistd.h>
@@ -29,6 +37,8 @@
 #include <vector>
 
 #include "app/engine_setup.h"
+#include "engine/audio/audio_loaders.h"
+#include "engine/audio/clip_cache.h"
 #include "engine/content/content_library.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -66,10 +76,33 @@ float HoverHeight(const std::string& level) {
   return it == heights.end() ? 30 : it->second;
 }
 
+/// The data folder every run of this process shares, so the sounds are rendered once (as on
+/// a player's machine after the first start), not in the middle of a measured attempt.
+const fs::path& BenchDataDir() {
+  static const fs::path dir =
+      fs::temp_directory_path() / ("skybird_bench_" + std::to_string(::getpid()));
+  return dir;
+}
+
+/// Renders every sound of the content into the shared data folder's cache.
+void WarmSoundCache() {
+  const eng::ClipCache cache((BenchDataDir() / "cache" / "audio").string());
+  const fs::path content(SKYBIRD_CONTENT_DIR);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(content / "audio", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    std::string error;
+    eng::LoadAudioClipFile(it->path().string(), it->path().filename().string(), error, &cache);
+  }
+}
+
 /// One level attempt, in the state the benchmark measures.
 class LevelRun {
  public:
-  explicit LevelRun(const std::string& level) : level_(level) {
+  /// With `busy`, the bird is taken through the count-down and held hovering with the press
+  /// down for the warm-up; without, the level is left at its first frame.
+  explicit LevelRun(const std::string& level, bool busy = true) : level_(level) {
     eng::Log::SetSink(nullptr);
     world.SetSceneLoader(content.MakeSceneLoader());
     auto* data = world.CreateObject("Data")->AddComponent<skybird::Data>();
@@ -80,17 +113,14 @@ class LevelRun {
     gc = skybird::GameController::Instance();
     bc = skybird::BirdController::Instance();
     ok = ok && gc && bc && gc->bird && gc->birdBody;
-    if (!ok) return;
+    if (!ok || !busy) return;
     world.Frame(kStep);
     // Through the count-down, then the press held for the rest of the run.
     for (int i = 0; i < 150; ++i) Frame();
     setup.PressObject(bc->object());
     for (long n = std::lround(kWarmUpSeconds / kStep); n > 0; --n) Frame();
   }
-  ~LevelRun() {
-    setup.Shutdown();
-    fs::remove_all(dir_);
-  }
+  ~LevelRun() { setup.Shutdown(); }
 
   /// One frame with the bird held where it hovers.
   void Frame() {
@@ -105,16 +135,7 @@ class LevelRun {
   }
 
  private:
-  // Before the engine set-up: it opens the preferences store in the current data folder.
-  struct DataDirHere {
-    explicit DataDirHere(const fs::path& d) {
-      fs::create_directories(d);
-      eng::DataDir::SetCurrent(d.string());
-    }
-  };
   std::string level_;
-  fs::path dir_ = fs::temp_directory_path() / ("skybird_bench_" + std::to_string(::getpid()));
-  DataDirHere here_{dir_};
 
  public:
   eng::World world;
@@ -140,6 +161,47 @@ void BM_LevelFrame(benchmark::State& state, std::string level) {
   state.counters["bodies"] = static_cast<double>(physics->bodyCount());
   state.counters["triggers"] = static_cast<double>(physics->colliderCount());
   state.counters["objects"] = static_cast<double>(run.world.AllObjects().size());
+}
+
+/// Plays one attempt of the scene `run` has loaded, as a player holding the press from just
+/// after "GO!" (about 2.7 s in); returns the game seconds it lasted.
+double PlayAttempt(LevelRun& run) {
+  constexpr double kFrame = 1.0 / 60;
+  constexpr double kMostSeconds = 600;
+  const double start = run.world.time().time;
+  bool pressed = false;
+  while (!run.gc->isGameOvered && run.world.time().time - start < kMostSeconds) {
+    run.world.Frame(kFrame);
+    if (!pressed && run.world.time().time - start >= 3.2) {
+      run.setup.PressObject(run.bc->object());
+      pressed = true;
+    }
+  }
+  if (pressed) run.setup.ReleaseObject(run.bc->object());
+  return run.world.time().time - start;
+}
+
+void BM_LevelAttempt(benchmark::State& state, std::string level) {
+  LevelRun run(level, /*busy=*/false);
+  if (!run.ok) {
+    state.SkipWithError("the level did not load");
+    return;
+  }
+  // The first attempt loads what the level shows as it comes (pictures, templates); later
+  // ones, like a player's replays, find it loaded.
+  PlayAttempt(run);
+  double gameSeconds = 0;
+  for (auto _ : state) {
+    // As the replay button does: the scene again, then the attempt.
+    if (!run.world.LoadSceneNow(level) || !(run.gc = skybird::GameController::Instance()) ||
+        !(run.bc = skybird::BirdController::Instance())) {
+      state.SkipWithError("the level did not load again");
+      return;
+    }
+    gameSeconds += PlayAttempt(run);
+  }
+  state.counters["game_s/attempt"] = gameSeconds / static_cast<double>(state.iterations());
+  state.counters["x_real_time"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 
 class CountingListener : public b2ContactListener {
@@ -267,6 +329,10 @@ void BM_LevelBox2D(benchmark::State& state, std::string level, Motion motion) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any engine set-up: it opens the preferences store in the current data folder.
+  fs::create_directories(BenchDataDir());
+  eng::DataDir::SetCurrent(BenchDataDir().string());
+  WarmSoundCache();
   for (const char* level : {"Level1", "Level2", "Beach"}) {
     benchmark::RegisterBenchmark(("BM_LevelFrame/" + std::string(level)).c_str(), BM_LevelFrame,
                                  level);
@@ -274,10 +340,15 @@ int main(int argc, char** argv) {
                                  level, Motion::Velocity);
     benchmark::RegisterBenchmark(("BM_LevelBox2DPlaced/" + std::string(level)).c_str(),
                                  BM_LevelBox2D, level, Motion::Placed);
+    benchmark::RegisterBenchmark(("BM_LevelAttempt/" + std::string(level)).c_str(), BM_LevelAttempt,
+                                 level)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(BenchDataDir(), ec);
   return 0;
 }

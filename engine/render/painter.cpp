@@ -75,8 +75,14 @@ bool Upright(const Vec2 p[4]) {
 
 }  // namespace
 
+bool Painter::Overlaps(const Quad& q, const ScreenRect& area) {
+  const ScreenRect bounds = ScreenRect::Bounding(q.begin(), q.end());
+  return bounds.max.x > area.min.x && bounds.min.x < area.max.x && bounds.max.y > area.min.y &&
+         bounds.min.y < area.max.y;
+}
+
 void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv, Color tint) {
-  if (tint.a <= 0 || clip().empty()) return;
+  if (tint.a <= 0 || clip().empty() || !Overlaps(q, clip())) return;
   const SDL_Color c = ToSdl(tint);
   Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = box_.GameToOutput(q[i]);
@@ -142,6 +148,13 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
     FillQuad(q, {kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a});
     return;
   }
+  // Sprites off the view cost neither a draw nor a texture: a level column holds far more
+  // than one screen shows. One within half a view of it has its texture made already, so
+  // it is ready, not made in the very frame it comes into view.
+  const ScreenRect& view = clip();
+  const bool inView = Overlaps(q, view);
+  const Vec2 ahead = view.size() * 0.5f;
+  if (!inView && !Overlaps(q, {view.min - ahead, view.max + ahead})) return;
   const Vec2 natural = sprite.pixelSize();
   int step = 0;
   int w = 0, h = 0;
@@ -166,6 +179,7 @@ void Painter::DrawSprite(const Sprite& sprite, const Quad& q, Vec2 outputPixels,
     e = textures().Put(key, s, TextureFamily(sprite));
     if (s) SDL_FreeSurface(s);
   }
+  if (!inView) return;
   if (!e) {
     FillQuad(q, {kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a});
     return;

@@ -54,6 +54,8 @@ class Painter {
   void PushClip(const ScreenRect& rect);
   void PopClip();
   const ScreenRect& clip() const { return clips_.back(); }
+  /// True when the quad's bounds reach into `area` (game pixels).
+  static bool Overlaps(const Quad& q, const ScreenRect& area);
   /// Quads drawn so far (plain or textured) that were not cut off whole; the background of
   /// Clear does not count.
   int drawn() const { return drawn_; }

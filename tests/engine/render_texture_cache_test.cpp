@@ -1,7 +1,7 @@
 // Texture memory stays bounded: least recently used textures go when the byte budget is
-// passed, idle ones after some seconds of real time (however many pictures that is), and a
+// passed, idle ones after some seconds of real time (however many pictures that is), a
 // camera zooming for thousands of pictures at a high frame rate never holds more than the
-// budget.
+// budget, and sprites far off the view make no texture at all.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -180,6 +180,37 @@ TEST(TextureBudget, AZoomingCameraKeepsTheCacheUnderItsBudget) {
   }
   EXPECT_LE(most, budget);
   EXPECT_GT(most, budget / 2) << "the zoom asked for little";
+}
+
+// A level column holds far more sprites than one view shows: those off the view by more than
+// half a view make no texture; one nearer is made ready before it comes into view.
+TEST(TextureBudget, OnlySpritesInOrNearTheViewMakeTextures) {
+  World world;
+  InstallRenderLoaders(world, kData);
+  auto* cam = world.CreateObject("Cam")->AddComponent<Camera>();
+  cam->orthographicSize = 5;  // the view is 10 units tall
+  // In the view, just above it, far above it; sizes differ so each has a texture of its own.
+  const float heights[] = {0, 8, 30};
+  for (int i = 0; i < 3; ++i) {
+    Object* o = world.CreateObject("sprite");
+    o->transform().setPosition({0, heights[i], 0});
+    auto* r = o->AddComponent<SpriteRenderer>();
+    std::string error;
+    r->sprite = world.assets().Get<Sprite>("sprites/bird", error);
+    ASSERT_TRUE(r->sprite) << error;
+    r->size = Vec2(2.0f + static_cast<float>(i));
+  }
+  auto& rs = world.EnsureSubsystem<RenderSystem>();
+  SoftwareBackend b;
+  ASSERT_TRUE(b.ok());
+  rs.DrawPicture(b);
+  EXPECT_EQ(b.textures().size(), 2u);
+
+  // The camera climbs to the far one: the other two are far below now.
+  cam->transform().setPosition({0, 30, -10});
+  b.textures().Clear();
+  rs.DrawPicture(b);
+  EXPECT_EQ(b.textures().size(), 1u);
 }
 
 }  // namespace

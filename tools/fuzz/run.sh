@@ -8,6 +8,8 @@
 #   bash tools/fuzz/run.sh [SECONDS] [TARGET...]
 #   FUZZ_JOBS=N  runs N fuzzing processes per target at once (default 1)
 #   FUZZ_BUILD_JOBS=N  parallel compile jobs (default: every core)
+#   FUZZ_OPT=-O0  builds unoptimised: about half the compile time for a third of the runs a
+#                 second, which suits a short check (CI) and not a long run (default -O1)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-30}"
@@ -32,7 +34,7 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DSKYBIRD_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="${FUZZ_OPT:--O1} -gline-tables-only" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 bash "$root/tools/fuzz/make_corpus.sh" "$build/corpus"

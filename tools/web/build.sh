@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/web/env.sh
 prefix="$(bash tools/web/deps.sh | tail -1)"
-# The system libraries built with the dependencies, exceptions and all.
-export EM_CACHE="$prefix/emcache"
 build="${SKYBIRD_WEB_BUILD_DIR:-build-web}"
 # With ccache a machine that built the game before compiles only what changed since.
 launcher=()

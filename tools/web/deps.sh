@@ -38,7 +38,6 @@ echo "web deps: building into $prefix ($versions)" >&2
 # A build cut short goes on from its last finished step (each leaves a stamp in the prefix).
 work="$root/$key.work"
 mkdir -p "$work/src" "$prefix/include" "$prefix/lib"
-export EM_CACHE="$prefix/emcache"
 jobs="${SKYBIRD_WEB_JOBS:-$(nproc)}"
 cd "$work/src"
 if [ ! -f "$work/src/.fetched" ]; then
@@ -117,8 +116,8 @@ cp "$xx/xxhash.h" "$prefix/include/"
 # whole would bring the host's C library along).
 cp -r /usr/include/nlohmann /usr/include/glm /usr/include/CLI "$prefix/include/"
 
-# Emscripten's own system libraries (C, C++ with exceptions, GL, the SDL glue) go into the
-# private cache now, so the game's build only builds the game.
+# A first program with exceptions, GL and the page's file system: every system library the
+# game links is there before the libraries are marked done.
 cd "$work"
 printf '#include <stdexcept>\nint main(int c, char**) { try { if (c > 5) throw std::runtime_error("x"); } catch (...) {} return 0; }\n' >warm.cpp
 em++ -O2 -fexceptions warm.cpp -o warm.js -sUSE_SDL=0 -lGL -lidbfs.js >/dev/null

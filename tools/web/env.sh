@@ -1,7 +1,7 @@
 # Environment for Emscripten from Debian, sourced by the web build scripts.
-# Debian's emscripten marks its system-library cache frozen; ours is private (EM_CACHE in each
-# deps folder) and must be built, which needs EM_FROZEN_CACHE empty ("0" still reads as set).
-export EM_FROZEN_CACHE=
+# Emscripten's system libraries (C, C++ with exceptions, GL, the SDL glue) come built in
+# Debian's package, in a cache it marks frozen; the web build uses them as they are, so no
+# machine spends the several CPU minutes of building them again.
 # emcc's JavaScript tools load their modules from Debian's node folder, wherever node came from.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
