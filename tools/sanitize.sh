@@ -25,10 +25,13 @@ bash tools/setup.sh deps
 
 # -O1 keeps the instrumented tests quick without inlining away the frames a report names; -g1
 # gives file and line in reports at a fraction of the full debug information's build time.
+# LLVM's linker (the lld package) links the hundred instrumented test programs in half the time
+# of the default one.
 configure() {
-  local dir="$1" sanitizers="$2"
+  local dir="$1" sanitizers="$2" linker=()
+  command -v ld.lld >/dev/null && linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DSKYBIRD_SANITIZE="$sanitizers" -DSKYBIRD_BENCH=OFF -DSKYBIRD_TESTS=ON >/dev/null
+    -DSKYBIRD_SANITIZE="$sanitizers" -DSKYBIRD_BENCH=OFF -DSKYBIRD_TESTS=ON "${linker[@]}" >/dev/null
 }
 
 # Test discovery runs the test programs while building, so the options hold for the build too.

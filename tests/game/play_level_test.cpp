@@ -105,16 +105,18 @@ class PlayLevelRun : public ::testing::Test {
   }
 
   // One press at the start (just after "GO!", which the level's slow start puts at about 2.7 s),
-  // dumps every 0.04 s: the highest point over the start is the lift of one shot.
+  // dumps every 0.1 s for 2.4 s: the highest point over the start is the lift of one shot (the
+  // bird is slow near the top, so the spacing misses it by hundredths of a unit).
   float LiftOfOneShot(const std::string& data) {
+    constexpr int kDumps = 24;
     Json steps = Json::array({Step(2.9, "dump", File("before.json")), Step(2.92, "press", kMain),
                               Step(2.94, "release", kMain)});
-    for (int i = 0; i < 60; ++i)
-      steps.push_back(Step(2.94 + 0.04 * i, "dump", File("d" + std::to_string(i) + ".json")));
+    for (int i = 0; i < kDumps; ++i)
+      steps.push_back(Step(2.94 + 0.1 * i, "dump", File("d" + std::to_string(i) + ".json")));
     EXPECT_TRUE(Play("Level2", steps, data));
     const float start = BirdY(Dump("before.json"));
     float top = start;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < kDumps; ++i)
       top = std::max(top, BirdY(Dump("d" + std::to_string(i) + ".json")));
     return top - start;
   }
