@@ -27,8 +27,10 @@ AudioClip::AudioClip(Samples samples, int sampleRate, int channels)
   held_ = std::make_shared<const Samples>(std::move(samples));
 }
 
-AudioClip::AudioClip(std::size_t frames, int sampleRate, int channels, Reader read)
+AudioClip::AudioClip(std::size_t frames, int sampleRate, int channels, Reader read,
+                     StreamOpener open)
     : read_(std::move(read)),
+      open_(std::move(open)),
       frames_(frames),
       sampleRate_(ValidRate(sampleRate)),
       channels_(ValidChannels(channels)) {}
@@ -42,6 +44,10 @@ std::shared_ptr<const AudioClip::Samples> AudioClip::Acquire() const {
   if (s && s->size() != frames_ * static_cast<std::size_t>(channels_)) s = nullptr;
   shared_ = s;
   return s;
+}
+
+std::unique_ptr<ClipStream> AudioClip::OpenStream() const {
+  return open_ ? open_() : nullptr;
 }
 
 bool AudioClip::samplesInMemory() const {

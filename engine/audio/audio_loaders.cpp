@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 // start at once and are small, so they stay in memory.
 constexpr double kOnDemandSeconds = 8;
 
-// A long clip read back from the cache when played; rendered and stored again if the cache
-// file has gone meanwhile (the cache may be deleted at any time).
+// A long clip read back from the cache when played, or streamed from it; rendered and stored
+// again if the cache file has gone meanwhile (the cache may be deleted at any time).
 std::shared_ptr<const AudioClip> OnDemandClip(const std::string& cacheDir, const ClipKey& key,
                                               const SynthRecipe& recipe, const std::string& name,
                                               std::size_t frames) {
@@ -44,7 +44,12 @@ std::shared_ptr<const AudioClip> OnDemandClip(const std::string& cacheDir, const
     cache.Store(key, *clip, mixPeak);
     return clip->Acquire();
   };
-  return std::make_shared<AudioClip>(frames, recipe.sampleRate, recipe.channels, std::move(read));
+  // A loop of it can play straight from the cache file, a block at a time.
+  auto open = [cacheDir, key, recipe, name]() -> std::unique_ptr<ClipStream> {
+    return ClipCache(cacheDir).OpenStream(key, recipe, name);
+  };
+  return std::make_shared<AudioClip>(frames, recipe.sampleRate, recipe.channels, std::move(read),
+                                     std::move(open));
 }
 
 bool LongEnoughForDemand(std::size_t frames, const SynthRecipe& recipe) {

@@ -148,14 +148,108 @@ std::shared_ptr<AudioClip::Samples> ClipCache::LoadSamples(const ClipKey& key,
   }
   in.close();
   if (problem) {
-    DeferredLog::Write(LogLevel::Warning, "audio cache: " + path + " (" + name + ") is damaged: " +
-                                              problem + "; deleted, rendering the sound again");
-    fs::remove(path, ec);
+    Discard(path, name, problem);
     return nullptr;
   }
   mixPeak = h.mixPeak;
   Touch(path);
   return samples;
+}
+
+void ClipCache::Discard(const std::string& path, const std::string& name, const char* problem) {
+  DeferredLog::Write(LogLevel::Warning, "audio cache: " + path + " (" + name + ") is damaged: " +
+                                            problem + "; deleted, rendering the sound again");
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+namespace {
+
+// A cached clip played from its file: blocks are read as the device asks for them.
+class FileClipStream : public ClipStream {
+ public:
+  FileClipStream(std::FILE* file, std::uint64_t values, std::uint32_t channels)
+      : file_(file), values_(values), channels_(channels) {}
+  ~FileClipStream() override { std::fclose(file_); }
+  FileClipStream(const FileClipStream&) = delete;
+  FileClipStream& operator=(const FileClipStream&) = delete;
+
+  bool Read(std::int16_t* out, std::size_t frames) override {
+    std::size_t want = frames * channels_;
+    while (want > 0 && !failed_) {
+      if (at_ == values_) {
+        // Round again, from the first sample.
+        if (std::fseek(file_, sizeof(Header), SEEK_SET) != 0) break;
+        at_ = 0;
+      }
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want, values_ - at_));
+      if (std::fread(out, sizeof(std::int16_t), n, file_) != n) break;
+      out += n;
+      want -= n;
+      at_ += n;
+    }
+    if (want == 0) return true;
+    failed_ = true;
+    std::memset(out, 0, want * sizeof(std::int16_t));
+    return false;
+  }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t values_;
+  std::uint32_t channels_;
+  std::uint64_t at_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipStream> ClipCache::OpenStream(const ClipKey& key, const SynthRecipe& recipe,
+                                                  const std::string& name) const {
+  if (dir_.empty()) return nullptr;
+  const std::string path = PathFor(key);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;  // not rendered yet, or gone since
+  const char* problem = nullptr;
+  Header h{};
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size < sizeof h || std::fread(&h, sizeof h, 1, file) != 1) {
+    problem = "shorter than its header";
+  } else if ((problem = HeaderProblem(h, size, key, recipe))) {
+  } else if (h.samples == 0) {
+    problem = "it holds no samples";
+  } else {
+    // The whole file is checked once, a block at a time, before any of it plays.
+    Header zeroed = h;
+    zeroed.checksum = 0;
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    XXH3_64bits_update(state, &zeroed, sizeof zeroed);
+    std::vector<char> block(std::size_t{64} << 10);
+    std::uint64_t left = h.samples * sizeof(std::int16_t);
+    while (left > 0) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+      if (std::fread(block.data(), 1, n, file) != n) break;
+      XXH3_64bits_update(state, block.data(), n);
+      left -= n;
+    }
+    const std::uint64_t sum = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    if (left > 0)
+      problem = "cannot be read";
+    else if (sum != h.checksum)
+      problem = "its checksum does not match";
+    else if (std::fseek(file, sizeof h, SEEK_SET) != 0)
+      problem = "cannot be read";
+  }
+  if (problem) {
+    std::fclose(file);
+    Discard(path, name, problem);
+    return nullptr;
+  }
+  Touch(path);
+  return std::make_unique<FileClipStream>(file, h.samples, h.channels);
 }
 
 void ClipCache::Touch(const std::string& path) {

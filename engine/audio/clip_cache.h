@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/clip_stream.h"
 
 namespace eng {
 
@@ -42,6 +43,12 @@ class ClipCache {
   /// The same, only the samples.
   std::shared_ptr<AudioClip::Samples> LoadSamples(const ClipKey& key, const SynthRecipe& recipe,
                                                   const std::string& name, float& mixPeak) const;
+  /// A stream of the samples stored for `key`, read from the file as they play; the whole
+  /// file is checked first. nullptr when there is none, or it is damaged (then it is logged
+  /// and deleted, as Load does). The file stays open while the stream lives, so the cache
+  /// may delete or replace it meanwhile.
+  std::unique_ptr<ClipStream> OpenStream(const ClipKey& key, const SynthRecipe& recipe,
+                                         const std::string& name) const;
   /// Reads only the header of the file stored for `key`: false when there is none, or it
   /// was made for something else or is not as long as it says. The samples are neither read
   /// nor checked (LoadSamples does that), so this costs a few bytes of reading.
@@ -63,6 +70,8 @@ class ClipCache {
  private:
   /// Marks the file as just used, for Prune.
   static void Touch(const std::string& path);
+  /// Logs that the file stored as `name` is damaged by `problem`, and deletes it.
+  static void Discard(const std::string& path, const std::string& name, const char* problem);
 
   std::string dir_;
   mutable std::atomic<bool> warnedWrite_{false};

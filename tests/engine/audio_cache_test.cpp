@@ -287,6 +287,59 @@ TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
   EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand()) << "a short clip from the cache";
 }
 
+// A loop of a music-length clip can be played from its cache file a block at a time: the
+// stream gives the rendered samples and starts again at the end, holds none of them in
+// memory, keeps reading when the file is deleted meanwhile, and a damaged file gives no
+// stream (it is logged and deleted, and the clip reads back by rendering again).
+TEST_F(ClipCacheTest, AStreamOfALongClipReadsItsSamplesRoundAndRound) {
+  const char* kLong = R"({"volume": 0.3, "duration": 8.5, "voices": [
+      {"wave": "square", "freq": 110, "length": 0.5},
+      {"wave": "sine", "freq": 440, "start": 8, "length": 0.4}]})";
+  const fs::path recipe = WriteRecipe(kLong);
+  std::string error;
+  const auto rendered = Synth::FromJson(nlohmann::json::parse(kLong), "audio/beep.json", error);
+  ASSERT_TRUE(rendered) << error;
+  const AudioClip::Samples& want = rendered->samples();
+  const ClipCache cache((dir / "cache").string());
+  const auto clip = Load(recipe, &cache);
+  ASSERT_TRUE(clip->streamable());
+
+  std::unique_ptr<ClipStream> stream = clip->OpenStream();
+  ASSERT_TRUE(stream);
+  EXPECT_FALSE(clip->samplesInMemory());
+  const std::size_t channels = static_cast<std::size_t>(clip->channels());
+  std::vector<std::int16_t> block(999 * channels);  // no whole number of blocks per round
+  std::size_t at = 0, mismatches = 0;
+  while (at < want.size() * 3 / 2) {
+    ASSERT_TRUE(stream->Read(block.data(), 999));
+    for (std::int16_t v : block) mismatches += v != want[at++ % want.size()];
+  }
+  EXPECT_EQ(mismatches, 0u);
+
+  fs::remove_all(dir / "cache");
+  ASSERT_TRUE(stream->Read(block.data(), 999)) << "the open file outlives its name";
+  EXPECT_EQ(block[0], want[at % want.size()]);
+  stream.reset();
+  EXPECT_FALSE(clip->OpenStream()) << "no file, no stream";
+
+  // Rendered and stored again, then one sample changed on disk.
+  ASSERT_TRUE(clip->Acquire());
+  const auto files = CacheFiles(dir / "cache");
+  ASSERT_EQ(files.size(), 1u);
+  {
+    std::fstream f(files[0], std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(-100, std::ios::end);
+    const char c = static_cast<char>(f.get());
+    f.seekp(-100, std::ios::end);
+    f.put(static_cast<char>(c ^ 0x5a));
+  }
+  Log::Clear();
+  EXPECT_FALSE(clip->OpenStream());
+  EXPECT_TRUE(
+      Logged("warning: audio cache: " + files[0].string() + " (audio/beep.json) is damaged"));
+  EXPECT_FALSE(fs::exists(files[0]));
+}
+
 // The folder stays within its budget: what was used longest ago goes first, a clip read back
 // counts as used, and temporary files a killed run left behind go once they are old.
 TEST_F(ClipCacheTest, PruneKeepsTheLastUsedWithinTheBudget) {

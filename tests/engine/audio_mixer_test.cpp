@@ -1,4 +1,5 @@
-// The SDL2_mixer backend on SDL's dummy driver: real channels, the switch, one device at a time.
+// The SDL2_mixer backend on SDL's dummy driver: real channels, the switch, one device at a time,
+// music streamed a block at a time.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -6,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -191,4 +194,90 @@ TEST_F(AudioMixerTest, OnDemandClipsAreHeldOnlyWhilePlayed) {
   music->Play();
   EXPECT_EQ(reads, 2) << "read back for the next play";
   EXPECT_TRUE(music->isPlaying());
+}
+
+// A loop of an on-demand clip that can be streamed (the music) is read a block at a time as
+// the device plays it: none of its samples are held, the device hears them in order and round
+// again, and stopping the voice closes the stream.
+TEST_F(AudioMixerTest, ALoopOfAStreamableClipPlaysFromItsStream) {
+  ASSERT_TRUE(audio->OpenDevice());
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  // A ramp with a value of its own in every frame, so what the device hears tells where in the
+  // clip it is.
+  const std::size_t frames = static_cast<std::size_t>(rate / 10);
+  AudioClip::Samples ramp;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      ramp.push_back(static_cast<std::int16_t>(static_cast<int>(i) * 3 + c - 15000));
+
+  struct Counts {
+    int reads = 0, opens = 0, closes = 0;
+  } counts;
+  class RampStream : public ClipStream {
+   public:
+    RampStream(const AudioClip::Samples& s, Counts& n) : s_(s), n_(n) {}
+    ~RampStream() override { ++n_.closes; }
+    bool Read(std::int16_t* out, std::size_t frames) override {
+      const std::size_t values = frames * 2;
+      for (std::size_t i = 0; i < values; ++i) out[i] = s_[at_++ % s_.size()];
+      return true;
+    }
+
+   private:
+    const AudioClip::Samples& s_;
+    Counts& n_;
+    std::size_t at_ = 0;
+  };
+  ASSERT_EQ(channels, 2) << "the stream above writes two channels a frame";
+  auto clip = std::make_shared<AudioClip>(
+      frames, rate, channels,
+      [&] {
+        ++counts.reads;
+        return std::make_shared<const AudioClip::Samples>(ramp);
+      },
+      [&]() -> std::unique_ptr<ClipStream> {
+        ++counts.opens;
+        return std::make_unique<RampStream>(ramp, counts);
+      });
+
+  struct Heard {
+    std::mutex mutex;
+    std::vector<std::int16_t> values;
+  } heard;
+  Mix_SetPostMix(
+      [](void* data, Uint8* stream, int bytes) {
+        auto* h = static_cast<Heard*>(data);
+        const auto* v = reinterpret_cast<const std::int16_t*>(stream);
+        std::lock_guard<std::mutex> lock(h->mutex);
+        h->values.insert(h->values.end(), v, v + bytes / 2);
+      },
+      &heard);
+  AudioSource* music = MakeSource("Music", {"audio/music", clip}, true);
+  music->Play();
+  EXPECT_EQ(counts.opens, 1);
+  EXPECT_EQ(counts.reads, 0);
+  EXPECT_FALSE(clip->samplesInMemory());
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(heard.mutex);
+        return heard.values.size() > 3 * ramp.size();
+      },
+      5.0));
+  music->Stop();
+  EXPECT_EQ(counts.closes, 1) << "the stream is closed with its voice";
+  Mix_SetPostMix(nullptr, nullptr);
+
+  // From the first sound on (the channel may start with a block of silence), the clip in order,
+  // round and round.
+  std::lock_guard<std::mutex> lock(heard.mutex);
+  const auto& v = heard.values;
+  std::size_t start = 0;
+  while (start < v.size() && v[start] == 0) ++start;
+  ASSERT_LT(start + 2 * ramp.size(), v.size());
+  std::size_t mismatches = 0;
+  for (std::size_t i = start; i < v.size(); ++i)
+    mismatches += v[i] != ramp[(i - start) % ramp.size()];
+  EXPECT_EQ(mismatches, 0u);
 }
