@@ -61,8 +61,12 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   eng::FontLibrary::Get().SetFiles(eng::FontLibrary::InFolder(dir + "/fonts"));
   eng::InstallRenderLoaders(world, dir);
   // Rendered sounds are kept beside the profile, so later starts read them back.
-  eng::InstallAudioLoaders(world, dir, eng::DataDir::Current() + "/cache/audio",
-                           /*prefetch=*/true);
+  // SKYBIRD_SOUND_CACHE names another folder for them: the tests share one, so each test's
+  // fresh profile does not render every sound again.
+  const char* shared = std::getenv("SKYBIRD_SOUND_CACHE");
+  const std::string sounds =
+      shared && *shared ? std::string(shared) : eng::DataDir::Current() + "/cache/audio";
+  eng::InstallAudioLoaders(world, dir, sounds, /*prefetch=*/true);
   eng::InstallAnimLoaders(world, dir);
   InstallProfileLoaders(world, dir);
   eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
