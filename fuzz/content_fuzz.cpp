@@ -3,6 +3,7 @@
 // built through the real ContentLibrary with every component type of the game registered, as
 // the content check builds them.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ eng::World& FuzzWorld() {
     w->EnsureSubsystem<eng::RenderSystem>();
     w->EnsureSubsystem<eng::UiSystem>();
     eng::InstallRenderLoaders(*w, dir, /*strict=*/true);
-    eng::InstallAudioLoaders(*w, dir);
+    // Sounds come from the run's sound cache when it names one (tools/fuzz/run.sh does), so
+    // only the first process renders them.
+    const char* sounds = std::getenv("SKYBIRD_SOUND_CACHE");
+    eng::InstallAudioLoaders(*w, dir, sounds ? sounds : "");
     eng::InstallAnimLoaders(*w, dir);
     skybird::InstallProfileLoaders(*w, dir);
     return w;

@@ -39,12 +39,16 @@ cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 bash "$root/tools/fuzz/make_corpus.sh" "$build/corpus"
 
+# The content target's first input loads every shipped sound: the corpus replay renders them
+# into this folder once and the fuzzing run reads them back, so its seconds go to fuzzing.
+export SKYBIRD_SOUND_CACHE="$build/sound-cache"
 # Leaks are reported by the sanitizer at exit; the targets keep one world for the whole run
 # on purpose, so only what a single input leaks counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The content target's first input loads every shipped sound, and rendering the music loops
-# instrumented with no audio cache takes tens of seconds, so the per-input limit is generous.
+# instrumented takes tens of seconds when they are not in the sound cache yet, so the per-input
+# limit is generous.
 common=(-rss_limit_mb=2560 -timeout=120 -print_final_stats=1)
 
 status=0
