@@ -42,15 +42,29 @@ struct Header {
 };
 static_assert(sizeof(Header) == 56);
 
-std::uint64_t Checksum(Header h, const std::int16_t* samples, std::size_t count) {
-  h.checksum = 0;
-  XXH3_state_t* state = XXH3_createState();
-  XXH3_64bits_reset(state);
-  XXH3_64bits_update(state, &h, sizeof h);
-  XXH3_64bits_update(state, samples, count * sizeof(std::int16_t));
-  const std::uint64_t sum = XXH3_64bits_digest(state);
-  XXH3_freeState(state);
-  return sum;
+// The checksum of a file, added up as its samples come: it starts with the header (its
+// checksum field counted as 0).
+class Checksummer {
+ public:
+  explicit Checksummer(Header h) : state_(XXH3_createState()) {
+    h.checksum = 0;
+    XXH3_64bits_reset(state_);
+    Add(&h, sizeof h);
+  }
+  ~Checksummer() { XXH3_freeState(state_); }
+  Checksummer(const Checksummer&) = delete;
+  Checksummer& operator=(const Checksummer&) = delete;
+  void Add(const void* bytes, std::size_t count) { XXH3_64bits_update(state_, bytes, count); }
+  std::uint64_t Sum() const { return XXH3_64bits_digest(state_); }
+
+ private:
+  XXH3_state_t* state_;
+};
+
+std::uint64_t Checksum(const Header& h, const std::int16_t* samples, std::size_t count) {
+  Checksummer sum(h);
+  sum.Add(samples, count * sizeof(std::int16_t));
+  return sum.Sum();
 }
 
 // Distinct temporary names for every write of this process; the pid parts processes.
@@ -221,24 +235,18 @@ std::unique_ptr<ClipStream> ClipCache::OpenStream(const ClipKey& key, const Synt
     problem = "it holds no samples";
   } else {
     // The whole file is checked once, a block at a time, before any of it plays.
-    Header zeroed = h;
-    zeroed.checksum = 0;
-    XXH3_state_t* state = XXH3_createState();
-    XXH3_64bits_reset(state);
-    XXH3_64bits_update(state, &zeroed, sizeof zeroed);
+    Checksummer sum(h);
     std::vector<char> block(std::size_t{64} << 10);
     std::uint64_t left = h.samples * sizeof(std::int16_t);
     while (left > 0) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
       if (std::fread(block.data(), 1, n, file) != n) break;
-      XXH3_64bits_update(state, block.data(), n);
+      sum.Add(block.data(), n);
       left -= n;
     }
-    const std::uint64_t sum = XXH3_64bits_digest(state);
-    XXH3_freeState(state);
     if (left > 0)
       problem = "cannot be read";
-    else if (sum != h.checksum)
+    else if (sum.Sum() != h.checksum)
       problem = "its checksum does not match";
     else if (std::fseek(file, sizeof h, SEEK_SET) != 0)
       problem = "cannot be read";

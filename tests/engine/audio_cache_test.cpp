@@ -23,6 +23,11 @@ const char* kRecipe = R"({"volume": 0.3, "seed": 5, "voices": [
     {"wave": "square", "freq": 330, "duty": 0.25, "length": 0.2},
     {"wave": "noise", "start": 0.05, "length": 0.1, "lowpass": 3000}]})";
 
+// A music-length recipe: long enough to be kept on demand.
+const char* kLong = R"({"volume": 0.3, "duration": 9, "voices": [
+    {"wave": "square", "freq": 110, "length": 0.5},
+    {"wave": "sine", "freq": 440, "start": 8, "length": 0.8}]})";
+
 class ClipCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -246,9 +251,6 @@ TEST_F(ClipCacheTest, WorldLoaderUsesTheCacheFolder) {
 // clip knows its length at once, and its samples (the same ones a render gives) are read back
 // while held, also after the cache file has been deleted meanwhile.
 TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
-  const char* kLong = R"({"volume": 0.3, "duration": 9, "voices": [
-      {"wave": "square", "freq": 110, "length": 0.5},
-      {"wave": "sine", "freq": 440, "start": 8, "length": 0.8}]})";
   const fs::path recipe = WriteRecipe(kLong);
   std::string error;
   const auto rendered = Synth::FromJson(nlohmann::json::parse(kLong), "audio/beep.json", error);
@@ -292,9 +294,6 @@ TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
 // memory, keeps reading when the file is deleted meanwhile, and a damaged file gives no
 // stream (it is logged and deleted, and the clip reads back by rendering again).
 TEST_F(ClipCacheTest, AStreamOfALongClipReadsItsSamplesRoundAndRound) {
-  const char* kLong = R"({"volume": 0.3, "duration": 8.5, "voices": [
-      {"wave": "square", "freq": 110, "length": 0.5},
-      {"wave": "sine", "freq": 440, "start": 8, "length": 0.4}]})";
   const fs::path recipe = WriteRecipe(kLong);
   std::string error;
   const auto rendered = Synth::FromJson(nlohmann::json::parse(kLong), "audio/beep.json", error);
