@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/curve.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -218,7 +219,7 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
       return true;
     }
     Component* c =
-        FindComponentOn(o.get(), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        FindComponentOn(o.get(), [](Component* c) { return ComponentCast<T>(c) != nullptr; });
     if (!c) {
       r.Fail("object '" + j.get<std::string>() + "' has no " + ComponentTypeName(typeid(T)));
       return false;

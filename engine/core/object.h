@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/handle.h"
 #include "engine/core/transform.h"
 
@@ -65,7 +66,7 @@ class Object : public Tracked {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->removed()) return t;
     return nullptr;
   }
   /// Registered type name match (e.g. "Rigidbody2D").
@@ -74,7 +75,7 @@ class Object : public Tracked {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->removed()) out.push_back(t);
     return out;
   }
   /// Depth-first through this object and its children.

@@ -89,10 +89,15 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  const Mat4 m = localToWorld();
+  if (!(kept_ & kInverse)) {
+    const Mat4 m = localToWorld();
+    singular_ = std::abs(glm::determinant(m)) < 1e-12f;
+    if (!singular_) worldToLocal_ = glm::inverse(m);
+    kept_ |= kInverse;
+  }
   // A parent shrunk to nothing (a scale tween to 0) has no inverse; keep the offset unscaled.
-  if (std::abs(glm::determinant(m)) < 1e-12f) return world - Vec3(m[3]);
-  return Vec3(glm::inverse(m) * glm::vec4(world, 1.0f));
+  if (singular_) return world - Vec3(localToWorld_[3]);
+  return Vec3(worldToLocal_ * glm::vec4(world, 1.0f));
 }
 
 }  // namespace eng

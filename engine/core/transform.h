@@ -71,7 +71,13 @@ class Transform {
   // Which world values are kept. One kept here means it is kept all the way up the chain too,
   // as each is worked out from the parent's; so a transform that keeps none has children that
   // keep none either, and dropping stops there.
-  enum Kept : unsigned char { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8 };
+  enum Kept : unsigned char {
+    kMatrix = 1,
+    kPosition = 2,
+    kRotation = 4,
+    kScale = 8,
+    kInverse = 16,
+  };
   void Changed() {
     if (kept_) DropKept();
   }
@@ -84,6 +90,10 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable unsigned char kept_ = 0;
   mutable Mat4 localToWorld_{1.0f};
+  // The inverse of localToWorld_, kept for children placed in world space (a mover sets its
+  // world position every frame); singular when the chain has a scale of nothing.
+  mutable Mat4 worldToLocal_{1.0f};
+  mutable bool singular_ = false;
   mutable Vec3 position_{0, 0, 0};
   mutable Quat rotation_{1, 0, 0, 0};
   mutable Vec3 lossyScale_{1, 1, 1};

@@ -234,6 +234,7 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
       (void)o->transform().rotation();
       (void)o->transform().lossyScale();
       (void)o->transform().localToWorld();
+      (void)o->transform().InverseTransformPoint({1, 1, 1});
     }
     change.apply(g, p, c, other);
     for (Object* o : {g, p, c}) {
@@ -245,8 +246,21 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeUpTheChain) {
       EXPECT_EQ(o->transform().rotation(), FreshRotation(o));
       EXPECT_EQ(o->transform().lossyScale(), FreshScale(o));
       EXPECT_EQ(o->transform().localToWorld(), FreshMatrix(o));
+      const Vec3 probe(3, -2, 0.5f);
+      EXPECT_EQ(o->transform().InverseTransformPoint(probe),
+                Vec3(glm::inverse(FreshMatrix(o)) * glm::vec4(probe, 1.0f)));
     }
   }
+  // A chain scaled to nothing has no inverse: a point is only moved by the offset, and the
+  // scale coming back gives the true inverse again.
+  // (The parent now hangs under `other`.)
+  other->transform().setLocalScale({0, 0, 1});
+  const Vec3 at = p->transform().position();
+  EXPECT_LT(glm::distance(p->transform().InverseTransformPoint(at + Vec3(1, 2, 0)), Vec3(1, 2, 0)),
+            1e-5f);
+  other->transform().setLocalScale({2, 2, 1});
+  const Vec3 back = p->transform().InverseTransformPoint(p->transform().TransformPoint({1, 0, 0}));
+  EXPECT_LT(glm::distance(back, Vec3(1, 0, 0)), 1e-5f);
 }
 
 class Solo : public Component, public Singleton<Solo> {};
