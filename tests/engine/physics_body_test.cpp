@@ -1,9 +1,11 @@
 // Rigid body motion through the frame: forces, impulses, drag, gravity, mass, turns, content
 // values.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
@@ -321,3 +323,24 @@ TEST_F(PhysicsBodyTest, ContentValuesSetBeforeCreationReachTheBody) {
 }
 
 }  // namespace
+
+// The engine stops Box2D's profiling clock (a clock read per island and part of every step).
+// A step of a few hundred falling bodies takes tens of microseconds, which Box2D's own clock
+// would report; stopped, its profile reads nothing while the bodies still fall.
+TEST(Box2DClock, StepsReadNoClockAndStillMove) {
+  b2World w(b2Vec2(0, -10));
+  b2CircleShape circle;
+  circle.m_radius = 0.5f;
+  std::vector<b2Body*> bodies;
+  for (int i = 0; i < 300; ++i) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(static_cast<float>(i % 20) * 2, static_cast<float>(i / 20) * 2);
+    bodies.push_back(w.CreateBody(&def));
+    bodies.back()->CreateFixture(&circle, 1);
+  }
+  for (int i = 0; i < 5; ++i) w.Step(0.02f, 8, 3);
+  EXPECT_EQ(w.GetProfile().step, 0.0f);
+  EXPECT_EQ(w.GetProfile().solve, 0.0f);
+  EXPECT_LT(bodies.front()->GetPosition().y, 0.0f);
+}
