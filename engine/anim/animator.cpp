@@ -452,10 +452,16 @@ void Animator::WritePose() {
       case AnimProperty::Scale:
         tr.setLocalScale(apply(tr.localScale()));
         break;
-      case AnimProperty::Rotation:
+      case AnimProperty::Rotation: {
         // Keyed angles are written as authored, so a turn from 0 to 360 spins all the way.
-        tr.setLocalEulerAngles(apply(whole ? Vec3(0) : tr.localEulerAngles()));
+        Vec3 from(0);
+        if (!whole)
+          from = tr.localRotation() == b.lastRotation ? b.lastAngles : tr.localEulerAngles();
+        b.lastAngles = apply(from);
+        tr.setLocalEulerAngles(b.lastAngles);
+        b.lastRotation = tr.localRotation();
         break;
+      }
       default:
         break;
     }

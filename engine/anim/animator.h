@@ -83,6 +83,11 @@ class Animator : public Component {
     bool stepped = false;
     int lastKey = -1;  // stepped tracks write only when the key changes
     Json scratch;      // reused value for interpolated field writes
+    // A rotation track's last angles and the rotation they made: while the transform still
+    // holds that rotation, the axes the track leaves alone keep those angles, not angles worked
+    // back from the quaternion on every frame.
+    Vec3 lastAngles{0, 0, 0};
+    Quat lastRotation{0, 0, 0, 0};  // no rotation: matches none at first
   };
   struct EventTarget {
     Handle<Component> component;

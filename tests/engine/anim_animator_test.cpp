@@ -296,6 +296,16 @@ TEST_F(AnimatorTest, KeysBlendChildTransformsAndComponentFields) {
   EXPECT_FLOAT_EQ(probe->value, 0);
   EXPECT_FLOAT_EQ(tip->transform().localPosition().y, 2);
   EXPECT_NEAR(a->transform().localEulerAngles().z, 90, 1e-3);
+
+  // Axes a rotation track leaves alone keep what code turned them to between frames (a flip
+  // about y), frame after frame.
+  const Quat flipped = QuatFromEulerDegrees({0, 180, 90});
+  a->transform().setLocalRotation(flipped);
+  Run(0.1, 3);
+  EXPECT_NEAR(std::fabs(glm::dot(a->transform().localRotation(), flipped)), 1, 1e-5);
+  a->transform().setLocalRotation(QuatFromEulerDegrees({0, 0, 90}));
+  Run(0.1, 2);
+  EXPECT_NEAR(std::fabs(a->transform().localRotation().w), std::cos(glm::radians(45.0f)), 1e-5);
 }
 
 TEST_F(AnimatorTest, SteppedValuesChangeAtTheirKeys) {
