@@ -1,7 +1,7 @@
 // Cost of one frame of a level at its busiest, against Box2D stepping the same bodies alone.
 //
 // Each level scene (Level1, Level2, Beach) is loaded on the real content, headless, with the
-// first bird. The bird is held hovering in the middle of the level's spawner bands with the
+// first bird and the sound cues of the start-up scene. The bird is held hovering in the middle of the level's spawner bands with the
 // main press down, so droppings stream from it (its ammunition is topped up and its harm off,
 // so the attempt never ends), and the level runs 60 s of game time first: the spawners have
 // filled their bands and the oldest copies have left on the left, so what follows is the level
@@ -109,6 +109,10 @@ class LevelRun {
     data->birdsData.birds.assign(3, skybird::BirdDynamicData{true, 0, 0, 0});
     data->selectedBirdIndex = 0;
     world.CreateObject("Timer")->AddComponent<skybird::Timer>();
+    // The sound cues the game plays from its start-up scene (their voices go nowhere here).
+    std::string error;
+    if (eng::Object* audio = world.Instantiate(content.GetTemplate("AudioManager", error)))
+      world.DontDestroyOnLoad(audio);
     ok = world.LoadSceneNow(level);
     gc = skybird::GameController::Instance();
     bc = skybird::BirdController::Instance();

@@ -38,14 +38,21 @@ float Camera::pixelsPerUnit() const {
 
 Mat4 Camera::WorldToScreenMatrix() const {
   const Transform& t = transform();
-  // Only the turn about z counts: a 2D camera never tilts out of the picture plane.
-  const float angle = glm::radians(EulerDegreesFromQuat(t.rotation()).z);
-  Mat4 cameraToWorld = glm::translate(Mat4(1.0f), t.position());
-  cameraToWorld = glm::rotate(cameraToWorld, angle, Vec3(0, 0, 1));
+  const Vec3 position = t.position();
+  const Quat rotation = t.rotation();
   const float ppu = pixelsPerUnit();
+  if (position == madeFrom_.position && rotation == madeFrom_.rotation &&
+      ppu == madeFrom_.pixelsPerUnit)
+    return worldToScreen_;
+  // Only the turn about z counts: a 2D camera never tilts out of the picture plane.
+  const float angle = glm::radians(EulerDegreesFromQuat(rotation).z);
+  Mat4 cameraToWorld = glm::translate(Mat4(1.0f), position);
+  cameraToWorld = glm::rotate(cameraToWorld, angle, Vec3(0, 0, 1));
   Mat4 toScreen = glm::translate(Mat4(1.0f), Vec3(kGameViewWidth / 2, kGameViewHeight / 2, 0));
   toScreen = glm::scale(toScreen, Vec3(ppu, -ppu, 1));
-  return toScreen * glm::inverse(cameraToWorld);
+  worldToScreen_ = toScreen * glm::inverse(cameraToWorld);
+  madeFrom_ = {position, rotation, ppu};
+  return worldToScreen_;
 }
 
 Vec2 Camera::WorldToScreen(const Vec3& world) const {

@@ -39,6 +39,15 @@ class Camera : public Component {
 
  private:
   std::uint64_t creationIndex_;
+  // The last matrix made and what it was made from: labels that follow things on screen ask
+  // for it many times a frame while the camera stays put.
+  struct MadeFrom {
+    Vec3 position{0, 0, 0};
+    Quat rotation{0, 0, 0, 0};
+    float pixelsPerUnit = 0;
+  };
+  mutable MadeFrom madeFrom_;
+  mutable Mat4 worldToScreen_{1.0f};
 };
 
 }  // namespace eng
