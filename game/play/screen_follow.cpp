@@ -28,8 +28,13 @@ eng::Routine ScreenFollow::Follow() {
 
 void ScreenFollow::Place() {
   eng::Object* at = target.get();
-  auto* rect = object().GetComponent<eng::UiRect>();
-  eng::Canvas* canvas = eng::UiLayout::CanvasOf(object());
+  if (!rect_ || !canvas_ || foundUnder_ != object().parent()) {
+    rect_ = eng::Handle<eng::UiRect>(object().GetComponent<eng::UiRect>());
+    canvas_ = eng::Handle<eng::Canvas>(eng::UiLayout::CanvasOf(object()));
+    foundUnder_ = object().parent();
+  }
+  eng::UiRect* rect = rect_.get();
+  eng::Canvas* canvas = canvas_.get();
   eng::Camera* camera = eng::Camera::Main(world());
   if (!at || !rect || !canvas || !camera) return;
   const eng::Vec2 pixel = camera->WorldToScreen(at->transform().position());

@@ -7,6 +7,11 @@
 #include "engine/core/routine.h"
 #include "engine/core/type_registry.h"
 
+namespace eng {
+class Canvas;
+class UiRect;
+}  // namespace eng
+
 namespace skybird {
 
 /// UI labels live on canvases, which fill the screen; a pop-up made as a child of the bird
@@ -27,6 +32,12 @@ class ScreenFollow : public eng::Component {
  private:
   eng::Routine Follow();
   void Place();
+
+  // The label's rectangle and canvas, found once: it is placed every frame. Found again when
+  // either goes or the label moves to another parent.
+  eng::Handle<eng::UiRect> rect_;
+  eng::Handle<eng::Canvas> canvas_;
+  const eng::Object* foundUnder_ = nullptr;
 };
 
 }  // namespace skybird
