@@ -191,6 +191,8 @@ void PhysicsSystem::PushTransforms() {
       angle = ZAngle(q);
       r.tilt = Tilt(q, angle);
     }
+    if (r.body->GetType() == b2_kinematicBody && r.body->IsEnabled())
+      ReachAhead(*r.body, b2Transform(b2Vec2(p.x, p.y), b2Rot(angle)));
     r.body->SetTransform(b2Vec2(p.x, p.y), angle);
     r.objectPosition = {p.x, p.y};
     r.objectRotation = q;
@@ -202,6 +204,39 @@ void PhysicsSystem::PushTransforms() {
     Collider* c = colliders_[i];
     const Collider::Placement p = c->ComputePlacement();
     if (c->PlacementMoved(p)) c->ApplyShape(p);
+  }
+}
+
+void PhysicsSystem::ReachAhead(b2Body& body, const b2Transform& to) {
+  // Box2D pads each fixture's box in the broad phase by b2_aabbExtension, and ahead by four
+  // times the displacement it is told of. Placing a body tells it of none, so a body that code
+  // moves further each step than that padding (most things that cross the sky) left its box on
+  // every step: a removal and re-insertion in the broad-phase tree and a search for new pairs.
+  // Told of the move before the placement, the box reaches ahead along the way the body goes
+  // and lasts it a few steps. The look-ahead stays under what Box2D would take for a box grown
+  // too large, which the placement would shrink again at once. Which pairs touch is worked out
+  // from the shapes themselves, so contacts begin and end in the same steps either way.
+  constexpr float kMost = 0.9f * b2_aabbExtension;
+  const b2Vec2 d = to.p - body.GetPosition();
+  const b2Vec2 ahead(std::clamp(d.x, -kMost, kMost), std::clamp(d.y, -kMost, kMost));
+  // Box2D hands out its contact manager read-only; the world, and so its broad phase, is ours.
+  b2BroadPhase& broadPhase = const_cast<b2BroadPhase&>(world_.GetContactManager().m_broadPhase);
+  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    const b2Shape& shape = *f->GetShape();
+    for (int32 child = 0; child < shape.GetChildCount(); ++child) {
+      // A fixture's proxy starts with the box GetAABB returns.
+      const auto& proxy = reinterpret_cast<const b2FixtureProxy&>(f->GetAABB(child));
+      b2AABB box;
+      shape.ComputeAABB(&box, to, child);
+      const b2AABB& held = broadPhase.GetFatAABB(proxy.proxyId);
+      // What the placement would leave alone: a held box around the new one, not too large.
+      const b2Vec2 most(5 * b2_aabbExtension, 5 * b2_aabbExtension);
+      b2AABB huge;
+      huge.lowerBound = box.lowerBound - most;
+      huge.upperBound = box.upperBound + most;
+      if (held.Contains(box) && huge.Contains(held)) continue;
+      broadPhase.MoveProxy(proxy.proxyId, box, ahead);
+    }
   }
 }
 

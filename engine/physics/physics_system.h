@@ -115,6 +115,7 @@ class PhysicsSystem : public Subsystem {
   void RefreshReshaped(b2Body& body, b2Fixture& fixture);
 
   void PushTransforms();
+  void ReachAhead(b2Body& body, const b2Transform& to);
   void PullTransforms();
   void DispatchContacts();
   bool StillValid(const PendingContact& e) const;
