@@ -1,13 +1,13 @@
 // Cost of one frame of a level at its busiest, against Box2D stepping the same bodies alone.
 //
 // Each level scene (Level1, Level2, Beach) is loaded on the real content, headless, with the
-// first bird and the sound cues of the start-up scene. The bird is held hovering in the middle of the level's spawner bands with the
-// main press down, so droppings stream from it (its ammunition is topped up and its harm off,
-// so the attempt never ends), and the level runs 60 s of game time first: the spawners have
-// filled their bands and the oldest copies have left on the left, so what follows is the level
-// at its fullest and steady. The hovering bird picks up the sunglasses now and then, which
-// stop game time for 2.5 s of real time; that freeze is lifted right after the frame that
-// began it, so every frame measured runs its physics step.
+// first bird and the sound cues of the start-up scene. The bird is held hovering in the middle of
+// the level's spawner bands with the main press down, so droppings stream from it (its ammunition
+// is topped up and its harm off, so the attempt never ends), and the level runs 60 s of game time
+// first: the spawners have filled their bands and the oldest copies have left on the left, so what
+// follows is the level at its fullest and steady. The hovering bird picks up the sunglasses now and
+// then, which stop game time for 2.5 s of real time; that freeze is lifted right after the frame
+// that began it, so every frame measured runs its physics step.
 //
 // BM_LevelFrame/<level> then runs World::Frame(0.02): one physics step with everything the
 // frame carries (spawners, flying things, spins, the bird's rules, HUD, animations, tweens).
@@ -17,6 +17,7 @@
 // b2World::Step of 0.02 s; BM_LevelBox2DPlaced/<level> does the same but puts the kinematic
 // bodies where their velocity would take them before each step, as the engine pushes bodies
 // that code moved. All report their bodies and triggers, the bare ones their contacts per step.
+// The bare world runs in this process, so with Box2D's profiling clock stopped as in the game.
 // Goal: BM_LevelFrame costs at most 2x BM_LevelBox2D for the busiest level.
 //
 // BM_LevelAttempt/<level> plays whole attempts as a player holding the press from just after
