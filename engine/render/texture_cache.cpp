@@ -36,7 +36,11 @@ TextureCache::~TextureCache() {
 void TextureCache::Touch(Slot& slot) {
   slot.lastFrame = frame_;
   slot.lastTime = clock_();
-  if (!slot.family.empty()) families_[slot.family].lastUse = slot.lastTime;
+  if (!slot.family.empty()) {
+    Family& f = families_[slot.family];
+    f.lastUse = slot.lastTime;
+    f.lastFrame = frame_;
+  }
   order_.splice(order_.begin(), order_, slot.order);
 }
 
@@ -80,6 +84,9 @@ const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface
     Family& f = families_[family];
     ++f.members;
     f.lastUse = slot.lastTime;
+    f.lastFrame = frame_;
+    // The member it replaces stops being drawn in this picture or the next.
+    if (f.members > 1) replacedChecks_ = 2;
   }
   bytes_ += BytesOf(surface->w, surface->h);
   EvictToBudget();
@@ -98,6 +105,10 @@ void TextureCache::EvictToBudget() {
 
 void TextureCache::NextFrame() {
   ++frame_;
+  if (replacedChecks_ > 0) {
+    --replacedChecks_;
+    FreeReplacedLarge();
+  }
   const double now = clock_();
   if (now < nextSweep_) return;
   nextSweep_ = now + kSweepSeconds;
@@ -119,6 +130,20 @@ void TextureCache::SweepSiblings(double now) {
       auto f = families_.find(s.family);
       if (f != families_.end() && f->second.members > 1 && f->second.lastUse - s.lastTime >= idle)
         Erase(it);
+    }
+    it = next;
+  }
+}
+
+void TextureCache::FreeReplacedLarge() {
+  const std::uint64_t last = frame_ - 1;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    const Slot& s = it->second;
+    auto next = std::next(it);
+    if (!s.family.empty() && s.lastFrame < last &&
+        BytesOf(s.entry.width, s.entry.height) >= limits_.largeBytes) {
+      auto f = families_.find(s.family);
+      if (f != families_.end() && f->second.lastFrame == last) Erase(it);
     }
     it = next;
   }

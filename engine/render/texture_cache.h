@@ -24,7 +24,9 @@ namespace eng {
 /// hundreds of pictures a second keeps no more and drops no sooner than one at 60.
 /// Textures of one family are one picture at several sizes (a sprite through a zoom, a label
 /// that pulses): once a member has gone undrawn for `siblingIdleSeconds` while another is
-/// drawn, it is freed well before the idle time, since the size in use has moved on.
+/// drawn, it is freed well before the idle time, since the size in use has moved on. A large
+/// one (`largeBytes` or more: a background wider than the screen) goes as soon as a picture
+/// has drawn a sibling and not it, so a zoom never holds two sizes of it for long.
 class TextureCache {
  public:
   struct Entry {
@@ -38,6 +40,7 @@ class TextureCache {
     std::size_t budgetBytes = std::size_t{64} << 20;
     double idleSeconds = 4;
     double siblingIdleSeconds = 0.25;
+    std::size_t largeBytes = std::size_t{1} << 20;
   };
 
   explicit TextureCache(SDL_Renderer* renderer);
@@ -77,7 +80,8 @@ class TextureCache {
     std::string family;
   };
   struct Family {
-    double lastUse = 0;  // the last time any member was drawn
+    double lastUse = 0;           // the last time any member was drawn
+    std::uint64_t lastFrame = 0;  // and the picture
     int members = 0;
   };
   void Touch(Slot& slot);
@@ -87,12 +91,15 @@ class TextureCache {
   void EvictToBudget();
   /// Frees members of a family that a sibling has replaced on screen.
   void SweepSiblings(double now);
+  /// Frees large members of a family that the last picture drew a sibling of, and not them.
+  void FreeReplacedLarge();
 
   SDL_Renderer* renderer_;
   Limits limits_;
   Clock clock_;
   std::uint64_t frame_ = 0;
   double nextSweep_ = 0;
+  int replacedChecks_ = 0;  // pictures still to look for replaced large members in
   std::size_t bytes_ = 0;
   std::unordered_map<std::string, Slot> entries_;
   std::list<std::string> order_;  // keys, most recently used first

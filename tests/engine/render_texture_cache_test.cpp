@@ -149,6 +149,38 @@ TEST_F(TextureCacheTest, ASizeTheFamilyHasMovedOnFromGoesSoon) {
   EXPECT_EQ(c.bytes(), 6 * kOne);
 }
 
+TEST_F(TextureCacheTest, ALargeSizeTheFamilyHasMovedOnFromGoesAtTheNextPicture) {
+  // Every texture here counts as large.
+  TextureCache c(backend.renderer(), {std::size_t{1} << 40, 1e9, 0.25, kOne},
+                 [this] { return now; });
+  c.Put("hills@1", surface, "hills");
+  c.Put("tree@1", surface, "tree");
+  c.Put("tree@2", surface, "tree");
+  auto picture = [&](std::initializer_list<const char*> drawn) {
+    now += 1.0 / 60;
+    c.NextFrame();
+    for (const char* key : drawn) c.Find(key);
+  };
+  picture({"hills@1", "tree@1", "tree@2"});
+  picture({"tree@1", "tree@2"});
+  c.Put("hills@2", surface, "hills");  // the zoom's next size, made and drawn in this picture
+  EXPECT_EQ(c.size(), 4u);             // (Has would draw what it looks for)
+  picture({"hills@2", "tree@1", "tree@2"});
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_FALSE(Has(c, "hills@1"));
+  EXPECT_TRUE(Has(c, "hills@2"));
+  EXPECT_TRUE(Has(c, "tree@1"));  // two sizes drawn every picture both stay
+  EXPECT_TRUE(Has(c, "tree@2"));
+
+  // Sizes of a family that no picture draws rest together: the next draw may want either.
+  c.Put("sun@1", surface, "sun");
+  c.Put("sun@2", surface, "sun");
+  for (int i = 0; i < 5; ++i) picture({"hills@2"});
+  EXPECT_EQ(c.size(), 5u);
+  EXPECT_TRUE(Has(c, "sun@1"));
+  EXPECT_TRUE(Has(c, "sun@2"));
+}
+
 // Three sprites under a camera that zooms in and out, at 500 pictures a second: every size
 // step from a tenth to the whole view height is asked for over and over. A small budget keeps
 // the test quick; the sizes asked for add up to more than twice it.
