@@ -23,6 +23,12 @@ Collider* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
+// The broad-phase proxy of a fixture's child shape (a circle or polygon has one): Box2D keeps
+// the proxies to itself, but each starts with the box GetAABB returns.
+int32 ProxyIdOf(const b2Fixture& fixture, int32 child) {
+  return reinterpret_cast<const b2FixtureProxy&>(fixture.GetAABB(child)).proxyId;
+}
+
 }  // namespace
 
 void PhysicsSystem::ContactCollector::BeginContact(b2Contact* contact) {
@@ -133,11 +139,10 @@ void PhysicsSystem::RefreshReshaped(b2Body& body, b2Fixture& fixture) {
   // re-insertion each time, and for a falling body whose box reaches ahead of it, another one
   // in the step. A disabled body has no boxes.
   if (body.IsEnabled()) {
-    // A circle or polygon has one child; its proxy starts with the AABB that GetAABB returns.
-    const auto& proxy = reinterpret_cast<const b2FixtureProxy&>(fixture.GetAABB(0));
     b2AABB outline;
     fixture.GetShape()->ComputeAABB(&outline, body.GetTransform(), 0);
-    if (world_.GetContactManager().m_broadPhase.GetFatAABB(proxy.proxyId).Contains(outline)) {
+    const b2BroadPhase& broadPhase = world_.GetContactManager().m_broadPhase;
+    if (broadPhase.GetFatAABB(ProxyIdOf(fixture, 0)).Contains(outline)) {
       // What the refresh would still have done: have Box2D pair new boxes at the next step.
       newContactsFlag_->SetTransform(b2Vec2(0, 0), 0);
       return;
@@ -217,6 +222,8 @@ void PhysicsSystem::ReachAhead(b2Body& body, const b2Transform& to) {
   // too large, which the placement would shrink again at once. Which pairs touch is worked out
   // from the shapes themselves, so contacts begin and end in the same steps either way.
   constexpr float kMost = 0.9f * b2_aabbExtension;
+  // Past this margin round the new box, Box2D takes a held box for too large.
+  const b2Vec2 tooLarge(5 * b2_aabbExtension, 5 * b2_aabbExtension);
   const b2Vec2 d = to.p - body.GetPosition();
   const b2Vec2 ahead(std::clamp(d.x, -kMost, kMost), std::clamp(d.y, -kMost, kMost));
   // Box2D hands out its contact manager read-only; the world, and so its broad phase, is ours.
@@ -224,18 +231,16 @@ void PhysicsSystem::ReachAhead(b2Body& body, const b2Transform& to) {
   for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
     const b2Shape& shape = *f->GetShape();
     for (int32 child = 0; child < shape.GetChildCount(); ++child) {
-      // A fixture's proxy starts with the box GetAABB returns.
-      const auto& proxy = reinterpret_cast<const b2FixtureProxy&>(f->GetAABB(child));
+      const int32 proxy = ProxyIdOf(*f, child);
       b2AABB box;
       shape.ComputeAABB(&box, to, child);
-      const b2AABB& held = broadPhase.GetFatAABB(proxy.proxyId);
       // What the placement would leave alone: a held box around the new one, not too large.
-      const b2Vec2 most(5 * b2_aabbExtension, 5 * b2_aabbExtension);
-      b2AABB huge;
-      huge.lowerBound = box.lowerBound - most;
-      huge.upperBound = box.upperBound + most;
-      if (held.Contains(box) && huge.Contains(held)) continue;
-      broadPhase.MoveProxy(proxy.proxyId, box, ahead);
+      const b2AABB& held = broadPhase.GetFatAABB(proxy);
+      b2AABB most;
+      most.lowerBound = box.lowerBound - tooLarge;
+      most.upperBound = box.upperBound + tooLarge;
+      if (held.Contains(box) && most.Contains(held)) continue;
+      broadPhase.MoveProxy(proxy, box, ahead);
     }
   }
 }
