@@ -196,7 +196,8 @@ void PhysicsSystem::PushTransforms() {
       angle = ZAngle(q);
       r.tilt = Tilt(q, angle);
     }
-    if (r.body->GetType() == b2_kinematicBody && r.body->IsEnabled())
+    // Dynamic bodies are moved by the step, which tells the broad phase of their way itself.
+    if (r.body->GetType() != b2_dynamicBody)
       ReachAhead(*r.body, b2Transform(b2Vec2(p.x, p.y), b2Rot(angle)));
     r.body->SetTransform(b2Vec2(p.x, p.y), angle);
     r.objectPosition = {p.x, p.y};
@@ -215,7 +216,8 @@ void PhysicsSystem::PushTransforms() {
 void PhysicsSystem::ReachAhead(b2Body& body, const b2Transform& to) {
   // Box2D pads each fixture's box in the broad phase by b2_aabbExtension, and ahead by four
   // times the displacement it is told of. Placing a body tells it of none, so a body that code
-  // moves further each step than that padding (most things that cross the sky) left its box on
+  // moves further each step than that padding (most things that cross the sky, and colliders
+  // without a rigidbody that ride on them or on a mover, whose bodies are static) left its box on
   // every step: a removal and re-insertion in the broad-phase tree and a search for new pairs.
   // Told of the move before the placement, the box reaches ahead along the way the body goes
   // and lasts it a few steps. The look-ahead stays under what Box2D would take for a box grown

@@ -1,6 +1,7 @@
 // Trigger contacts as the game meets them: who is told, how often, and when a contact is dropped.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -344,5 +345,62 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PhysicsFastCrossingTest,
                                            CrossingCase{30, 0}, CrossingCase{30, 0.13f},
                                            CrossingCase{30, 0.5f}, CrossingCase{30, 0.87f},
                                            CrossingCase{34, 0.61f}));
+
+struct SweepCase {
+  BodyType gate;   // Static means a collider without a body of its own
+  float perFrame;  // units the code moves it each frame
+  friend void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << (c.gate == BodyType::Static ? "bodyless" : "kinematic") << ", " << c.perFrame
+        << " per frame";
+  }
+};
+
+class PhysicsSweptByCodeTest : public ::testing::TestWithParam<SweepCase>, public Scene {};
+
+// A trigger that code slides along, slowly or much further each step than the broad phase's
+// padding, meets a resting body in the very frame its outline first overlaps the body's, and
+// again on the way back: however the broad phase keeps its boxes, it never loses or delays a pair.
+TEST_P(PhysicsSweptByCodeTest, MeetsARestingBodyInTheFrameTheyFirstOverlap) {
+  const SweepCase& c = GetParam();
+  Object* gate = Gate("Gate", {-6, 0}, c.gate);
+  Ball("Ball", {0, 0});
+  // The 1 x 1 gate, with the skin Box2D gives a box (0.01), overlaps the ball (radius 0.25)
+  // while its centre is within 0.76 of it. Each way is placed so that its last move before
+  // the overlap ends half a move short of that edge: a margin no rounding reaches.
+  constexpr float kEdge = 0.76f;
+  const float pf = c.perFrame;
+  const int forward = static_cast<int>(std::ceil((6 - kEdge) / pf));
+  float x = -kEdge - (static_cast<float>(forward) - 0.5f) * pf;
+  const auto move = [&](float dx) {
+    x += dx;
+    gate->transform().setPosition({x, 0, 0});
+    Frames(1);
+  };
+  move(0);
+  for (int f = 1; f <= forward; ++f) {
+    ASSERT_EQ(Count("Gate<-Ball"), 0) << "frame " << f;
+    move(pf);
+  }
+  EXPECT_EQ(Count("Gate<-Ball"), 1);
+  EXPECT_EQ(Count("Ball<-Gate"), 1);
+  // On past the ball and out, then back until it overlaps again from the other side.
+  while (x < 3) move(pf);
+  const int back = static_cast<int>(std::ceil((x - kEdge) / pf));
+  move(kEdge + (static_cast<float>(back) - 0.5f) * pf - x);
+  for (int f = 1; f <= back; ++f) {
+    ASSERT_EQ(Count("Gate<-Ball"), 1) << "frame " << f << " back";
+    move(-pf);
+  }
+  EXPECT_EQ(Count("Gate<-Ball"), 2);
+  EXPECT_EQ(Count("Ball<-Gate"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PhysicsSweptByCodeTest,
+    ::testing::Values(SweepCase{BodyType::Static, 0.03f}, SweepCase{BodyType::Static, 0.19f},
+                      SweepCase{BodyType::Static, 0.45f}, SweepCase{BodyType::Static, 1.3f},
+                      SweepCase{BodyType::Kinematic, 0.03f}, SweepCase{BodyType::Kinematic, 0.19f},
+                      SweepCase{BodyType::Kinematic, 0.45f},
+                      SweepCase{BodyType::Kinematic, 1.3f}));
 
 }  // namespace
