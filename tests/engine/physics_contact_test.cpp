@@ -400,7 +400,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepCase{BodyType::Static, 0.03f}, SweepCase{BodyType::Static, 0.19f},
                       SweepCase{BodyType::Static, 0.45f}, SweepCase{BodyType::Static, 1.3f},
                       SweepCase{BodyType::Kinematic, 0.03f}, SweepCase{BodyType::Kinematic, 0.19f},
-                      SweepCase{BodyType::Kinematic, 0.45f},
-                      SweepCase{BodyType::Kinematic, 1.3f}));
+                      SweepCase{BodyType::Kinematic, 0.45f}, SweepCase{BodyType::Kinematic, 1.3f}));
 
 }  // namespace
