@@ -34,6 +34,14 @@ const TypeRegistration<Text> kReg("Text", [](auto& t) {
 // Texts larger than this on screen are drawn from a texture of this size, scaled up.
 constexpr int kMaxPixelSize = 400;
 
+/// The smallest size of 16 x (9/8)^k pixels that is at least `px` (sizes to 16 are their own).
+int LadderSize(int px) {
+  if (px <= 16) return px;
+  double step = 16;
+  while (std::lround(step) < px) step *= 9.0 / 8.0;
+  return std::min(static_cast<int>(std::lround(step)), kMaxPixelSize);
+}
+
 }  // namespace
 
 Json FieldCodec<TextAlignment>::Write(TextAlignment a) {
@@ -98,6 +106,21 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return;
   const float wanted = fontSize * unitsToOutput.y;
   int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+  // While a label grows or shrinks (a count-down's "GO!", a pulse), a texture per whole pixel
+  // would be one per picture, each held until its family lets it go: it is drawn from the next
+  // size up a ladder instead, a little smaller, and at its own size again once it has held
+  // still for a few pictures. A single change of size (a new text, a resized window) is drawn
+  // at the new size at once.
+  constexpr int kStillPictures = 3;
+  if (px == lastPixels_) {
+    heldPictures_ = std::min(heldPictures_ + 1, kStillPictures);
+    if (heldPictures_ == kStillPictures) resizing_ = false;
+  } else {
+    resizing_ = lastPixels_ > 0 && heldPictures_ < kStillPictures;
+    heldPictures_ = lastPixels_ > 0 ? 0 : kStillPictures;
+    lastPixels_ = px;
+  }
+  if (resizing_ && !bestFit) px = LadderSize(px);
   const float upscale = wanted / px;
   const int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
   if (bestFit) {

@@ -68,6 +68,11 @@ class Text : public UiGraphic {
     int result = 0;
   };
   mutable Fit fit_;
+  // The letter size in pixels of the last picture and for how many pictures it has held, to
+  // tell a label that is changing size.
+  mutable int lastPixels_ = 0;
+  mutable int heldPictures_ = 0;
+  mutable bool resizing_ = false;
 };
 
 }  // namespace eng

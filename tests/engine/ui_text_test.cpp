@@ -10,6 +10,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen_rect.h"
 #include "engine/render/software_backend.h"
+#include "engine/render/texture_cache.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
@@ -220,6 +221,31 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
   EXPECT_EQ(floor.outside, big.outside);
   t->minFontSize = 10;
   EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
+}
+
+// A label that grows by a pixel each picture, as a count-down's "GO!" does, is drawn from a
+// few textures rather than one per size; once it holds still it is drawn at its own size,
+// exactly as a label that never moved.
+TEST_F(BestFitTest, AGrowingLabelUsesFewTexturesAndIsSharpOnceStill) {
+  Text* t = Label("GO!", 1200, 600, 40);
+  t->wrap = false;  // as the count-down's labels
+  auto& rs = world.EnsureSubsystem<RenderSystem>();
+  TextureCache& cache = rs.pictureBackend()->textures();
+  Draw();
+  const std::size_t before = cache.size();
+  // 40 to 200 canvas units: 27 to 133 pixels in a 1280 x 720 picture of a 1920 x 1080 canvas.
+  for (int size = 41; size <= 200; ++size) {
+    t->fontSize = size;
+    Draw();
+  }
+  EXPECT_LE(cache.size() - before, 16u) << "a texture per step of the ladder, not per pixel";
+  Ink still;
+  for (int picture = 0; picture < 4; ++picture) still = Draw();
+  t->object().SetActive(false);
+  Label("GO!", 1200, 600, 200)->wrap = false;
+  const Ink reference = Draw();
+  EXPECT_EQ(still.inside, reference.inside);
+  EXPECT_EQ(still.outside, reference.outside);
 }
 
 }  // namespace
