@@ -13,6 +13,7 @@ HandleId Liveness::Acquire() {
     index = static_cast<std::uint32_t>(t.generation.size());
     t.generation.push_back(0);
     t.live.push_back(0);
+    view_ = {t.generation.data(), t.live.data(), static_cast<std::uint32_t>(t.generation.size())};
   }
   // Generations start at 1 and skip 0 on wrap-around, so a default id is never alive.
   if (++t.generation[index] == 0) t.generation[index] = 1;

@@ -19,11 +19,11 @@ class Liveness {
  public:
   static HandleId Acquire();
   static void Release(HandleId id);
-  /// Inline: every use of a handle asks this, many times a frame.
+  /// Inline: every use of a handle asks this, many times a frame. It reads a view of the table
+  /// that is plain data (no guard of a function's static on each call), kept by Acquire.
   static bool Alive(HandleId id) {
-    const Slots& t = Table();
-    return id.index != 0 && id.index < t.generation.size() && t.live[id.index] &&
-           t.generation[id.index] == id.generation;
+    return id.index != 0 && id.index < view_.size && view_.live[id.index] &&
+           view_.generation[id.index] == id.generation;
   }
 
  private:
@@ -32,10 +32,17 @@ class Liveness {
     std::vector<std::uint32_t> live{0};
     std::vector<std::uint32_t> freeList;
   };
+  // Made on first use, so things made while other files' statics start up find it ready.
   static Slots& Table() {
     static Slots s;
     return s;
   }
+  struct View {
+    const std::uint32_t* generation;
+    const std::uint32_t* live;
+    std::uint32_t size;
+  };
+  static inline constinit View view_{nullptr, nullptr, 0};
 };
 
 /// Base of everything a weak handle can name: it owns one HandleId for its whole life.

@@ -109,6 +109,20 @@ TEST_F(FrameTest, RemovalHappensAtTheEndOfTheFrame) {
   EXPECT_EQ(world.FindByPath("A"), nullptr);
 }
 
+TEST_F(FrameTest, HandlesReadTrueWhileTheSlotTableGrowsAndItsSlotsAreReused) {
+  // Thousands of objects move the table of slots in memory several times over.
+  std::vector<Handle<Object>> first;
+  for (int i = 0; i < 5000; ++i) first.emplace_back(world.CreateObject("A" + std::to_string(i)));
+  for (std::size_t i = 0; i < first.size(); i += 2) world.Destroy(first[i].get());
+  world.Frame(1.0 / 60);
+  std::vector<Handle<Object>> second;
+  for (int i = 0; i < 5000; ++i) second.emplace_back(world.CreateObject("B" + std::to_string(i)));
+  for (std::size_t i = 0; i < first.size(); ++i)
+    ASSERT_EQ(first[i].alive(), i % 2 == 1) << "object " << i << ", its slot reused or not";
+  for (const Handle<Object>& h : second) ASSERT_TRUE(h.alive());
+  EXPECT_FALSE(Handle<Object>().alive());
+}
+
 TEST_F(FrameTest, DelayedRemovalCountsGameTime) {
   Handle<Object> h(world.CreateObject("A"));
   world.Destroy(h.get(), 0.5f);
