@@ -16,10 +16,12 @@ float WrapDegrees(float d) {
 
 Quat QuatFromEulerDegrees(const Vec3& deg) {
   const Vec3 r = glm::radians(deg);
-  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
-  return qy * qx * qz;
+  Quat q = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  // Most turns in a 2D game are about z alone. A zero angle makes the identity, whose product
+  // changes nothing, so leaving it out gives the same bits for a third of the sines.
+  if (r.x != 0) q = glm::angleAxis(r.x, Vec3(1, 0, 0)) * q;
+  if (r.y != 0) q = glm::angleAxis(r.y, Vec3(0, 1, 0)) * q;
+  return q;
 }
 
 Vec3 EulerDegreesFromQuat(const Quat& q) {

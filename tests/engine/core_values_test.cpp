@@ -147,6 +147,16 @@ TEST(Transform, WorldValuesGoThroughParentsAndEulerRoundTrips) {
     EXPECT_NEAR(std::fabs(glm::dot(q1, q2)), 1, 1e-5) << a.x << "," << a.y << "," << a.z;
   }
   EXPECT_NEAR(EulerDegreesFromQuat(QuatFromEulerDegrees({0, 0, -10})).z, 350, 1e-3);
+  // Turns about fewer axes give exactly what the full y * x * z product gives, so a replay's
+  // numbers never depend on which axes were zero.
+  const Vec3 sparse[] = {{0, 0, 45}, {0, 0, -170.5f}, {30, 0, 0}, {0, 60, 0}, {0, 180, 90},
+                         {-12, 0, 33}, {0, 0, 0}, {10, 20, 30}};
+  for (const Vec3& a : sparse) {
+    const Vec3 r = glm::radians(a);
+    const Quat full = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+                      glm::angleAxis(r.z, Vec3(0, 0, 1));
+    EXPECT_EQ(QuatFromEulerDegrees(a), full) << a.x << "," << a.y << "," << a.z;
+  }
 
   // Re-parenting keeps the world position.
   Object* other = w.CreateObject("O");
