@@ -16,12 +16,16 @@ float WrapDegrees(float d) {
 
 Quat QuatFromEulerDegrees(const Vec3& deg) {
   const Vec3 r = glm::radians(deg);
-  Quat q = glm::angleAxis(r.z, Vec3(0, 0, 1));
-  // Most turns in a 2D game are about z alone. A zero angle makes the identity, whose product
-  // changes nothing, so leaving it out gives the same bits for a third of the sines.
-  if (r.x != 0) q = glm::angleAxis(r.x, Vec3(1, 0, 0)) * q;
-  if (r.y != 0) q = glm::angleAxis(r.y, Vec3(0, 1, 0)) * q;
-  return q;
+  // Most turns in a 2D game are about z alone: one sine and cosine instead of three, and the
+  // same bits as the full product (whose zero parts come out as +0).
+  if (r.x == 0 && r.y == 0) {
+    const float half = r.z * 0.5f;
+    return Quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
+  }
+  const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
+  const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
+  const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+  return qy * qx * qz;
 }
 
 Vec3 EulerDegreesFromQuat(const Quat& q) {

@@ -164,6 +164,9 @@ std::size_t RoutineScheduler::count() const {
 }
 
 void RoutineScheduler::Sweep() {
+  // Most passes end no routine; the list is rebuilt only when one has.
+  if (std::none_of(records_.begin(), records_.end(), [](const auto& r) { return r->stopped; }))
+    return;
   // Frames are destroyed only here, never while a routine is running.
   std::vector<std::unique_ptr<Record>> keep;
   keep.reserve(records_.size());

@@ -1,7 +1,10 @@
 // Value helpers: hooks, handles, random draws, curves, transforms, singletons, instantiation.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -147,15 +150,19 @@ TEST(Transform, WorldValuesGoThroughParentsAndEulerRoundTrips) {
     EXPECT_NEAR(std::fabs(glm::dot(q1, q2)), 1, 1e-5) << a.x << "," << a.y << "," << a.z;
   }
   EXPECT_NEAR(EulerDegreesFromQuat(QuatFromEulerDegrees({0, 0, -10})).z, 350, 1e-3);
-  // Turns about fewer axes give exactly what the full y * x * z product gives, so a replay's
-  // numbers never depend on which axes were zero.
-  const Vec3 sparse[] = {{0, 0, 45}, {0, 0, -170.5f}, {30, 0, 0}, {0, 60, 0}, {0, 180, 90},
-                         {-12, 0, 33}, {0, 0, 0}, {10, 20, 30}};
-  for (const Vec3& a : sparse) {
-    const Vec3 r = glm::radians(a);
-    const Quat full = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
-                      glm::angleAxis(r.z, Vec3(0, 0, 1));
-    EXPECT_EQ(QuatFromEulerDegrees(a), full) << a.x << "," << a.y << "," << a.z;
+  // A turn about z alone gives exactly the bits of the full y * x * z product, signs of zero
+  // included, so a replay's numbers never depend on which way it was worked out.
+  const auto bits = [](const Quat& q) {
+    return std::array<std::uint32_t, 4>{
+        std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+        std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+  };
+  for (int hundredths = -72000; hundredths <= 72000; hundredths += 7) {
+    const float z = static_cast<float>(hundredths) / 100;
+    const float rz = glm::radians(z);
+    const Quat full = glm::angleAxis(0.0f, Vec3(0, 1, 0)) * glm::angleAxis(0.0f, Vec3(1, 0, 0)) *
+                      glm::angleAxis(rz, Vec3(0, 0, 1));
+    ASSERT_EQ(bits(QuatFromEulerDegrees({0, 0, z})), bits(full)) << z << " degrees";
   }
 
   // Re-parenting keeps the world position.
