@@ -101,16 +101,25 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   const Color c = color * tint;
   if (text.empty() || c.a <= 0 || fontSize <= 0) return;
   // Rasterise at the size the letters have in output pixels, so text stays sharp at any
-  // window size; a label that grows or shrinks gets a new texture per whole pixel.
+  // window size.
   const Vec2 unitsToOutput = frame.screenScale() * painter.outputScale();
   if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return;
   const float wanted = fontSize * unitsToOutput.y;
   int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+  const float upscale = wanted / px;
+  int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
+  if (bestFit) {
+    const int boxW = static_cast<int>(frame.size().x * unitsToOutput.x / upscale);
+    const int boxH = static_cast<int>(frame.size().y * unitsToOutput.y / upscale);
+    const int least =
+        std::clamp(static_cast<int>(std::lround(minFontSize * unitsToOutput.y / upscale)), 1, px);
+    px = FittedPixels(px, least, wrapPx, boxW, boxH);
+  }
   // While a label grows or shrinks (a count-down's "GO!", a pulse), a texture per whole pixel
   // would be one per picture, each held until its family lets it go: it is drawn from the next
-  // size up a ladder instead, a little smaller, and at its own size again once it has held
-  // still for a few pictures. A single change of size (a new text, a resized window) is drawn
-  // at the new size at once.
+  // size up a ladder instead, a little smaller, with its lines broken at the same width, and
+  // at its own size again once it has held still for a few pictures. A single change of size
+  // (a new text, a resized window) is drawn at the new size at once.
   constexpr int kStillPictures = 3;
   if (px == lastPixels_) {
     heldPictures_ = std::min(heldPictures_ + 1, kStillPictures);
@@ -120,15 +129,12 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
     heldPictures_ = lastPixels_ > 0 ? 0 : kStillPictures;
     lastPixels_ = px;
   }
-  if (resizing_ && !bestFit) px = LadderSize(px);
-  const float upscale = wanted / px;
-  const int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
-  if (bestFit) {
-    const int boxW = static_cast<int>(frame.size().x * unitsToOutput.x / upscale);
-    const int boxH = static_cast<int>(frame.size().y * unitsToOutput.y / upscale);
-    const int least =
-        std::clamp(static_cast<int>(std::lround(minFontSize * unitsToOutput.y / upscale)), 1, px);
-    px = FittedPixels(px, least, wrapPx, boxW, boxH);
+  float scale = upscale;
+  if (resizing_) {
+    const int ladder = LadderSize(px);
+    scale *= static_cast<float>(px) / static_cast<float>(ladder);
+    wrapPx = static_cast<int>(std::lround(static_cast<double>(wrapPx) * ladder / px));
+    px = ladder;
   }
   const HorizontalAlign h = Horizontal(alignment);
   const std::string key = "text:" + std::to_string(px) + (bold ? "b" : "r") + ":" +
@@ -147,7 +153,7 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
     if (!e) return;
   }
   // The texture's size back in local units.
-  const Vec2 size = Vec2(e->width, e->height) * upscale / unitsToOutput;
+  const Vec2 size = Vec2(e->width, e->height) * scale / unitsToOutput;
   Vec2 lo;
   switch (h) {
     case HorizontalAlign::Left:

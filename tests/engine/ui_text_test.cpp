@@ -225,27 +225,41 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
 
 // A label that grows by a pixel each picture, as a count-down's "GO!" does, is drawn from a
 // few textures rather than one per size; once it holds still it is drawn at its own size,
-// exactly as a label that never moved.
+// exactly as a label that never moved. Labels that fit their text to their box (every
+// translated one) included.
 TEST_F(BestFitTest, AGrowingLabelUsesFewTexturesAndIsSharpOnceStill) {
-  Text* t = Label("GO!", 1200, 600, 40);
-  t->wrap = false;  // as the count-down's labels
-  auto& rs = world.EnsureSubsystem<RenderSystem>();
-  TextureCache& cache = rs.pictureBackend()->textures();
-  Draw();
-  const std::size_t before = cache.size();
-  // 40 to 200 canvas units: 27 to 133 pixels in a 1280 x 720 picture of a 1920 x 1080 canvas.
-  for (int size = 41; size <= 200; ++size) {
-    t->fontSize = size;
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "best fit" : "plain");
+    TextureCache& cache = world.EnsureSubsystem<RenderSystem>().pictureBackend()->textures();
+    // Nothing is let go while it grows, however slowly the pictures come: every texture made
+    // stays countable.
+    TextureCache::Limits keepAll;
+    keepAll.budgetBytes = std::size_t{1} << 30;
+    keepAll.idleSeconds = keepAll.siblingIdleSeconds = 1e9;
+    keepAll.largeBytes = std::size_t{1} << 30;
+    cache.SetLimits(keepAll);
+    Text* t = Label("GO!", 1200, 600, 40);
+    t->wrap = false;  // as the count-down's labels
+    t->bestFit = fitted;
     Draw();
+    const std::size_t before = cache.size();
+    // 40 to 200 canvas units: 27 to 133 pixels in a 1280 x 720 picture of a 1920 x 1080 canvas.
+    for (int size = 41; size <= 200; ++size) {
+      t->fontSize = size;
+      Draw();
+    }
+    EXPECT_LE(cache.size() - before, 16u) << "a texture per step of the ladder, not per pixel";
+    Ink still;
+    for (int picture = 0; picture < 4; ++picture) still = Draw();
+    t->object().SetActive(false);
+    Text* reference = Label("GO!", 1200, 600, 200);
+    reference->wrap = false;
+    reference->bestFit = fitted;
+    const Ink once = Draw();
+    EXPECT_EQ(still.inside, once.inside);
+    EXPECT_EQ(still.outside, once.outside);
+    world.DestroyImmediate(&t->object());
+    world.DestroyImmediate(&reference->object());
   }
-  EXPECT_LE(cache.size() - before, 16u) << "a texture per step of the ladder, not per pixel";
-  Ink still;
-  for (int picture = 0; picture < 4; ++picture) still = Draw();
-  t->object().SetActive(false);
-  Label("GO!", 1200, 600, 200)->wrap = false;
-  const Ink reference = Draw();
-  EXPECT_EQ(still.inside, reference.inside);
-  EXPECT_EQ(still.outside, reference.outside);
 }
-
 }  // namespace
