@@ -18,6 +18,9 @@
 // bodies where their velocity would take them before each step, as the engine pushes bodies
 // that code moved. All report their bodies and triggers, the bare ones their contacts per step.
 // The bare world runs in this process, so with Box2D's profiling clock stopped as in the game.
+// Each of the three also reports "x_real_time" as if game time were nothing but its 0.02 s
+// steps: for the bare worlds that is the most any attempt at this level could reach with the
+// physics library doing only its own step, before one line of the engine or game runs.
 // Goal: BM_LevelFrame costs at most 2x BM_LevelBox2D for the busiest level.
 //
 // BM_LevelAttempt/<level> plays whole attempts as a player holding the press from just after
@@ -151,6 +154,12 @@ class LevelRun {
   bool ok = false;
 };
 
+// Game seconds per second of CPU time, one step of kStep per iteration.
+benchmark::Counter StepsAsGameTime(const benchmark::State& state) {
+  return benchmark::Counter(kStep * static_cast<double>(state.iterations()),
+                            benchmark::Counter::kIsRate);
+}
+
 void BM_LevelFrame(benchmark::State& state, std::string level) {
   LevelRun run(level);
   if (!run.ok) {
@@ -166,6 +175,7 @@ void BM_LevelFrame(benchmark::State& state, std::string level) {
   state.counters["bodies"] = static_cast<double>(physics->bodyCount());
   state.counters["triggers"] = static_cast<double>(physics->colliderCount());
   state.counters["objects"] = static_cast<double>(run.world.AllObjects().size());
+  state.counters["x_real_time"] = StepsAsGameTime(state);
 }
 
 /// Plays one attempt of the scene `run` has loaded, as a player holding the press from just
@@ -329,6 +339,7 @@ void BM_LevelBox2D(benchmark::State& state, std::string level, Motion motion) {
   state.counters["triggers"] = triggers;
   state.counters["contacts/step"] =
       static_cast<double>(listener.contacts) / static_cast<double>(state.iterations());
+  state.counters["x_real_time"] = StepsAsGameTime(state);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A window run ends its process without taking the engine apart: what it changed is stored,
 // and its recording and log are whole, as after a run that tore everything down.
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/game/driver_test_env.h"
@@ -55,14 +56,19 @@ TEST_F(WindowExitTest, WhatTheRunChangedIsStoredAndItsFilesAreWhole) {
 TEST_F(WindowExitTest, ClosingTheWindowQuitsCleanly) {
   Outcome out;
   if (!WindowRun("--frames 0", out)) GTEST_SKIP() << "no offscreen window here";
+  const auto started = std::chrono::steady_clock::now();
   out = Skybird("--content " + Q(content) + " --data-dir " + Q(dir / "data") + " --log " +
                     Q(dir / "log.txt") + " --seconds 100 --record " + Q(dir / "closed.json"),
                 "timeout --preserve-status -s TERM 3");
+  const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(out.code, 0) << out.err;
+  // It ran until it was closed, not to an end of its own: the signal comes only after 3 s.
+  // (How many frames it drew by then depends on how busy the machine is.)
+  EXPECT_GE(lasted.count(), 3.0);
   const Json recording = ReadJson(dir / "closed.json");
   ASSERT_TRUE(recording.is_array());
   EXPECT_EQ(recording.back().value("do", ""), "end");
-  EXPECT_GT(recording.back().value("frame", 0), 10) << "it ran until it was closed";
+  EXPECT_GT(recording.back().value("frame", 0), 0);
   EXPECT_EQ(Entries(), 2);
 }
 
