@@ -118,11 +118,14 @@ TEST(BetweenFrames, JobsWaitForThePumpAndRunOnTheFrameLoopThread) {
   dispatcher.Drain();
   EXPECT_TRUE(answered);
 
-  // A job not due yet is left for a later frame.
-  worker.Post([] {}, Clock::now() + 60ms);
-  EXPECT_EQ(eng::BetweenFrames::RunDue(1.0), 0u);
-  std::this_thread::sleep_for(70ms);
-  EXPECT_EQ(eng::BetweenFrames::RunDue(1.0), 1u);
+  // A job not due yet is left for a later frame. (A machine too busy to ask within the
+  // 60 ms has nothing to check for the early pump; the job must still run exactly once.)
+  const auto due = Clock::now() + 60ms;
+  worker.Post([] {}, due);
+  const std::size_t early = eng::BetweenFrames::RunDue(1.0);
+  if (Clock::now() < due) EXPECT_EQ(early, 0u);
+  std::this_thread::sleep_until(due + 10ms);
+  EXPECT_EQ(early + eng::BetweenFrames::RunDue(1.0), 1u);
 }
 
 // The pumps take turns, and a spent budget ends the round after one job, so a long queue
