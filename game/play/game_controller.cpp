@@ -181,7 +181,8 @@ void GameController::OnAppBackground(bool paused) {
 
 void GameController::SetShotsCount(int v) {
   shotsCount = v < 0 ? 0 : v;
-  if (v <= 0 && !IsHelpedAds) {
+  // No offer over a result or continue window: a penalty in the ending's own step comes late.
+  if (v <= 0 && !IsHelpedAds && !isGameOvered) {
     GameplayUI* ui = GameplayUI::Instance();
     if (ui && ui->AdsWindow) ui->AdsWindow->Init();
   }
@@ -245,6 +246,10 @@ void GameController::AddBullets(int count, eng::Handle<eng::Object> t, bool isSh
 }
 
 void GameController::AddPoint(int count, eng::Handle<eng::Object> t) {
+  // Contacts that Box2D reports in the same step as the ending (a star, then a balloon hit)
+  // arrive after the points were banked and the record saved: counted, they would show on the
+  // result window and pay nothing. The attempt's score is the one it ended with.
+  if (isGameOvered) return;
   points += count;
   speed +=
       static_cast<float>(SelectedBirdIndex() + 1) * static_cast<float>(freqCharCounter) / 10000.0f;

@@ -36,8 +36,10 @@ class PlayLevelRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   /// Runs a headless attempt at `scene` with `steps` as its script; true when it exited 0.
+  /// Seeded (1 unless `flags` say), so a failure can be replayed as it happened.
   bool Play(const std::string& scene, const Json& steps, const std::string& data = "data",
-            const std::string& flags = "") {
+            std::string flags = "") {
+    if (flags.find("--seed") == std::string::npos) flags += " --seed 1";
     std::ofstream(dir / "script.json") << steps.dump();
     const std::string cmd = std::string(SKYBIRD_BINARY) + " --headless " + flags + " --scene " +
                             scene + " --data-dir '" + (dir / data).string() + "' --script '" +
@@ -149,46 +151,52 @@ TEST_F(PlayLevelRun, AShotsDroppingFallsThroughThePressAreasBelowTheBird) {
   EXPECT_LT(dropping->at("position")[1].get<float>(), BirdY(after) - 1.35f);
 }
 
+// Seed 97 brings two balloon hits into the step of the third star, after it in Box2D's order of
+// contacts: the points the result shows must still be the coins banked and the record kept.
 TEST_F(PlayLevelRun, HoldingThePressFromGoClimbsToTheThreeStarsAndWinsLevelOne) {
-  const Json steps = {Step(1.0, "dump", File("countdown.json")), Step(3.2, "press", kMain),
-                      Step(24, "dump", File("end.json"))};
-  ASSERT_TRUE(Play("Level1", steps));
+  for (const char* seed : {"1", "97"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    fs::remove_all(dir / "data");
+    const Json steps = {Step(1.0, "dump", File("countdown.json")), Step(3.2, "press", kMain),
+                        Step(24, "dump", File("end.json"))};
+    ASSERT_TRUE(Play("Level1", steps, "data", std::string("--seed ") + seed));
 
-  // Before "GO!": the count-down runs, the bird hangs, nothing is spent.
-  const Json early = Dump("countdown.json");
-  EXPECT_EQ(early["scene"], "Level1");
-  EXPECT_EQ(Controller(early)["shotsCount"], 20);
-  EXPECT_EQ(ByPath(early, "Bird")->at("components")["Rigidbody2D"]["gravityScale"], 0.0);
+    // Before "GO!": the count-down runs, the bird hangs, nothing is spent.
+    const Json early = Dump("countdown.json");
+    EXPECT_EQ(early["scene"], "Level1");
+    EXPECT_EQ(Controller(early)["shotsCount"], 20);
+    EXPECT_EQ(ByPath(early, "Bird")->at("components")["Rigidbody2D"]["gravityScale"], 0.0);
 
-  const Json end = Dump("end.json");
-  const std::vector<std::string> log = end["log"].get<std::vector<std::string>>();
-  std::vector<std::string> countDown;
-  for (const std::string& line : log)
-    if (line == "3" || line == "2" || line == "1" || line == "GO!") countDown.push_back(line);
-  EXPECT_EQ(countDown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+    const Json end = Dump("end.json");
+    const std::vector<std::string> log = end["log"].get<std::vector<std::string>>();
+    std::vector<std::string> countDown;
+    for (const std::string& line : log)
+      if (line == "3" || line == "2" || line == "1" || line == "GO!") countDown.push_back(line);
+    EXPECT_EQ(countDown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
 
-  const Json& gc = Controller(end);
-  EXPECT_EQ(gc["levelNumber"], 1);
-  EXPECT_EQ(gc["starsCount"], 3);
-  EXPECT_EQ(gc["isGameOvered"], true);
-  EXPECT_EQ(gc["IsContinuedForAds"], false);  // a win makes no continue offer
-  EXPECT_GT(gc["points"].get<int>(), 0);
-  EXPECT_EQ(end["timeScale"], 0.0);
-  const Json* result = ByName(end, "FinalWindow");
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->at("active"), true);
-  // A new profile's 10 coins and the attempt's points.
-  EXPECT_EQ(ByPath(end, "Data")->at("components")["Data"]["coins"], 10 + gc["points"].get<int>());
+    const Json& gc = Controller(end);
+    EXPECT_EQ(gc["levelNumber"], 1);
+    EXPECT_EQ(gc["starsCount"], 3);
+    EXPECT_EQ(gc["isGameOvered"], true);
+    EXPECT_EQ(gc["IsContinuedForAds"], false);  // a win makes no continue offer
+    EXPECT_GT(gc["points"].get<int>(), 0);
+    EXPECT_EQ(end["timeScale"], 0.0);
+    const Json* result = ByName(end, "FinalWindow");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->at("active"), true);
+    // A new profile's 10 coins and the attempt's points.
+    EXPECT_EQ(ByPath(end, "Data")->at("components")["Data"]["coins"], 10 + gc["points"].get<int>());
 
-  // The attempt's records reached the device and the leaderboard, not only the profile in memory.
-  const int points = gc["points"].get<int>();
-  const int height = Profile(end)["heightRecord"].get<int>();
-  EXPECT_GT(height, 5);
-  const Json stored = Stored();
-  EXPECT_EQ(stored["Record"], points);
-  EXPECT_EQ(stored["HeightRecordKM"], height);
-  EXPECT_EQ(stored["Coins"], 10 + points);
-  EXPECT_EQ(LatestHeightSubmitted(), height);
+    // The attempt's records reached the device and the leaderboard, not only the profile in memory.
+    const int points = gc["points"].get<int>();
+    const int height = Profile(end)["heightRecord"].get<int>();
+    EXPECT_GT(height, 5);
+    const Json stored = Stored();
+    EXPECT_EQ(stored["Record"], points);
+    EXPECT_EQ(stored["HeightRecordKM"], height);
+    EXPECT_EQ(stored["Coins"], 10 + points);
+    EXPECT_EQ(LatestHeightSubmitted(), height);
+  }
 }
 
 // Leaving a running attempt through the pause window banks its points as coins and saves its

@@ -6,6 +6,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/input/input_system.h"
+#include "game/play/collecting_item.h"
 #include "tests/game/play_test_level.h"
 
 namespace {
@@ -316,6 +317,30 @@ TEST(PlayStars, TheThirdStarWinsAtOnceEvenDuringTheBlinkWithoutAContinueOffer) {
   int stars = 0;
   for (eng::Object* o : level.world.AllObjects()) stars += o->CompareTag("Star");
   EXPECT_EQ(stars, 0);  // each one taken is gone
+}
+
+// The third star and a pick-up met in one physics step, the star's contact told first: the
+// pick-up counts nothing, so the points on the result window are the coins banked and the record.
+TEST(PlayStars, APickUpMetInTheWinningStepCountsNothing) {
+  Level level;
+  level.Open();
+  level.PastCountDown();
+  level.gc->points = 12;
+  level.PlaceBird(20);
+  level.Touch(level.Thing("Star1", "Star"));
+  level.Touch(level.Thing("Star2", "Star"));
+  eng::Object* star = level.Thing("Star3", "Star");
+  eng::Object* pickUp = level.Thing("Seed", "CollectingItem");
+  pickUp->AddComponent<skybird::CollectingItem>()->points = 8;
+  pickUp->transform().setPosition(level.birdObject->transform().position());
+  pickUp->SetActive(true);
+  level.Touch(star);
+  ASSERT_TRUE(level.gc->isGameOvered);
+  EXPECT_EQ(level.gc->points, 12);  // the star ended the attempt before the pick-up counted
+  EXPECT_EQ(level.data->coins, level.gc->points);
+  EXPECT_EQ(level.data->scoresRecord, level.gc->points);
+  level.gc->AddPoint(5, {});  // nor does anything later
+  EXPECT_EQ(level.gc->points, 12);
 }
 
 TEST(PlayStars, FinishLineOnlyPlaysItsSoundAndGoesAway) {

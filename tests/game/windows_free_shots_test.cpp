@@ -130,6 +130,17 @@ TEST_F(FreeShotsTest, TheResultWindowWithdrawsARunningOffer) {
   EXPECT_TRUE(OutOfView());
 }
 
+// A penalty told in the same physics step as the ending comes after it: no offer over the result.
+TEST_F(FreeShotsTest, RunningDryAfterTheEndMakesNoOffer) {
+  StartLevel("Level1", 1);
+  gc->GameOver(false);
+  ASSERT_TRUE(result->object().activeInHierarchy());
+  RunDry();
+  Run(0.5);
+  EXPECT_FALSE(freeShots->timer);
+  EXPECT_TRUE(OutOfView());
+}
+
 TEST_F(FreeShotsTest, APressAfterTheOfferRanOutAsksForNothing) {
   StartLevel("Level1");
   RunDry();
