@@ -166,6 +166,7 @@ void Animator::OnEnable() {
 
 void Animator::Start() {
   started_ = true;
+  if (randomStart && ctl_ && state_ >= 0) SetNormalizedTime(world().random().Value());
 }
 
 void Animator::OnDisable() {
@@ -489,6 +490,7 @@ const TypeRegistration<Animator> kAnimator("Animator", [](auto& t) {
   t.property("controller", &Animator::controller, &Animator::SetController);
   t.field("speed", &Animator::speed);
   t.field("realTime", &Animator::realTime);
+  t.field("randomStart", &Animator::randomStart);
   t.property("state", &Animator::state, &Animator::Play);
   t.property("normalizedTime", &Animator::normalizedTime, &Animator::SetNormalizedTime);
   t.property("triggers", &Animator::setTriggers, &Animator::SetTriggers);

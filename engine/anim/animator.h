@@ -35,6 +35,10 @@ class Animator : public Component {
   float speed = 1;
   /// Advances in real (unscaled) time: for menus shown while the game is paused.
   bool realTime = false;
+  /// Starts its state at a point of its clip drawn from the world's random numbers, when it
+  /// starts: copies of one looping motion, or one motion over several attempts, are then out
+  /// of step (and the same again with the same seed).
+  bool randomStart = false;
 
   const Asset<AnimatorController>& controller() const { return controller_; }
   /// Takes a controller (or none) and enters its default state, triggers cleared.

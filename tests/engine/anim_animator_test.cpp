@@ -378,3 +378,39 @@ TEST_F(AnimatorTest, TimeScaleZeroFreezesGameTimeAnimatorsWhileRealTimeOnesGoOn)
 }
 
 }  // namespace
+
+// Copies of one looping motion that start at random points are out of step from their first
+// pose; the same seed starts them at the same points again; without it each starts at 0.
+TEST(AnimatorRandomStart, CopiesStartAtPointsDrawnFromTheSeed) {
+  const char* json = R"({"default": "Drift", "states": {"Drift": {"duration": 8, "loop": true,
+      "tracks": [{"property": "position.x", "keys": [[0, 0], [8, 8]]}]}}})";
+  auto starts = [&](std::uint64_t seed, bool random) {
+    World world;
+    world.random().Seed(seed);
+    std::string error;
+    auto c = AnimatorController::Parse(json, "anims/drift.json", error);
+    EXPECT_TRUE(c) << error;
+    std::vector<Object*> copies;
+    for (int i = 0; i < 3; ++i) {
+      Object* o = world.CreateObject("Storm" + std::to_string(i));
+      Animator* a = o->AddComponent<Animator>();
+      a->randomStart = random;
+      a->SetController({"anims/drift", c});
+      copies.push_back(o);
+    }
+    world.Frame(1.0 / 64);
+    std::vector<float> xs;
+    for (Object* o : copies) xs.push_back(o->transform().localPosition().x);
+    return xs;
+  };
+  const std::vector<float> a = starts(7, true);
+  EXPECT_EQ(a, starts(7, true));
+  EXPECT_NE(a, starts(8, true));
+  for (float x : a) {
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x, 8 + 1.0f / 64);
+  }
+  EXPECT_NE(a[0], a[1]);
+  EXPECT_NE(a[1], a[2]);
+  EXPECT_EQ(starts(7, false), (std::vector<float>(3, 1.0f / 64)));
+}
