@@ -36,6 +36,12 @@
 // - declines every offer: the free-shots button is never pressed, and the continue window is
 //   left to run out, so each attempt ends with its own result;
 // - stops once the result window is up.
+//
+// Two naive policies stand for a player who has not learnt the game. From the "GO!" both hold the
+// boost, see and avoid nothing, give up as the skilled one does once the ammunition has been 0
+// for 3 s, and decline the offers alike; Hold (--bot-policy hold) holds the main area too (it
+// fires again and again while held), Beat (--bot-policy beat) taps it at a steady beat of 0.5 s.
+// The gap between the skilled policy's win rate and theirs is what skill is worth.
 // SKYBIRD_BOT_TRACE=1 logs what it sees and chooses every frame, for tuning a level.
 #include "app/bot.h"
 
@@ -64,6 +70,9 @@ constexpr float kStep = 1.0f / 30.0f;
 /// Wait choices are tried this far beyond the top of the rise, in this step.
 constexpr float kMaxExtraWait = 1.5f;
 constexpr float kWaitStep = 0.1f;
+/// The Beat policy's steady tap, in game seconds: of the beats tried (0.3, 0.5, 0.8 s) the one
+/// that won most levels without looking.
+constexpr double kNaiveBeat = 0.5;
 /// Seconds without ammunition after which the attempt is given up.
 constexpr double kGiveUpDry = 3.0;
 /// Prices of a contact, and of falling near the ground.
@@ -166,9 +175,43 @@ void Bot::EndAttempt(eng::World& world) {
     hands_.Key(boostKey_, false);
     boostHeld_ = false;
   }
-  if (tappedLastFrame_) {
+  if (tappedLastFrame_ || mainHeld_) {
     if (eng::Object* main = world.FindByPath("BirdController")) hands_.Release(*main);
     tappedLastFrame_ = false;
+    mainHeld_ = false;
+  }
+}
+
+void Bot::Naive(eng::World& world, eng::Object* main, int ammo) {
+  const double now = world.time().time;
+  if (ammo != 0) {
+    dryAt_ = -1;
+  } else if (dryAt_ < 0) {
+    dryAt_ = now;
+  } else if (now - dryAt_ > kGiveUpDry) {
+    // Let go of both, so the dry bird falls and the attempt ends.
+    if (boostHeld_) hands_.Key(boostKey_, false);
+    if (mainHeld_ && main) hands_.Release(*main);
+    boostHeld_ = mainHeld_ = false;
+    return;
+  }
+  if (!boostHeld_ && !boostKey_.empty() && dryAt_ < 0) {
+    hands_.Key(boostKey_, true);
+    boostHeld_ = true;
+  }
+  if (policy_ == BotPolicy::Hold) {
+    if (!mainHeld_ && main && dryAt_ < 0) {
+      hands_.Press(*main);
+      mainHeld_ = true;
+      ++taps_;
+    }
+    return;
+  }
+  if (main && dryAt_ < 0 && now - lastTap_ >= kNaiveBeat - 1e-6) {
+    hands_.Press(*main);
+    tappedLastFrame_ = true;
+    lastTap_ = now;
+    ++taps_;
   }
 }
 
@@ -300,6 +343,10 @@ void Bot::Play(eng::World& world, eng::Object& bird) {
     Learn(now, vy, boostHeld_ ? boostAccel_ : coastAccel_);
   }
 
+  if (policy_ != BotPolicy::Skilled) {
+    Naive(world, main, AmmunitionShown(world));
+    return;
+  }
   Look(world, bird);
   const int ammo = AmmunitionShown(world);
   if (!main) return;

@@ -25,12 +25,20 @@ class BotHands {
   virtual void Key(const std::string& key, bool down) = 0;
 };
 
+/// How the bot plays (bot.cpp): Skilled looks ahead and taps at the top of each rise; Hold holds
+/// both press areas from the end of the count-down, as a player who has not learnt the game yet,
+/// so the balance table can tell what skill is worth.
+enum class BotPolicy { Skilled, Hold, Beat };
+
 /// One level attempt played by the policy described in bot.cpp. Call Step once before every
 /// frame; it looks at the world as it is after the previous frame and queues its input for
 /// the next one.
 class Bot {
  public:
-  explicit Bot(BotHands& hands) : hands_(hands) {}
+  explicit Bot(BotHands& hands, BotPolicy policy = BotPolicy::Skilled)
+      : hands_(hands), policy_(policy) {}
+
+  BotPolicy policy() const { return policy_; }
 
   void Step(eng::World& world);
 
@@ -58,12 +66,17 @@ class Bot {
   };
 
   void Play(eng::World& world, eng::Object& bird);
+  /// The Hold and Beat policies' frame: the boost held, the main area held (Hold) or tapped at
+  /// a steady beat (Beat), until the ammunition has been out for a while.
+  void Naive(eng::World& world, eng::Object* main, int ammo);
   void Look(eng::World& world, eng::Object& bird);
   void Learn(double now, float vy, float& accel);
   float PlanCost(float wait, bool boost, float y, float vy, int ammo) const;
   void EndAttempt(eng::World& world);
 
   BotHands& hands_;
+  BotPolicy policy_;
+  bool mainHeld_ = false;  // the Hold policy's press on the main area
   bool started_ = false;
   bool playing_ = false;
   bool finished_ = false;

@@ -57,6 +57,9 @@ nlohmann::json BotReferee::Summary(const Bot& bot, eng::World& world) const {
   j["attemptSeconds"] = bot.started() ? std::max(0.0, bot.attemptSeconds()) : 0.0;
   j["coinsEarned"] = data && seen_ ? data->coins - coinsBefore_ : 0;
   j["taps"] = bot.taps();
+  j["policy"] = bot.policy() == BotPolicy::Hold   ? "hold"
+                : bot.policy() == BotPolicy::Beat ? "beat"
+                                                  : "skilled";
   j["obstacleCharges"] = obstacleCharges_;
   j["gameSeconds"] = world.time().time;
   return j;

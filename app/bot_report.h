@@ -20,7 +20,7 @@ class BotReferee {
  public:
   void Watch(const Bot& bot, eng::World& world);
   /// {"scene", "won", "ended", "stars", "maxHeight", "finishHeight", "attemptSeconds",
-  /// "coinsEarned", "taps", "obstacleCharges", "bird", "gameSeconds"}.
+  /// "coinsEarned", "taps", "policy", "obstacleCharges", "bird", "gameSeconds"}.
   nlohmann::json Summary(const Bot& bot, eng::World& world) const;
   /// Writes the summary as JSON; false (logged) when the file cannot be written.
   bool Write(const Bot& bot, eng::World& world, const std::string& file) const;

@@ -472,7 +472,9 @@ int RunGame(const Options& o, const std::string& contentDir) {
 
   SetupHands hands(setup);
   std::optional<Bot> bot;
-  if (o.bot) bot.emplace(hands);
+  if (o.bot) bot.emplace(hands, o.botPolicy == "hold"   ? BotPolicy::Hold
+                              : o.botPolicy == "beat" ? BotPolicy::Beat
+                                                      : BotPolicy::Skilled);
   BotReferee referee;
   const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee};
   if (headless)

@@ -161,6 +161,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "write the keys of a JSON object into the store and exit");
   app.add_flag("--bot", o.bot, "the level plays itself through the press areas");
   app.add_option("--bot-report", o.botReport, "write the bot's summary of the attempt (JSON)");
+  app.add_option("--bot-policy", o.botPolicy,
+                 "how the bot plays: skilled (the default) or hold (both press areas held)")
+      ->check(CLI::IsMember({"skilled", "hold", "beat"}));
   app.add_option("--preview", o.preview, "draw the whole level column of --scene into a PNG");
   app.add_option("--lang", o.lang,
                  "language in place of the system's: an ISO 639 code with an optional script "
@@ -180,6 +183,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   }
   if (!o.botReport.empty() && !o.bot) {
     std::cerr << "skybird: --bot-report needs --bot\n";
+    return 2;
+  }
+  if (app.count("--bot-policy") && !o.bot) {
+    std::cerr << "skybird: --bot-policy needs --bot\n";
     return 2;
   }
   if (!o.preview.empty() && o.scene.empty()) {

@@ -29,6 +29,9 @@ struct Options {
   bool bot = false;
   /// The bot's summary of the attempt (JSON), written at the end of the run.
   std::string botReport;
+  /// How the bot plays: "skilled" (looks ahead and taps at the top of each rise) or "hold"
+  /// (holds both press areas from the start, as a first-time player might).
+  std::string botPolicy = "skilled";
   /// A picture of the whole level column, written instead of running the level.
   std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.

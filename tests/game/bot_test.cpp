@@ -34,10 +34,12 @@ class BotTest : public DriverTest {
     std::ofstream(copy / "scenes" / (name + ".json")) << TestLevel(extra).dump();
   }
   /// One attempt; its report.
-  Json Play(const std::string& scene, int seed) {
+  Json Play(const std::string& scene, int seed, const std::string& policy = "") {
     const fs::path report = dir / "report.json";
     fs::remove_all(dir / "data");
-    const Outcome r = Skybird("--headless --bot --content " + Q(copy) + " --scene " + scene +
+    const Outcome r = Skybird("--headless --bot " +
+                              (policy.empty() ? "" : "--bot-policy " + policy + " ") +
+                              "--content " + Q(copy) + " --scene " + scene +
                               " --seed " + std::to_string(seed) + " --data-dir " + Q(dir / "data") +
                               " --bot-report " + Q(report));
     EXPECT_EQ(r.code, 0) << r.err;
@@ -62,6 +64,27 @@ TEST_F(BotTest, WaitsBelowDriftingHazardsAndWins) {
     EXPECT_GT(r["attemptSeconds"].get<double>(), 1);
     EXPECT_GT(r["taps"].get<int>(), 0);
     EXPECT_EQ(r["scene"], "BotStorm");
+  }
+}
+
+// The naive policies see nothing: a shelf hangs over the bird's column at the start and slides
+// away; holding both areas (one press, held) and tapping at a steady beat with the boost held
+// both fly into it, while the skilled bot waits below until it has gone.
+TEST_F(BotTest, TheNaivePoliciesFlyBlindIntoWhatTheSkilledOneWaitsFor) {
+  AddScene("BotShelf", Json::parse(R"([
+    {"name": "Shelf", "tag": "Hazard", "position": [-10, 14, 0],
+     "components": [{"$type": "Rigidbody2D", "bodyType": "Kinematic", "velocity": [1.2, 0]},
+                    {"$type": "BoxCollider2D", "size": [14, 2]}]}])"));
+  for (const std::string policy : {"hold", "beat", "skilled"}) {
+    const Json r = Play("BotShelf", 1, policy);
+    ASSERT_TRUE(r.is_object()) << policy;
+    EXPECT_EQ(r["policy"], policy);
+    EXPECT_EQ(r["won"].get<bool>(), policy == "skilled") << r.dump();
+    EXPECT_EQ(r["ended"], "result") << r.dump();
+    if (policy == "hold")
+      EXPECT_EQ(r["taps"], 1) << "one press, held";
+    else if (policy == "beat")  // a tap every half second of the attempt
+      EXPECT_NEAR(r["taps"].get<double>(), r["attemptSeconds"].get<double>() / 0.5, 2) << r.dump();
   }
 }
 
@@ -103,11 +126,13 @@ TEST_F(BotTest, PreviewDrawsTheWholeColumn) {
 
 TEST_F(BotTest, FlagsThatNeedAnotherAreRefused) {
   for (const std::string& args :
-       {std::string("--bot-report ") + Q(dir / "r.json"), "--preview " + Q(dir / "p.png")}) {
+       {std::string("--bot-report ") + Q(dir / "r.json"), "--preview " + Q(dir / "p.png"),
+        std::string("--bot-policy hold")}) {
     const Outcome r = Skybird("--headless " + args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("needs"), std::string::npos) << r.err;
   }
+  EXPECT_EQ(Skybird("--headless --bot --bot-policy lucky").code, 2);
 }
 
 }  // namespace

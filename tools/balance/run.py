@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Balance runner: the bot plays every level with each bird at several upgrade levels over many
-seeds, headless and in parallel, and the results become a table (docs/balance.md by default)
-with the campaign's goals checked.
+seeds, headless and in parallel, as a skilled player and as two players who have not learnt the
+game (one holds both press areas, one holds the boost and taps at a steady beat), and the results
+become a table (docs/balance.md by default) with the campaign's goals checked.
 
     python3 tools/balance/run.py                       # everything, all cores
     python3 tools/balance/run.py --levels Level1-5 --seeds 4 --jobs 8 --out /tmp/b.md
 
-Each attempt is one `skybird --headless --bot --scene S --seed N --bot-report R` run on a copy
+Each attempt is one `skybird --headless --bot --bot-policy P --scene S --seed N --bot-report R` run on a copy
 of a profile made for its bird and upgrade level (with `--prefs-import`). Upgrade level u means
 every upgradable stat of the bird (hit points, ammunition, power) at level u, or at its highest
 level when that is lower; "max" is every stat at its highest.
@@ -37,6 +38,21 @@ UNUPGRADED_WIN_CAP = 0.9
 # The first bird's win rate at upgrade level 2 may rise by at most this much from a level to
 # the next.
 MAX_RISE = 0.10
+# From this level on the naive policies (the better of them in each cell) must win clearly less
+# than the skilled one, with the same bird and upgrades: by at least SKILL_GAP on average over the
+# cells the skilled one wins, on at least SKILL_LEVELS_SHARE of the levels.
+SKILL_FROM = 5
+SKILL_GAP = 0.30
+SKILL_LEVELS_SHARE = 0.75
+# The first bird's win rate at upgrade level 2 may drop by at most this much from a level to the
+# next.
+MAX_DROP = 0.20
+# On the last levels the third bird without upgrades still needs skill: a naive policy wins at
+# most this.
+LAST_LEVELS = 10
+HOLD_WIN_CAP_LAST = 0.5
+POLICIES = ("skilled", "hold", "beat")
+NAIVE = POLICIES[1:]
 # The whole table (every level and Beach, 3 birds, 3 upgrade levels, 10 seeds) within this.
 FULL_TABLE_SECONDS = 600
 # The campaign's size: its table's [[level]] blocks.
@@ -116,14 +132,14 @@ def warm_cache(binary, content, work):
 
 
 def play(job):
-    binary, content, profile, cache, work, scene, seed, run_seconds = job
+    binary, content, profile, cache, work, scene, seed, run_seconds, policy = job
     folder = Path(tempfile.mkdtemp(dir=work))
     data = folder / "data"
     shutil.copytree(profile, data, ignore=shutil.ignore_patterns("cache"))
     if cache.is_dir():
         os.symlink(cache, data / "cache")
     report = folder / "report.json"
-    cmd = [str(binary), "--headless", "--bot", "--content", str(content), "--scene", scene,
+    cmd = [str(binary), "--headless", "--bot", "--bot-policy", policy, "--content", str(content), "--scene", scene,
            "--seed", str(seed), "--data-dir", str(data), "--bot-report", str(report),
            "--log", str(folder / "log.txt"), "--seconds", str(run_seconds)]
     proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -151,8 +167,14 @@ def summarize(results):
     }
 
 
-def check_goals(table, scenes, birds, upgrades, full, wall, projected):
-    """[(goal, passed, detail)] for the goals the table must show."""
+def best_naive(naive, key):
+    """The naive policy's summary that won most often in that cell."""
+    return max((n[key] for n in naive.values()), key=lambda t: t["winRate"])
+
+
+def check_goals(table, scenes, birds, upgrades, full, wall, projected, naive=None):
+    """[(goal, passed, detail)] for the goals the table must show; NAIVE holds the tables of the
+    naive policies played ({policy: table})."""
     checks = []
     first, third = 0, min(2, birds - 1)
     won = lambda s, b, u: table[(s, b, u)]["winRate"] >= WIN_SHARE
@@ -180,6 +202,39 @@ def check_goals(table, scenes, birds, upgrades, full, wall, projected):
                 rises.append(f"{a} {ra:.0%} -> {b} {rb:.0%}")
         checks.append((f"bird 1 at upgrade level 2: the win rate rises by at most {MAX_RISE:.0%} "
                        "from a level to the next", not rises, "; ".join(rises) if rises else "no rise too steep"))
+        drops = []
+        for a, b in zip(campaign, campaign[1:]):
+            if scene_order(b)[1] != scene_order(a)[1] + 1:
+                continue
+            ra, rb = table[(a, first, "2")]["winRate"], table[(b, first, "2")]["winRate"]
+            if ra - rb > MAX_DROP + 1e-9:
+                drops.append(f"{a} {ra:.0%} -> {b} {rb:.0%}")
+        checks.append((f"bird 1 at upgrade level 2: the win rate falls by at most {MAX_DROP:.0%} "
+                       "from a level to the next", not drops, "; ".join(drops) if drops else "no fall too steep"))
+    if naive:
+        cells = [(b, u) for b in range(birds) for u in upgrades]
+        late = [s for s in scenes if scene_order(s)[0] == 0 and scene_order(s)[1] >= SKILL_FROM]
+        narrow = []
+        for s in late:
+            won_cells = [(b, u) for b, u in cells if (s, b, u) in table and table[(s, b, u)]["winRate"] >= WIN_SHARE]
+            gaps = [table[(s, b, u)]["winRate"] - best_naive(naive, (s, b, u))["winRate"] for b, u in won_cells]
+            gap = statistics.fmean(gaps) if gaps else 0.0
+            if gap < SKILL_GAP - 1e-9:
+                narrow.append(f"{s} ({gap * 100:.0f})")
+        need = SKILL_LEVELS_SHARE * len(late)
+        checks.append((f"from Level{SKILL_FROM} on the skilled bot wins at least {SKILL_GAP * 100:.0f} points more "
+                       f"than the better naive policy with the same bird and upgrades (mean over the cells it wins) "
+                       f"on at least {SKILL_LEVELS_SHARE:.0%} of the levels",
+                       len(late) - len(narrow) >= need,
+                       f"{len(late) - len(narrow)} of {len(late)} levels" +
+                       (f"; gap below {SKILL_GAP * 100:.0f}: " + ", ".join(narrow) if narrow else "")))
+        if "0" in upgrades:
+            last = [s for s in late if scene_order(s)[1] > CAMPAIGN_LEVELS - LAST_LEVELS]
+            easy = [f"{s} ({best_naive(naive, (s, third, '0'))['winRate']:.0%})" for s in last
+                    if best_naive(naive, (s, third, "0"))["winRate"] > HOLD_WIN_CAP_LAST + 1e-9]
+            checks.append((f"on the last {LAST_LEVELS} levels bird {third + 1} without upgrades wins at most "
+                           f"{HOLD_WIN_CAP_LAST:.0%} with a naive policy", not easy,
+                           ("too easy: " + ", ".join(easy)) if easy else f"{len(last)} level(s) checked"))
     if full:
         detail = f"{wall:.0f} s"
     else:
@@ -187,22 +242,28 @@ def check_goals(table, scenes, birds, upgrades, full, wall, projected):
                   f"levels or seeds left out): {wall:.0f} s, about {projected:.0f} s projected for the whole "
                   "table at this rate")
     checks.append((f"the whole table (Level1 to Level{CAMPAIGN_LEVELS} and Beach, every bird, upgrade levels "
-                   f"0, 2, max, 10 seeds) in under {FULL_TABLE_SECONDS // 60} minutes",
+                   f"0, 2, max, 10 seeds, both policies) in under {FULL_TABLE_SECONDS // 60} minutes",
                    full and wall < FULL_TABLE_SECONDS, detail))
     return checks
 
 
-def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall, sim, jobs, checks, command):
+def write_markdown(path, table, naive, scenes, bird_list, names, upgrades, seeds, wall, sim, jobs, checks, command):
     lines = ["# Balance", "",
-             "Written by `tools/balance/run.py`; do not edit by hand. The bot (`skybird --bot`, its policy in "
-             "`app/bot.cpp`) plays each level with each bird at each upgrade level, once per seed. "
+             "Written by `tools/balance/run.py`; do not edit by hand. The bot (`skybird --bot`, its policies in "
+             "`app/bot.cpp`) plays each level with each bird at each upgrade level, once per seed, as a skilled "
+             "player (it looks ahead and taps at the top of each rise) and as two players who have not learnt "
+             "the game, from the count-down's end: one holds both press areas (`--bot-policy hold`), one holds "
+             "the boost and taps at a steady beat (`--bot-policy beat`). The columns \"held\" and \"beat\" are "
+             "theirs; the skill gap is the skilled win rate less the better of the two, in points; the others "
+             "are the skilled bot's. "
              "Heights are in world units (the finish line's height is given per level); an attempt's "
              "length is game seconds from the end of the count-down to its end; coins are those the "
              "attempt paid into the profile; obstacles are the times an obstacle (the blimps) took "
              "ammunition.", "",
              f"Command: `{command}`", "",
-             f"Runs: {sum(t['runs'] for t in table.values())} ({len(scenes)} scenes x {len(bird_list)} birds x "
-             f"{len(upgrades)} upgrade levels x {seeds} seeds) on {jobs} parallel jobs; wall time "
+             f"Runs: {sum(t['runs'] for t in table.values()) + sum(t['runs'] for n in naive.values() for t in n.values())} "
+             f"({len(scenes)} scenes x {len(bird_list)} birds x "
+             f"{len(upgrades)} upgrade levels x {seeds} seeds x {1 + len(naive)} policies) on {jobs} parallel jobs; wall time "
              f"{wall:.1f} s; {sim:.0f} simulated game seconds, {sim / wall:.0f} per wall second.", "",
              "## Goals", ""]
     if not checks:
@@ -210,18 +271,27 @@ def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall,
     for goal, ok, detail in checks:
         lines.append(f"- **{'PASS' if ok else 'FAIL'}** {goal}: {detail}")
     lines += ["", "## Table", "",
-              "| level | finish | bird | upgrades | win rate | mean height | best height | mean length (s) | mean coins "
-              "| obstacles |",
-              "|---|---|---|---|---|---|---|---|---|---|"]
+              "| level | finish | bird | upgrades | win rate | held | beat | skill gap | mean height | best height "
+              "| mean length (s) | mean coins | obstacles | obstacles held |",
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for s in scenes:
         for b in bird_list:
             for u in upgrades:
                 t = table[(s, b, u)]
                 finish = f"{t['finish']:.0f}" if t["finish"] is not None else "-"
                 note = f" ({t['unfinished']} unfinished)" if t["unfinished"] else ""
+                cells = []
+                for p in NAIVE:
+                    n = naive[p][(s, b, u)] if p in naive else None
+                    cells.append(f"{n['winRate']:.0%}" + (f" ({n['unfinished']} unfinished)" if n["unfinished"] else "")
+                                 if n else "-")
+                gap = f"{(t['winRate'] - best_naive(naive, (s, b, u))['winRate']) * 100:+.0f}" if naive else "-"
+                held = naive["hold"][(s, b, u)]["meanObstacles"] if "hold" in naive else None
                 lines.append(f"| {s} | {finish} | {names[b]} | {u} | {t['winRate']:.0%}{note} | "
-                             f"{t['meanHeight']:.1f} | {t['bestHeight']:.1f} | {t['meanSeconds']:.1f} | "
-                             f"{t['meanCoins']:.1f} | {t['meanObstacles']:.1f} |")
+                             f"{' | '.join(cells)} | {gap} | {t['meanHeight']:.1f} | "
+                             f"{t['bestHeight']:.1f} | {t['meanSeconds']:.1f} | "
+                             f"{t['meanCoins']:.1f} | {t['meanObstacles']:.1f} | "
+                             f"{'-' if held is None else f'{held:.1f}'} |")
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text("\n".join(lines) + "\n")
 
@@ -234,6 +304,8 @@ def main():
     ap.add_argument("--birds", default="", help="bird numbers from 1, e.g. 1,3 (default: all)")
     ap.add_argument("--upgrades", default="0,2,max", help="upgrade levels (default 0,2,max)")
     ap.add_argument("--seeds", type=int, default=10, help="attempts per cell (default 10)")
+    ap.add_argument("--policies", default=",".join(POLICIES),
+                    help="skilled, hold, beat (default all three; the skill goals need a naive one)")
     ap.add_argument("--jobs", "-j", type=int, default=os.cpu_count() or 1,
                     help="parallel runs (default: every core)")
     ap.add_argument("--run-seconds", type=float, default=900,
@@ -255,6 +327,9 @@ def main():
     upgrades = [u.strip() for u in args.upgrades.split(",") if u.strip()]
     if any(u != "max" and not u.isdigit() for u in upgrades):
         sys.exit("run.py: --upgrades takes whole numbers and 'max'")
+    policies = [p.strip() for p in args.policies.split(",") if p.strip()]
+    if not policies or any(p not in POLICIES for p in policies) or "skilled" not in policies:
+        sys.exit("run.py: --policies takes skilled and any of hold, beat")
     if not scenes or args.seeds < 1 or args.jobs < 1:
         sys.exit("run.py: nothing to run")
 
@@ -267,13 +342,13 @@ def main():
             for u in upgrades:
                 profiles[(b, u)] = work / f"profile-{b}-{u}"
                 make_profile(args.binary, args.content, catalogue, b, u, profiles[(b, u)])
-        jobs = [(s, b, u, seed) for s in scenes for b in bird_list for u in upgrades
-                for seed in range(1, args.seeds + 1)]
+        jobs = [(s, b, u, seed, p) for s in scenes for b in bird_list for u in upgrades
+                for seed in range(1, args.seeds + 1) for p in policies]
         results = {}
         with futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             running = {pool.submit(play, (args.binary, args.content, profiles[(b, u)], cache, work, s, seed,
-                                          args.run_seconds)): (s, b, u, seed)
-                       for s, b, u, seed in jobs}
+                                          args.run_seconds, p)): (s, b, u, seed, p)
+                       for s, b, u, seed, p in jobs}
             done = 0
             for f in futures.as_completed(running):
                 key = running[f]
@@ -289,22 +364,24 @@ def main():
     for s in scenes:
         for b in bird_list:
             for u in upgrades:
-                table[(s, b, u)] = summarize([results[(s, b, u, n)] for n in range(1, args.seeds + 1)])
+                table[(s, b, u)] = summarize([results[(s, b, u, n, "skilled")] for n in range(1, args.seeds + 1)])
+    naive = {p: {key: summarize([results[(*key, n, p)] for n in range(1, args.seeds + 1)]) for key in table}
+             for p in NAIVE if p in policies}
     sim = sum(r["gameSeconds"] for r in results.values())
     campaign = [f"Level{n}" for n in range(1, CAMPAIGN_LEVELS + 1)] + ["Beach"]
     full = (set(campaign) <= set(scenes) and len(bird_list) == birds and args.seeds >= 10
-            and {"0", "2", "max"} <= set(upgrades))
+            and {"0", "2", "max"} <= set(upgrades) and set(POLICIES) <= set(policies))
     # Projected by runs, for a table that does not hold the whole campaign yet.
-    projected = wall * (len(campaign) * birds * 3 * 10) / len(jobs)
+    projected = wall * (len(campaign) * birds * 3 * 10 * len(POLICIES)) / len(jobs)
     checks = []
     if 0 in bird_list and min(2, birds - 1) in bird_list:
-        checks = check_goals(table, scenes, birds, upgrades, full, wall, projected)
+        checks = check_goals(table, scenes, birds, upgrades, full, wall, projected, naive)
     command = ("python3 tools/balance/run.py " + " ".join(sys.argv[1:])).strip()
-    write_markdown(args.out, table, scenes, bird_list, names, upgrades, args.seeds, wall, sim,
+    write_markdown(args.out, table, naive, scenes, bird_list, names, upgrades, args.seeds, wall, sim,
                    args.jobs, checks, command)
     if args.json:
         args.json.write_text(json.dumps([{"scene": s, "bird": b + 1, "upgrades": u, "seed": n, **r}
-                                         for (s, b, u, n), r in sorted(results.items())], indent=1))
+                                         for (s, b, u, n, _), r in sorted(results.items())], indent=1))
     for goal, ok, detail in checks:
         print(f"{'PASS' if ok else 'FAIL'}: {goal}: {detail}")
     print(f"{len(results)} runs in {wall:.1f} s wall, {sim:.0f} game s simulated, {sim / wall:.0f} game s per wall s; "
