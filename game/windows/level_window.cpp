@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/menu/campaign_end.h"
 #include "game/menu/localize_now.h"
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
@@ -115,6 +116,8 @@ void LevelWindow::OnEnable() {
     SetActive(endLines[i], static_cast<int>(i) + 1 == cause);
   SetActive(nextBtnGO, false);
 
+  endsCampaign_ = s >= kMaxLevelStars && gc && gc->levelNumber == kCampaignLevelCount &&
+                  !IsCampaignWon() && world().HasScene(kCampaignEndScene);
   StoreStars(s);
 }
 
@@ -161,13 +164,15 @@ eng::Routine LevelWindow::ShowStars() {
 }
 
 void LevelWindow::OnHomeBtnClick() {
-  world().LoadScene("Menu");
+  world().LoadScene(endsCampaign_ ? kCampaignEndScene : "Menu");
 }
 
 std::string LevelWindow::NextLevelScene() const {
   const GameController* gc = GameController::Instance();
   if (!gc || gc->levelNumber <= 0) return "";
-  const std::string next = "Level" + std::to_string(gc->levelNumber + 1);
+  const std::string next = gc->levelNumber == kCampaignLevelCount
+                               ? std::string(kCampaignEndScene)
+                               : "Level" + std::to_string(gc->levelNumber + 1);
   return world().HasScene(next) ? next : "";
 }
 

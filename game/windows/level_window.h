@@ -51,13 +51,15 @@ class LevelWindow : public eng::Component {
   /// Closing: presses reach the bird's press area again.
   void OnDisable() override;
 
-  /// Loads "Menu".
+  /// Loads "Menu"; after the first win of the campaign's last level, its closing screen
+  /// first (which leads on to the menu).
   void OnHomeBtnClick();
   /// Loads the active scene again.
   void OnAgainBtnClick();
   /// Loads the next campaign level.
   void OnNextBtnClick();
-  /// The scene of the level after this one, or "" when there is none to offer.
+  /// The scene of the level after this one (after the last level, the campaign's closing
+  /// screen), or "" when there is none to offer.
   std::string NextLevelScene() const;
   /// Asks once for a rewarded advertisement that pays the attempt's coins a second time.
   void OnX2Button();
@@ -75,6 +77,10 @@ class LevelWindow : public eng::Component {
   static int AttemptStars();
   static int AttemptPoints();
   void StoreStars(int attemptStars);
+
+  /// This attempt won the campaign's last level for the first time: leaving the window shows
+  /// the closing screen.
+  bool endsCampaign_ = false;
 };
 
 }  // namespace skybird

@@ -106,6 +106,40 @@ TEST_F(CampaignTest, PressingAnOpenedEntryMovesTheGlowAndPlayLoadsIt) {
   EXPECT_EQ(world.activeSceneName(), "Level2");
 }
 
+// After the last level the map holds the closing screen's entry: covered until the last level
+// is won, then a press on it opens the closing screen, which shows the bird that flew and the
+// stars of the whole campaign, and leads back to the menu.
+class CampaignEndEntry : public CampaignTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CampaignEndEntry, OpensTheClosingScreenOnceTheCampaignIsWon) {
+  const bool won = GetParam();
+  const int last = skybird::kCampaignLevelCount;
+  Open([won, last](Data& d) {
+    Stars s = StarsUpTo(last);
+    s.back() = won ? 3 : 2;
+    SetStars(d, s);
+  });
+  EXPECT_EQ(Active("Canvas/Map/View/Content/End/Cover"), !won);
+  EXPECT_EQ(Active("Canvas/Map/View/Content/End/ReadyGlow"), won);
+  Run(0.8);  // the glide to the offered level is over
+  campaign->scrollRect->setNormalizedPosition(0);
+  Run(0.1);
+  Click("Canvas/Map/View/Content/End");
+  EXPECT_EQ(world.activeSceneName(), won ? "Ending" : "Menu");
+  if (!won) return;
+  Run(0.1);
+  EXPECT_EQ(TextAt("Canvas/Stars/Count"),
+            std::to_string(3 + (last - 1)) + "/" + std::to_string(3 * last));
+  for (int bird = 0; bird < 3; ++bird)
+    EXPECT_EQ(Active("Flight/Bird" + std::to_string(bird)), bird == data->selectedBirdIndex)
+        << "bird " << bird;
+  Click("Canvas/Menu");
+  EXPECT_EQ(world.activeSceneName(), "Menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CampaignEndEntry, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Won" : "NotWon"; });
+
 TEST_F(CampaignTest, TheViewStartsAtTheTopAndGlidesToTheOfferedLevel) {
   Open([](Data& d) { SetStars(d, StarsUpTo(20)); });
   campaign->object().SetActive(false);

@@ -186,5 +186,38 @@ TEST_F(ResultWindowTest, ButtonsLeaveForTheMenuOrReplayTheLevel) {
   EXPECT_EQ(world.activeSceneName(), "Menu");
 }
 
+// Winning the last level for the first time ends the campaign: the result window leads on to
+// the closing screen, by its home button as by its next one. Won before, home is the menu again
+// and next still the closing screen; a build without one offers no next after the last level.
+TEST_F(ResultWindowTest, TheFirstWinOfTheLastLevelLeadsToTheClosingScreen) {
+  const std::string last = "Level" + std::to_string(skybird::kCampaignLevelCount);
+  const std::string buttons = "GameplayUI/FinalWindow/Panel/Buttons/";
+  struct Case {
+    int stored;  // the last level's stars before the attempt
+    const char* button;
+    bool ending;  // the build holds the closing screen
+    const char* leadsTo;
+  };
+  const Case cases[] = {{0, "Home", true, "Ending"}, {2, "Next", true, "Ending"},
+                        {3, "Home", true, "Menu"},   {3, "Next", true, "Ending"},
+                        {0, "Home", false, "Menu"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " with " + std::to_string(c.stored) + " stars stored" +
+                 (c.ending ? "" : ", no closing screen"));
+    onlyScenes = {last, "Menu"};
+    if (c.ending) onlyScenes.insert("Ending");
+    data->GetLevels().back().starsCount = c.stored;
+    StartLevel(last, 1);
+    EndAttempt(3, 0);
+    Run(1.6);
+    EXPECT_EQ(Active(result->nextBtnGO), c.ending);
+    if (!c.ending) EXPECT_FALSE(Active(result->nextBtnGO));
+    Click(buttons + c.button);
+    EXPECT_EQ(world.activeSceneName(), c.leadsTo);
+    EXPECT_EQ(data->GetLevels().back().starsCount, 3);
+  }
+  onlyScenes.clear();
+}
+
 }  // namespace
 }  // namespace windows_test

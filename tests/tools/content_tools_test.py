@@ -122,12 +122,14 @@ placed = [["Storm", 0, 0.5]]
                 levels = written["objects"][0]["children"][0]["components"][0]["levels"]
                 self.assertEqual(levels, [f"Canvas/Map/View/Content/{n}" for n in range(1, count + 1)])
                 entries = json.loads((pathlib.Path(d) / "templates" / "menu" / "MapContent.json").read_text())
-                self.assertEqual([e["name"] for e in entries["children"]], [str(n) for n in range(1, count + 1)])
-                scroll = [e["overrides"][""]["CampaignLevel"]["sctollValue"] for e in entries["children"]]
-                # From the top of the list to its bottom, each entry in the middle of the view where it can be.
-                self.assertEqual((scroll[0], scroll[-1]), (1, 0))
+                self.assertEqual([e["name"] for e in entries["children"]],
+                                 [str(n) for n in range(1, count + 1)] + ["End"])
+                scroll = [e["overrides"][""]["CampaignLevel"]["sctollValue"] for e in entries["children"][:-1]]
+                # From the top of the list down, each entry in the middle of the view where it can be.
+                self.assertEqual(scroll[0], 1)
+                self.assertLess(scroll[-1], 0.1)
                 self.assertEqual(scroll, sorted(scroll, reverse=True))
-                self.assertEqual(entries["components"][0]["sizeDelta"][1], 2 * 72 + 128 * (count - 1))
+                self.assertEqual(entries["components"][0]["sizeDelta"][1], 2 * 72 + 128 * count)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,10 @@ BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sidewa
 STAR_X = -6  # just clear of the bird (its radius and a star's add up to 2.2)
 PICKUP_GAP = 2.5  # between a berry and a seed bag on the column, so their pictures do not overlap
 KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
-DRIFTING = ("Storm", "Blimp")  # placed kinds that drift to and fro across the bird's column
+DRIFTING = {"Storm": "Cloud", "Blimp": "Hull"}  # placed kinds that drift across the bird's column, and their drifting part
+# Bonuses placed in the bird's column hang still there (their Flying component's speed 0): a
+# bonus on the way up that the climb can reach or miss.
+BONUS_COMPONENTS = {"Bubble": "Bubble", "Cap": "Kepka", "Sunglasses": "Glasses"}
 # The menu map: entries this far apart, the first this far below the top of the list (and the
 # last as far above its bottom), in the map's canvas units.
 MAP_ENTRY_STEP = 128
@@ -52,6 +55,15 @@ def template_of(where, kind, kinds):
     if kind not in kinds:
         raise TableError(f"{where}: unknown kind '{kind}' (known: {', '.join(sorted(kinds))})")
     return kinds[kind]
+
+
+def drifting(kind, rng):
+    """The values of a storm or blimp: it drifts at a pace of its own (from the table's draws)
+    and from a point of its clip drawn as the attempt starts, so two of them are out of step
+    and a bird that reaches one at the same moment of every attempt does not always meet it
+    alike."""
+    part = DRIFTING[kind]
+    return {f"{part}/Animator.randomStart": True, f"{part}/Animator.speed": round(rng.uniform(0.85, 1.15), 2)}
 
 
 def level_scene(name, lv, table):
@@ -129,16 +141,27 @@ def level_scene(name, lv, table):
         kind, x, f = item
         entry = {"template": template_of(where, kind, kinds), "position": [x, at(f)]}
         if kind in DRIFTING:
-            # Each storm or blimp drifts at a pace and from a point of its own, so a bird
-            # reaching them at the same moment of every attempt does not always meet them alike.
-            part = "Cloud" if kind == "Storm" else "Hull"
             entry["position"][0] = BIRD_X
-            entry["set"] = {f"{part}/Animator.normalizedTime": round(rng.random(), 2),
-                            f"{part}/Animator.speed": round(rng.uniform(0.85, 1.15), 2)}
+            entry["set"] = drifting(kind, rng)
+        elif kind in BONUS_COMPONENTS:
+            entry["position"][0] = BIRD_X
+            entry["set"] = {f"{BONUS_COMPONENTS[kind]}.speed": 0}
         objects.append(entry)
 
+    # Stacks: storms or blimps one above the other up the column, GAP units apart (room for the
+    # bird to wait between two), each drifting on its own: a climb that waits below each for its
+    # way to clear goes through, one that does not meets one of them sooner or later.
+    for i, item in enumerate(lv.get("stacks", [])):
+        if len(item) != 4 or item[0] not in DRIFTING or item[2] < 1:
+            raise TableError(f"{where}: stack {i + 1}: expected [\"Storm\" or \"Blimp\", height, count, gap]")
+        kind, f, count, gap = item
+        for k in range(count):
+            objects.append({"template": template_of(where, kind, kinds),
+                            "position": [BIRD_X, round(at(f) + k * gap, 1)], "set": drifting(kind, rng)})
+
     title = lv.get("title", "")
-    comment = (f"{name}: {title} ({lv['theme']}, won at {lv['finish_km']} km, height {H}). "
+    own = f" Its own: {lv['feature']}." if "feature" in lv else ""
+    comment = (f"{name}: {title} ({lv['theme']}, won at {lv['finish_km']} km, height {H}).{own} "
                "Written by tools/levels/make_levels.py from tools/levels/campaign.toml: edit the "
                "table and run it again.")
     return {"comment": comment, "extends": "base/Level", "set": sets, "objects": objects}
@@ -160,8 +183,9 @@ def view_height(menu):
 
 def map_content(count, view):
     """The map's scrolling list: one entry per level, each with the scroll position (1 at the
-    top, 0 at the bottom) that brings it to the middle of the view."""
-    height = 2 * MAP_EDGE + MAP_ENTRY_STEP * (count - 1)
+    top, 0 at the bottom) that brings it to the middle of the view, and after them the entry
+    of the campaign's closing screen."""
+    height = 2 * MAP_EDGE + MAP_ENTRY_STEP * count
     entries = []
     for n in range(1, count + 1):
         y = MAP_EDGE + MAP_ENTRY_STEP * (n - 1)
@@ -169,7 +193,9 @@ def map_content(count, view):
         entries.append({"template": "menu/LevelEntry", "name": str(n),
                         "overrides": {"": {"UiRect": {"anchoredPosition": [0, -float(y)]},
                                            "CampaignLevel": {"sctollValue": round(min(1.0, max(0.0, scroll)), 4)}}}})
-    return {"comment": f"The campaign map's scrolling list, one entry per level ({count}). Written by "
+    entries.append({"template": "menu/EndingEntry", "name": "End",
+                    "overrides": {"": {"UiRect": {"anchoredPosition": [0, -float(MAP_EDGE + MAP_ENTRY_STEP * count)]}}}})
+    return {"comment": f"The campaign map's scrolling list, one entry per level ({count}), then the closing screen's. Written by "
                        "tools/levels/make_levels.py from tools/levels/campaign.toml: edit the table and run it again.",
             "name": "Content",
             "components": [{"$type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
