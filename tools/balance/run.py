@@ -53,8 +53,9 @@ LAST_LEVELS = 10
 HOLD_WIN_CAP_LAST = 0.5
 POLICIES = ("skilled", "hold", "beat")
 NAIVE = POLICIES[1:]
-# The whole table (every level and Beach, 3 birds, 3 upgrade levels, 10 seeds) within this.
-FULL_TABLE_SECONDS = 600
+# The whole table (every level and Beach, 3 birds, 3 upgrade levels, 10 seeds, three policies)
+# within this.
+FULL_TABLE_SECONDS = 900
 # The campaign's size: its table's [[level]] blocks.
 with open(ROOT / "tools" / "levels" / "campaign.toml", "rb") as _table:
     CAMPAIGN_LEVELS = len(tomllib.load(_table)["level"])
@@ -242,7 +243,7 @@ def check_goals(table, scenes, birds, upgrades, full, wall, projected, naive=Non
                   f"levels or seeds left out): {wall:.0f} s, about {projected:.0f} s projected for the whole "
                   "table at this rate")
     checks.append((f"the whole table (Level1 to Level{CAMPAIGN_LEVELS} and Beach, every bird, upgrade levels "
-                   f"0, 2, max, 10 seeds, both policies) in under {FULL_TABLE_SECONDS // 60} minutes",
+                   f"0, 2, max, 10 seeds, every policy) in under {FULL_TABLE_SECONDS // 60} minutes",
                    full and wall < FULL_TABLE_SECONDS, detail))
     return checks
 
