@@ -42,7 +42,7 @@ void BackendManager::Login() {
   request.createAccount = true;
   // A server's board shows the player under the profile's generated name.
   if (client.WantsUserName())
-    if (Data* data = Data::Instance()) request.userName = data->BoardName();
+    if (Data* data = Data::Instance()) client.SetUserName(data->BoardName());
   // The answer may come after this manager is gone (end of a run, a test's world); then it is
   // dropped.
   const eng::Handle<BackendManager> self(this);

@@ -46,8 +46,6 @@ struct DeviceLoginRequest {
   std::string deviceId;
   /// Creates the account when this device has none yet.
   bool createAccount = false;
-  /// The name the player is shown under on leaderboards; empty: none given.
-  std::string userName;
 };
 
 struct LoginResult {
@@ -95,6 +93,8 @@ class BackendClient {
   virtual bool KeepsStatisticsUntilSent() const { return false; }
   /// True when the login sends the player's board name, so the game should supply one.
   virtual bool WantsUserName() const { return false; }
+  /// The name the player is shown under on leaderboards, sent with the next logins.
+  virtual void SetUserName(const std::string& name) { (void)name; }
   /// The factor by which the game stretches its next pause before a login retry: 1 for a
   /// local store, a random spread for a shared server, so many devices do not retry at once.
   virtual double LoginRetryFactor() { return 1.0; }

@@ -47,7 +47,7 @@ void HttpBackend::LoginWithDeviceId(const DeviceLoginRequest& request, LoginSucc
     Fail(std::move(onFailure), BackendErrorCode::InvalidRequest, kCall, "no device identifier");
     return;
   }
-  service_->Login(request, [onSuccess = std::move(onSuccess),
+  service_->Login(request, userName_, [onSuccess = std::move(onSuccess),
                             onFailure = std::move(onFailure)](const OnlineService::LoginOutcome& out) {
     if (out.ok) {
       if (onSuccess) onSuccess(out.result);

@@ -27,6 +27,7 @@ class HttpBackend : public BackendClient {
                               Failure onFailure) override;
   bool KeepsStatisticsUntilSent() const override { return true; }
   bool WantsUserName() const override { return true; }
+  void SetUserName(const std::string& name) override { userName_ = name; }
   double LoginRetryFactor() override;
 
   OnlineService& service() { return *service_; }
@@ -34,6 +35,7 @@ class HttpBackend : public BackendClient {
  private:
   std::shared_ptr<OnlineService> service_;
   std::string titleId_;
+  std::string userName_;
   std::mt19937 jitter_{std::random_device{}()};
 };
 

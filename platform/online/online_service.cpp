@@ -105,6 +105,16 @@ bool IsPathName(const std::string& s) {
   });
 }
 
+// A board name the server takes: 1 to 32 characters (UTF-8), none of them a control character.
+bool IsBoardName(const std::string& s) {
+  std::size_t characters = 0;
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7f) return false;
+    if ((c & 0xC0) != 0x80) ++characters;
+  }
+  return characters >= 1 && characters <= 32;
+}
+
 /// Wakes the service at a given time: a thread on desktop, a browser timer on the web.
 class Alarm {
  public:
@@ -202,6 +212,7 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
   std::string token;  // a secret: never logged, never stored
   std::string playerId;
   std::optional<DeviceLoginRequest> lastLogin;
+  std::string userName;
   bool sending = false;      // an outbox item is under way
   bool relogging = false;    // the service's own login after an expired session
   Clock::time_point nextTry;  // no outbox item goes before this
@@ -267,7 +278,7 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
   void SendLogin(const DeviceLoginRequest& request,
                  std::function<void(Core&, const LoginOutcome&)> done) {
     Json body = {{"deviceId", request.deviceId}, {"createAccount", request.createAccount}};
-    if (!request.userName.empty()) body["userName"] = request.userName;
+    if (IsBoardName(userName)) body["userName"] = userName;
     HttpRequest http{"POST", Url("/v1/login"), "", body.dump()};
     Exchange(std::move(http), [request, done = std::move(done)](Core& core,
                                                                  const HttpResponse& r) {
@@ -462,10 +473,11 @@ std::string OnlineService::NewIdempotencyKey() {
   return key;
 }
 
-void OnlineService::Login(const DeviceLoginRequest& request,
+void OnlineService::Login(const DeviceLoginRequest& request, const std::string& userName,
                           std::function<void(const LoginOutcome&)> done) {
   Core* core = core_.get();
-  core->worker.Post([core, request, done = std::move(done)] {
+  core->worker.Post([core, request, userName, done = std::move(done)] {
+    core->userName = userName;
     core->SendLogin(request, [done](Core&, const LoginOutcome& out) {
       eng::MainThreadDispatcher::Get().Post([done, out] {
         if (done) done(out);

@@ -61,7 +61,9 @@ class OnlineService : public std::enable_shared_from_this<OnlineService> {
   };
   /// Logs in (POST /v1/login); DONE gets the outcome on the frame-loop thread. A success
   /// starts sending the outbox.
-  void Login(const DeviceLoginRequest& request, std::function<void(const LoginOutcome&)> done);
+  /// USER_NAME (may be empty) is the player's board name.
+  void Login(const DeviceLoginRequest& request, const std::string& userName,
+             std::function<void(const LoginOutcome&)> done);
 
   /// Keeps a write for the server: KIND names it in the log, PATH is the API path and BODY
   /// the JSON body, to which an idempotency key is added. DONE (may be empty) learns on the

@@ -111,7 +111,8 @@ class OfflineClientTest : public ::testing::Test {
 TEST_F(OfflineClientTest, WritesMadeWhileTheServerIsDownAreKeptAcrossARestart) {
   Start();
   std::optional<BackendError> loginError;
-  backend->LoginWithDeviceId({"0123456789abcdef0123456789abcdef", true, "AirFrog7"},
+  backend->SetUserName("AirFrog7");
+  backend->LoginWithDeviceId({"0123456789abcdef0123456789abcdef", true},
                              [](const LoginResult&) { FAIL() << "nothing answered the login"; },
                              [&](const BackendError& e) { loginError = e; });
   int kept = 0;
