@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen_rect.h"
 #include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
 #include "game/menu/localization.h"
+#include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
@@ -180,6 +184,40 @@ TEST_F(ShippedLevel, TheHintGivesWayToTheFreeShotsOffer) {
   ASSERT_TRUE(ui->AdsWindow->IsOffered()) << "no ammunition opens the offer";
   RunGame(0.1);
   EXPECT_FALSE(Active(view->hint));
+}
+
+// From Level4 on the bird starts just above the ground and, left alone, falls onto it about a
+// second after "GO!": while the hint shows, its boxes stay clear of the bird and of the column
+// below it, down to the bottom of the screen, as the camera closes in and follows.
+TEST_F(ShippedLevel, TheHintStaysClearOfTheBirdAndOfWhereItFalls) {
+  for (const char* level : {"Level1", "Level4", "Level9", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    skybird::Data::Store().SetInt("Attempts", 0);  // a new player's attempt: the hint shows
+    Open(level);
+    world.Frame(kDt);
+    ASSERT_TRUE(Active(view->hint));
+    const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+    int frames = 0;
+    for (; Active(view->hint) && frames < 1000; ++frames) {
+      const eng::Camera* camera = eng::Camera::Main(world);
+      ASSERT_NE(camera, nullptr);
+      const eng::Vec3 at = gc->bird->transform().position();
+      // The bird's picture is about 4.4 units across.
+      const eng::Vec2 topLeft = camera->WorldToScreen(at + eng::Vec3(-2.2f, 2.2f, 0));
+      const eng::Vec2 right = camera->WorldToScreen(at + eng::Vec3(2.2f, 0, 0));
+      const eng::ScreenRect column{topLeft, {right.x, 720}};
+      for (const char* box : {"CountDown/Hint/Left", "CountDown/Hint/Right"}) {
+        const std::optional<eng::ScreenRect> r = layout.ScreenRectOf(*Find(box));
+        ASSERT_TRUE(r.has_value()) << box;
+        ASSERT_TRUE(r->Intersect(column).empty())
+            << box << " covers x " << r->min.x << " to " << r->max.x << ", y " << r->min.y
+            << " to " << r->max.y << "; at " << world.time().time << " s the bird's column is x "
+            << column.min.x << " to " << column.max.x << " from y " << column.min.y;
+      }
+      world.Frame(kDt);
+    }
+    EXPECT_GT(frames, 64 * 3) << "the hint showed through the count-down";
+  }
 }
 
 TEST_F(ShippedLevel, AStoredCountOfAttemptsKeepsTheHintAwayAndABrokenOneShowsIt) {
