@@ -311,29 +311,33 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesAreThePlayersSettings) {
 }
 
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
-  for (const char* scene : {"Level1", "Level2", "Beach"}) {
+  // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
+  // finish is the top, and the scale shrinks to hold it.
+  for (const char* scene : {"Level1", "Level2", "Level31", "Beach"}) {
     SCOPED_TRACE(scene);
     Open(scene);
     world.Frame(kDt);
-    std::vector<float> starKm;
-    float finishKm = 0;
+    std::vector<int> starKm;
+    int finishKm = 0;
     for (eng::Object* o : world.AllObjects(false)) {
-      const float km =
-          static_cast<float>(skybird::HeightScroll::HeightKm(o->transform().position().y) -
-                             skybird::HeightScroll::kTopKm);
+      const int km = skybird::HeightScroll::HeightKm(o->transform().position().y);
       if (o->CompareTag("Star")) starKm.push_back(km);
       if (o->CompareTag("LevelComplete")) finishKm = km;
     }
     std::sort(starKm.begin(), starKm.end());
     ASSERT_EQ(starKm.size(), 3u);
+    const float top = static_cast<float>(std::max(240, finishKm));
+    auto y = [&](int km) { return static_cast<float>(km) * 240.f / top - 240.f; };
     for (int i = 0; i < 3; ++i) {
       eng::Object* mark = Find("HeightScale/Marks/Star" + std::to_string(i));
       ASSERT_TRUE(mark && mark->activeInHierarchy());
-      EXPECT_FLOAT_EQ(mark->transform().localPosition().y, starKm[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(mark->transform().localPosition().y, y(starKm[static_cast<std::size_t>(i)]),
+                  1e-3);
     }
     eng::Object* finish = Find("HeightScale/Marks/Finish");
     ASSERT_TRUE(finish && finish->activeInHierarchy());
-    EXPECT_FLOAT_EQ(finish->transform().localPosition().y, finishKm);
+    EXPECT_NEAR(finish->transform().localPosition().y, y(finishKm), 1e-3);
+    if (finishKm > 240) EXPECT_EQ(finish->transform().localPosition().y, 0) << "at the top";
   }
   // A star taken leaves the scale with it.
   eng::Object* star = nullptr;
