@@ -132,7 +132,7 @@ TEST_P(AutomaticOffer, FollowsTheProgressOnceTheCoolDownIsOver) {
 }
 
 Stars Levels(std::initializer_list<std::pair<int, int>> starred) {
-  Stars s(31, 0);
+  Stars s(skybird::kCampaignLevelCount, 0);
   for (auto [level, n] : starred) s[level - 1] = n;
   return s;
 }

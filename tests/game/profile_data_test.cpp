@@ -49,8 +49,8 @@ TEST(ProfileFreshInstall, EverythingIsStoredBeforeTheMenuLoads) {
   EXPECT_EQ(data->scoresRecord, 0);
   EXPECT_EQ(data->heightRecord, 0);
   EXPECT_EQ(data->selectedBirdIndex, 0);
-  ASSERT_EQ(data->GetLevels().size(), 31u);
-  for (int i = 0; i < 31; ++i) {
+  ASSERT_EQ(data->GetLevels().size(), static_cast<std::size_t>(skybird::kCampaignLevelCount));
+  for (int i = 0; i < skybird::kCampaignLevelCount; ++i) {
     EXPECT_EQ(data->GetLevels()[i].levelNumber, i + 1);
     EXPECT_EQ(data->GetLevels()[i].starsCount, 0);
   }
@@ -133,7 +133,7 @@ TEST(ProfileBirds, AFreshBirdListUnlocksByStarredLevels) {
 TEST(ProfileBirds, AShorterStoredListIsCompletedWithClosedBirds) {
   Env env;
   env.Seed([](eng::PrefsStore& s) {
-    s.SetString("LevelsData", LevelsTextWithStars(31));
+    s.SetString("LevelsData", LevelsTextWithStars(skybird::kCampaignLevelCount));
     s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3}]}");
   });
   Data* data = env.StartedData();
