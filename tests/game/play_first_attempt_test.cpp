@@ -142,6 +142,8 @@ TEST_F(ShippedLevel, TheCountDownIsOnScreenInTheFramesItsLinesAreLogged) {
     if (line == "3" || line == "2" || line == "1") {
       ASSERT_TRUE(Active(view->number));
       EXPECT_EQ(view->numberLabel->text, line);
+      EXPECT_EQ(Find("CountDown/Number/Shadow")->GetComponent<eng::Text>()->text, line)
+          << "the shadow shows the same digit in the same frame";
       EXPECT_FALSE(Active(view->go));
       EXPECT_FALSE(bc->isCanOpenFire);
     } else if (line == "GO!") {
