@@ -36,6 +36,13 @@ const std::map<std::string, std::vector<Member>> kMembers = {
     {"wheel", {{"at", Kind::Point, true}, {"notches", Kind::Number, true}}},
     {"back", {}},
     {"key", {{"key", Kind::Text, true}, {"down", Kind::Bool, true}}},
+    {"pad",
+     {{"button", Kind::Text, false},
+      {"down", Kind::Bool, false},
+      {"axis", Kind::Text, false},
+      {"value", Kind::Number, false},
+      {"removed", Kind::Bool, false},
+      {"pad", Kind::Whole, false}}},
     {"background", {{"paused", Kind::Bool, true}}},
     {"set",
      {{"object", Kind::Text, true},
@@ -169,6 +176,18 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
         return std::nullopt;
       }
     }
+    if (step.action == "pad") {
+      // One thing per step: a button with "down", an axis with "value", or "removed".
+      const int kinds = (s.contains("button") ? 1 : 0) + (s.contains("axis") ? 1 : 0) +
+                        (s.contains("removed") ? 1 : 0);
+      if (kinds != 1 || s.contains("button") != s.contains("down") ||
+          s.contains("axis") != s.contains("value")) {
+        error = at +
+                ": a pad step gives \"button\" with \"down\", \"axis\" with \"value\", or "
+                "\"removed\"";
+        return std::nullopt;
+      }
+    }
     if ((step.action == "press" || step.action == "release") &&
         s.contains("object") == s.contains("at")) {
       error = at + ": give exactly one of \"object\" and \"at\"";
@@ -253,6 +272,15 @@ bool Script::Run(const Step& s, ScriptHost& host) {
     host.Back();
   } else if (s.action == "key") {
     host.Key(s.body["key"].get<std::string>(), s.body["down"].get<bool>());
+  } else if (s.action == "pad") {
+    ScriptHost::PadInput in;
+    in.button = s.body.value("button", std::string());
+    in.down = s.body.value("down", false);
+    in.axis = s.body.value("axis", std::string());
+    in.value = s.body.value("value", 0.0f);
+    in.removed = s.body.value("removed", false);
+    in.pad = s.body.value("pad", 0);
+    host.Pad(in);
   } else if (s.action == "background") {
     host.Background(s.body["paused"].get<bool>());
   } else if (s.action == "dt") {
