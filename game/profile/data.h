@@ -171,9 +171,13 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// each maximum), logging each change and keeping the stored text aside first. True when a
   /// level changed.
   bool ClampBirdLevels(const BirdsDataSO& catalogue);
+  /// Repairs the stored level list into one record per campaign level in order (logged, and
+  /// the stored text kept aside first, KEPTASIDE set, unless the campaign merely grew); true
+  /// when it changed.
+  bool RepairLevels(bool& keptAside);
   /// Holds every level's stars to 0 to kMaxLevelStars (logged, the stored text kept aside
-  /// first); true when one changed.
-  bool ClampLevelStars();
+  /// first unless KEPTASIDE says it already is); true when one changed.
+  bool ClampLevelStars(bool keptAside);
   /// The number stored under KEY, from LO to HI; FALLBACK when absent. A text, or a number
   /// outside the range, is kept aside, logged, and reads as FALLBACK.
   int StoredSetting(const std::string& key, int lo, int hi, int fallback);
