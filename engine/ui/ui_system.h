@@ -17,6 +17,7 @@ class Canvas;
 class Component;
 class Object;
 class ScrollView;
+class Text;
 class UiSelectable;
 class World;
 
@@ -105,6 +106,10 @@ class UiSystem : public Subsystem, public RenderLayer {
   /// each kind by sortingOrder, then creation. Canvases inside another canvas are part of it.
   std::vector<Canvas*> DrawOrder() const;
 
+  /// A label with textures to make ahead (Text::Prepare): made at the start of the next
+  /// picture, before anything is drawn.
+  void AddPreparing(Text* text);
+
   void DrawLayer(Painter& painter, const Camera* mainCamera) override;
   void ComponentRemoved(Component& c) override;
 
@@ -117,6 +122,7 @@ class UiSystem : public Subsystem, public RenderLayer {
   void DrawFocus(Painter& painter);
 
   std::vector<Canvas*> canvases_;
+  std::vector<Handle<Text>> preparing_;
   Handle<Component> pressed_;
   Handle<ScrollView> scroll_;
   bool down_ = false;
