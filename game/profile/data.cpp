@@ -76,7 +76,25 @@ void Data::StartGame() {
                       " does not exist; the first bird is selected");
     selectedBirdIndex = 0;
   }
-  world().LoadScene(LaunchSettings::StartScene());
+  const std::string& start = LaunchSettings::StartScene();
+  if (start != "Menu") SelectAnAvailableBird(start);
+  world().LoadScene(start);
+}
+
+void Data::SelectAnAvailableBird(const std::string& scene) {
+  const std::shared_ptr<const BirdsDataSO> catalogue = Catalogue();
+  if (!catalogue ||
+      IsBirdAvailable(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex))
+    return;
+  // The menu would not let a locked bird play: choose as its selector does.
+  const int chosen =
+      HighestAvailableBird(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex);
+  if (chosen == selectedBirdIndex) return;
+  eng::Log::Info("profile: the selected bird " + std::to_string(selectedBirdIndex) +
+                 " is locked; " + scene + " is played with bird " + std::to_string(chosen) +
+                 ", as the menu's selector would choose");
+  selectedBirdIndex = chosen;
+  SaveSelectedBirdIndex();
 }
 
 // --- Settings -------------------------------------------------------------------------------

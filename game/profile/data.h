@@ -156,6 +156,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   friend struct DataFields;
 
   void InitLevels();
+  /// A scene opened in place of the menu (--scene) plays the selected bird only when it is
+  /// available; otherwise the bird the menu's selector would start on is selected (logged).
+  void SelectAnAvailableBird(const std::string& scene);
   void AddBird(bool isOpened);
   /// False, with a warning naming WHAT, until StartGame has begun: see the class comment.
   bool CanWrite(const char* what) const;
