@@ -16,6 +16,7 @@
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
@@ -498,6 +499,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
+  InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -614,6 +615,20 @@ std::string Data::GetUserName() {
   if (!names2.empty()) userName += names2[static_cast<std::size_t>(b)];
   userName += std::to_string(c);
   return userName;
+}
+
+std::string Data::BoardName() {
+  if (std::optional<std::string> stored = Store().FindString("UserName"); stored && !stored->empty())
+    return *stored;
+  std::mt19937 random{std::random_device{}()};
+  auto pick = [&random](const std::vector<std::string>& names) {
+    if (names.empty()) return std::string();
+    return names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+  };
+  std::string name = pick(names1) + pick(names2) +
+                     std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
+  SaveUserName(name);
+  return name;
 }
 
 void Data::SaveUserName(std::string name) {

@@ -144,6 +144,10 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   // --- Player name -------------------------------------------------------------------------
   /// The name of this run: cached, else stored, else newly made (and not stored).
   std::string GetUserName();
+  /// The name the player is shown under on a server's leaderboard: the stored "UserName", else
+  /// one made as GetUserName makes it (drawn from the system's randomness, so the run's own
+  /// random sequence is untouched) and stored.
+  std::string BoardName();
   /// Stores NAME under "UserName" and makes it this run's name.
   void SaveUserName(std::string name);
 
