@@ -356,6 +356,14 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
     std::vector<std::string> notes;
     if (Ok(r)) {
       store.Remove(item.id, notes);
+      if (item.kind == "score") {
+        // The server's replay may already have judged it; a refused record is worth a line.
+        const Json doc = Json::parse(r.body, nullptr, false);
+        if (doc.is_object() && doc.value("status", Json()) == "rejected")
+          notes.push_back("the server's replay did not confirm a height record (" +
+                          doc.value("reason", std::string("no reason given")).substr(0, 200) +
+                          ")");
+      }
       PostLog(std::move(notes));
       BackOnline();
       Pump();

@@ -237,6 +237,25 @@ class ClientTest(unittest.TestCase):
         self.assertEqual(self.stats(me["playerId"], "PlayLevel"), [4])
         self.assertEqual(self.stats(me["playerId"], "Coins"), [10])
 
+    def test_an_expired_session_logs_in_again_and_sends_what_waited(self):
+        self.ensure_server()
+        self.server.stop()
+        type(self).server = FixedPortServer(self.root, SERVER, self.pg, self.redis, self.port,
+                                            EXTRA + ["--session-seconds", "2"])
+        try:
+            steps = [stat(5, "PlayLevel", 12)]
+            self.game("--seconds", "8", "--script",
+                      script(os.path.join(self.dir, "s.json"), steps), window=True)
+        finally:
+            self.server.stop()
+        self.ensure_server()
+        self.assertEqual(outbox(self.data), [])
+        me = self.player()
+        self.assertEqual(self.stats(me["playerId"], "PlayLevel"), [12])
+        logins = self.pg.sql("SELECT count(*) FROM sessions WHERE player_id = %d"
+                             % int(me["playerId"]))
+        self.assertGreaterEqual(int(logins[0][0]), 3, "start, again after expiry, this check")
+
     def test_a_bot_attempt_on_level1_is_replayed_and_shows_on_the_board(self):
         self.ensure_server()
         self.game("--scene", "Level1", "--bot", "--seed", "97")
