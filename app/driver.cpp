@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -26,6 +27,7 @@
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
+#include "engine/device/content_dir.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
 #include "engine/device/system_language.h"
@@ -37,8 +39,13 @@
 #include "app/web/browser_loop.h"
 #endif
 
-#ifndef SKYBIRD_CONTENT_DIR
-#define SKYBIRD_CONTENT_DIR "content"
+// The source tree's content and the build folder, for a developer's build; a build that
+// ships leaves them out (SKYBIRD_TREE_CONTENT=OFF) and finds only installed content.
+#ifndef SKYBIRD_SOURCE_CONTENT_DIR
+#define SKYBIRD_SOURCE_CONTENT_DIR ""
+#endif
+#ifndef SKYBIRD_BUILD_TREE
+#define SKYBIRD_BUILD_TREE ""
 #endif
 
 namespace skybird {
@@ -46,6 +53,23 @@ namespace skybird {
 namespace fs = std::filesystem;
 
 namespace {
+
+/// The content folder of this run: --content as given, else the one the game was installed or
+/// built with. Nothing found is said on standard error, with every place looked in.
+std::optional<std::string> ContentFolder(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+#ifdef SKYBIRD_CONTENT_DIR
+  return std::string(SKYBIRD_CONTENT_DIR);  // the browser page's own file system
+#else
+  const eng::ContentDir::Search s = eng::ContentDir::Locate(
+      eng::ContentDir::ThisProcess(SKYBIRD_SOURCE_CONTENT_DIR, SKYBIRD_BUILD_TREE));
+  if (!s.found) {
+    std::cerr << "skybird: " << eng::ContentDir::NotFoundMessage(s) << "\n";
+    return std::nullopt;
+  }
+  return s.found;
+#endif
+}
 
 int CheckContent(const std::string& contentDir) {
   eng::World scratch;
@@ -284,9 +308,13 @@ int RunFromCommandLine(int argc, char** argv) {
     std::cerr << "skybird: cannot open log file '" << o.log << "'\n";
     return 2;
   }
-  const std::string contentDir = o.contentDir.empty() ? SKYBIRD_CONTENT_DIR : o.contentDir;
+  const bool prefsCommand = o.prefsDump || !o.prefsImport.empty();
+  if (prefsCommand && !o.checkContent) return PrefsCommand(o);
+  const std::optional<std::string> found = ContentFolder(o);
+  if (!found) return 1;
+  const std::string& contentDir = *found;
   if (o.checkContent) return CheckContent(contentDir);
-  if (o.prefsDump || !o.prefsImport.empty()) return PrefsCommand(o);
+  if (prefsCommand) return PrefsCommand(o);
 
   std::optional<Script> script;
   if (!o.script.empty()) {
@@ -322,6 +350,8 @@ int RunFromCommandLine(int argc, char** argv) {
                                                               : SystemSeed();
   // Logged (and so in every dump), so any run can be repeated with --seed.
   eng::Log::Info("seed " + std::to_string(seed));
+  // Where the game's files came from, for a report of an installed game that misbehaves.
+  eng::Log::Info("content " + contentDir + (o.contentDir.empty() ? "" : " (--content)"));
   if (o.seed && script && script->launchSeed() && *script->launchSeed() != *o.seed)
     eng::Log::Warning("the script was recorded with seed " + std::to_string(*script->launchSeed()) +
                       "; running with --seed " + std::to_string(*o.seed));
