@@ -36,6 +36,11 @@
 
 namespace skybird {
 
+namespace {
+// What the task bar and the window's title bar call the game.
+constexpr const char* kWindowTitle = "Sky Bird";
+}  // namespace
+
 struct EngineSetup::Impl {
   eng::World& world;
   eng::ContentLibrary& content;
@@ -83,7 +88,10 @@ void EngineSetup::RegisterCheckedAssets() {
 }
 
 bool EngineSetup::OpenWindow() {
-  auto backend = eng::CreateWindowBackend();
+  eng::WindowOptions window;
+  window.title = kWindowTitle;
+  window.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
+  auto backend = eng::CreateWindowBackend(window);
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;
