@@ -11,6 +11,15 @@
 
 namespace {
 
+/// A stored campaign of 31 levels, the first two with 3 and 2 stars.
+std::string LevelsWithTwoWon() {
+  std::string text = R"({"levelsData":[)";
+  for (int n = 1; n <= 31; ++n)
+    text += (n > 1 ? "," : "") + std::string(R"({"levelNumber":)") + std::to_string(n) +
+            R"(,"starsCount":)" + std::to_string(n == 1 ? 3 : n == 2 ? 2 : 0) + "}";
+  return text + "]}";
+}
+
 // The profile every row starts from: values a player has earned, none of them defaults, so a
 // value rebuilt as for a new profile shows.
 const Json kProfile = {
@@ -21,8 +30,7 @@ const Json kProfile = {
     {"SelectedBirdIndex", 1},
     {"Music", 1},
     {"Sound", 0},
-    {"LevelsData",
-     R"({"levelsData":[{"levelNumber":1,"starsCount":3},{"levelNumber":2,"starsCount":2}]})"},
+    {"LevelsData", LevelsWithTwoWon()},
     {"BirdsData", R"({"birds":[{"isOpened":true,"HpValue":1,"shotsValue":3,"powerValue":2},)"
                   R"({"isOpened":true,"HpValue":0,"shotsValue":1,"powerValue":0},)"
                   R"({"isOpened":false,"HpValue":0,"shotsValue":0,"powerValue":0}]})"}};
@@ -382,6 +390,10 @@ const Row kProfileRows[] = {
        return t.Import("LevelsData", R"({"levelsData": [{"levelNumber": 1, "starsCount": -3}]})");
      },
      kRun, 0, "star count -3 is outside 0 to 3", "LevelsData.corrupt", AllBut({"LevelsData"})},
+    {"LevelsNumberOutOfRange",
+     [](BadInput& t) { return t.Import("LevelsData", R"({"levelsData":[{"levelNumber":99,"starsCount":3}]})"); },
+     kRun, 0, "level numbers outside 1 to 31 (99) are dropped", "LevelsData.corrupt",
+     AllBut({"LevelsData"})},
     {"LevelsDeepNesting",
      [](BadInput& t) { return t.Import("LevelsData", R"({"levelsData": )" + Deep(100000) + "}"); },
      kRun, 0, "level record 0 is not an object", "LevelsData.corrupt", AllBut({"LevelsData"})},
