@@ -12,10 +12,12 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
@@ -249,6 +251,8 @@ struct Run {
   Script* script;
   Bot* bot;
   BotReferee& referee;
+  /// Set when a scene the run cannot go on without could not be read: the run ends.
+  const std::string& sceneFailure;
 };
 
 /// One frame of a window run at a time: real frame times, events from the window, and the work
@@ -258,7 +262,7 @@ class WindowLoop {
   explicit WindowLoop(const Run& run) : run_(run) {}
   bool Step() {
     const Options& o = run_.o;
-    if (eng::Device::QuitRequested()) return false;
+    if (eng::Device::QuitRequested() || !run_.sceneFailure.empty()) return false;
     // --frames and --seconds end a window run too (start-up timing, short looks).
     if (o.frames && run_.host.frames() >= *o.frames) return false;
     if (o.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o.seconds)
@@ -372,6 +376,23 @@ void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Record
   });
 }
 
+/// Where the run goes when a scene it asks for cannot be read (the engine keeps the scene in
+/// place): a headless run ends, since what it was asked to run is not there, and so does a
+/// window run whose start scene (or menu) it is; otherwise the player goes back to the menu.
+/// FAILURE receives the line the run ends with.
+void OnUnreadableScenes(eng::World& world, bool headless, const std::string& startScene,
+                        std::string& failure) {
+  world.SetUnreadableSceneHandler([&world, headless, startScene, &failure](
+                                      const std::string& scene, const std::string& error) {
+    if (headless || scene == startScene || scene == "Menu" || scene == "Boot") {
+      if (failure.empty()) failure = "the scene '" + scene + "' cannot be read: " + error;
+      return;
+    }
+    eng::Log::Info("back to the menu, as '" + scene + "' cannot be read");
+    world.LoadScene("Menu");
+  });
+}
+
 /// The start-up scene runs first when there is one; the scene asked for opens where the menu
 /// would. Without a start-up scene the asked scene (or the menu) opens at once. An exit code
 /// when the first scene cannot be opened.
@@ -410,7 +431,7 @@ void RunHeadless(const Run& run, const std::string& scene) {
     }
     if (previewing && run.world.activeSceneName() == scene && ++sceneFrames > 2) break;
     if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
-    if (eng::Device::QuitRequested()) break;
+    if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
     // A service answer lands in the frame after its request however fast frames run here.
     if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
       eng::Log::Warning("a background service did not answer within 10 s; running on");
@@ -437,27 +458,38 @@ void RunInWindow(const Run& run) {
 }
 
 /// Writes the outputs asked for: they are the run's result, so one that could not be written
-/// fails it (the reason is in the log).
-bool WriteOutputs(const Run& run, const std::string& scene) {
+/// fails it (the reason is in the log). Returns the names of those that failed.
+std::vector<std::string> WriteOutputs(const Run& run, const std::string& scene) {
   const Options& o = run.o;
-  bool written = true;
-  if (!o.dump.empty()) written = eng::WriteDump(run.world, run.host.runTime(), o.dump) && written;
-  if (!o.screenshot.empty()) written = run.setup.Screenshot(o.screenshot) && written;
-  if (run.bot && !o.botReport.empty())
-    written = run.referee.Write(*run.bot, run.world, o.botReport) && written;
+  std::vector<std::string> failed;
+  if (!o.dump.empty() && !eng::WriteDump(run.world, run.host.runTime(), o.dump))
+    failed.push_back("--dump " + o.dump);
+  if (!o.screenshot.empty() && !run.setup.Screenshot(o.screenshot))
+    failed.push_back("--screenshot " + o.screenshot);
+  if (run.bot && !o.botReport.empty() && !run.referee.Write(*run.bot, run.world, o.botReport))
+    failed.push_back("--bot-report " + o.botReport);
   if (!o.preview.empty()) {
     const bool opened = run.world.activeSceneName() == scene;
     if (!opened) eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
-    written = opened && WriteLevelPreview(run.world, o.preview) && written;
+    if (!opened || !WriteLevelPreview(run.world, o.preview))
+      failed.push_back("--preview " + o.preview);
   }
-  return written;
+  return failed;
 }
 
-/// 1 when an output could not be written or a script step failed (with a line on standard
-/// error), else 0.
-int ExitCode(bool written, const Script* script) {
-  if (!written) {
-    std::cerr << "skybird: the run's dump or screenshot could not be written\n";
+/// 1 when a scene the run needed could not be read, an output could not be written or a script
+/// step failed (with a line on standard error), else 0.
+int ExitCode(const std::string& sceneFailure, const std::vector<std::string>& unwritten,
+             const Script* script) {
+  if (!sceneFailure.empty()) {
+    std::cerr << "skybird: " << sceneFailure << "\n";
+    return 1;
+  }
+  if (!unwritten.empty()) {
+    std::string what;
+    for (const std::string& u : unwritten) what += (what.empty() ? "" : ", ") + u;
+    std::cerr << "skybird: the run's output could not be written (" << what
+              << "; the reason is in the log)\n";
     return 1;
   }
   if (script && script->failedSteps() > 0) {
@@ -484,6 +516,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
+  InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
@@ -494,21 +527,26 @@ int RunGame(const Options& o, const std::string& contentDir) {
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
   if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);
+  std::string sceneFailure;
+  OnUnreadableScenes(world, headless, launch.scene.empty() ? "Menu" : launch.scene, sceneFailure);
   if (auto rc = OpenFirstScene(world, lib, launch.scene, contentDir)) return *rc;
 
   SetupHands hands(setup);
   std::optional<Bot> bot;
   if (o.bot) bot.emplace(hands);
   BotReferee referee;
-  const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee};
+  const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee, sceneFailure};
   if (headless)
     RunHeadless(run, launch.scene);
   else
     RunInWindow(run);
 
-  if (launch.recorder) launch.recorder->End(host.frames());
+  std::vector<std::string> unwritten;
+  if (launch.recorder && !launch.recorder->End(host.frames()))
+    unwritten.push_back("--record " + o.record);
   eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
-  const int code = ExitCode(WriteOutputs(run, launch.scene), script);
+  for (std::string& u : WriteOutputs(run, launch.scene)) unwritten.push_back(std::move(u));
+  const int code = ExitCode(sceneFailure, unwritten, script);
   if (!headless) {
     launch.recorder.reset();  // written out and closed
     setup.ExitProcess(code);

@@ -1,9 +1,11 @@
 // The recording writer: one step per line, the closing bracket rewritten after every step.
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "app/script.h"
 #include "engine/core/log.h"
 
 namespace skybird {
@@ -62,6 +64,8 @@ void Recorder::Launch(std::uint64_t seed, const std::string& scene, const std::s
 }
 
 void Recorder::Frame(long long frame, double dt) {
+  // A frame longer than a script may give (a stalled window) is kept as the longest it may.
+  dt = std::min(dt, kMaxScriptFrameTime);
   frame_ = frame;
   std::vector<std::pair<long long, Json>> due;
   due.swap(later_);
@@ -115,12 +119,16 @@ void Recorder::Copy(long long frame, Json step) {
   Write(frame, std::move(step));
 }
 
-void Recorder::End(long long frames) {
+bool Recorder::End(long long frames) {
   frame_ = frames;
   for (auto& [f, step] : later_) WriteNow(f, step);
   later_.clear();
   WriteNow(frames, {{"do", "end"}});
-  std::fflush(file_);
+  if (!failed_ && std::fflush(file_) != 0) {
+    failed_ = true;
+    eng::Log::Error(std::string("the recording could not be written on: ") + std::strerror(errno));
+  }
+  return !failed_;
 }
 
 }  // namespace skybird

@@ -48,6 +48,9 @@ class ScriptHost {
   virtual double frameTime() const = 0;
 };
 
+/// The longest frame time a script's "dt" may give (as --dt).
+inline constexpr double kMaxScriptFrameTime = 1.0;
+
 class Script {
  public:
   /// Reads and checks a script file; nullopt with a one-line `error` naming the step at fault.

@@ -28,7 +28,8 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  libgtest-dev libgmock-dev libbenchmark-dev lld)
+  libgtest-dev libgmock-dev libbenchmark-dev lld
+  libcurl4-openssl-dev)
 # The desktop install: the icon's rasteriser, and the launcher's and metadata's validators the
 # tests run; the package's dependencies are found by dpkg-shlibdeps.
 packages+=(librsvg2-bin desktop-file-utils appstream)

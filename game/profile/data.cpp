@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -74,7 +75,25 @@ void Data::StartGame() {
                       " does not exist; the first bird is selected");
     selectedBirdIndex = 0;
   }
-  world().LoadScene(LaunchSettings::StartScene());
+  const std::string& start = LaunchSettings::StartScene();
+  if (start != "Menu") SelectAnAvailableBird(start);
+  world().LoadScene(start);
+}
+
+void Data::SelectAnAvailableBird(const std::string& scene) {
+  const std::shared_ptr<const BirdsDataSO> catalogue = Catalogue();
+  if (!catalogue ||
+      IsBirdAvailable(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex))
+    return;
+  // The menu would not let a locked bird play: choose as its selector does.
+  const int chosen =
+      HighestAvailableBird(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex);
+  if (chosen == selectedBirdIndex) return;
+  eng::Log::Info("profile: the selected bird " + std::to_string(selectedBirdIndex) +
+                 " is locked; " + scene + " is played with bird " + std::to_string(chosen) +
+                 ", as the menu's selector would choose");
+  selectedBirdIndex = chosen;
+  SaveSelectedBirdIndex();
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -479,6 +498,20 @@ std::string Data::GetUserName() {
   if (!names2.empty()) userName += names2[static_cast<std::size_t>(b)];
   userName += std::to_string(c);
   return userName;
+}
+
+std::string Data::BoardName() {
+  if (std::optional<std::string> stored = Store().FindString("UserName"); stored && !stored->empty())
+    return *stored;
+  std::mt19937 random{std::random_device{}()};
+  auto pick = [&random](const std::vector<std::string>& names) {
+    if (names.empty()) return std::string();
+    return names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+  };
+  std::string name = pick(names1) + pick(names2) +
+                     std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
+  SaveUserName(name);
+  return name;
 }
 
 void Data::SaveUserName(std::string name) {

@@ -105,6 +105,10 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   // --- Player name -------------------------------------------------------------------------
   /// The name of this run: cached, else stored, else newly made (and not stored).
   std::string GetUserName();
+  /// The name the player is shown under on a server's leaderboard: the stored "UserName", else
+  /// one made as GetUserName makes it (drawn from the system's randomness, so the run's own
+  /// random sequence is untouched) and stored.
+  std::string BoardName();
   /// Stores NAME under "UserName" and makes it this run's name.
   void SaveUserName(std::string name);
 
@@ -117,6 +121,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   friend struct DataFields;
 
   void InitLevels();
+  /// A scene opened in place of the menu (--scene) plays the selected bird only when it is
+  /// available; otherwise the bird the menu's selector would start on is selected (logged).
+  void SelectAnAvailableBird(const std::string& scene);
   void AddBird(bool isOpened);
   /// False, with a warning naming WHAT, until StartGame has begun: see the class comment.
   bool CanWrite(const char* what) const;

@@ -304,4 +304,45 @@ TEST_F(BestFitTest, AGrowingLabelUsesFewTexturesAndIsSharpOnceStill) {
     world.DestroyImmediate(&reference->object());
   }
 }
+// A count-down's digit pops in from 1.6 times its size: prepared ahead, its pictures at every
+// size it passes are made before it shows, and none while it pops, plain or fitted to its box,
+// hidden while they are made.
+TEST_F(BestFitTest, APreparedLabelMakesNoPictureWhileItPopsIn) {
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "best fit" : "plain");
+    TextureCache& cache = world.EnsureSubsystem<RenderSystem>().pictureBackend()->textures();
+    TextureCache::Limits keepAll;
+    keepAll.budgetBytes = std::size_t{1} << 30;
+    keepAll.idleSeconds = keepAll.siblingIdleSeconds = 1e9;
+    keepAll.largeBytes = std::size_t{1} << 30;
+    cache.SetLimits(keepAll);
+    Text* t = Label("3", 420, 300, 240);
+    t->wrap = false;
+    t->bestFit = fitted;
+    Object& label = t->object();
+    label.SetActive(false);
+    for (const char* words : {"3", "2", "1", "LOS!"}) t->Prepare(words, 1, 1.6f);
+    EXPECT_TRUE(t->preparing());
+    Draw();
+    EXPECT_FALSE(t->preparing());
+    const std::size_t prepared = cache.size();
+    EXPECT_GE(prepared, 8u) << "each text at its ends and on the ladder between";
+    label.SetActive(true);
+    for (const char* words : {"3", "2", "1", "LOS!"}) {
+      SCOPED_TRACE(words);
+      t->text = words;
+      // The count-down's pop: from 1.6 down to 1, easing out, in 0.25 s at 60 pictures a
+      // second, then still.
+      for (int picture = 0; picture <= 20; ++picture) {
+        const float k = std::min(picture / 15.f, 1.f);
+        const float scale = 1.6f - 0.6f * k * (2 - k);
+        label.transform().setLocalScale({scale, scale, 1});
+        Draw();
+        ASSERT_EQ(cache.size(), prepared) << "picture " << picture << " at scale " << scale;
+      }
+    }
+    world.DestroyImmediate(&label);
+    cache.Clear();
+  }
+}
 }  // namespace

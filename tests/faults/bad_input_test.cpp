@@ -497,6 +497,10 @@ const Row kFlagRows[] = {
      AllBut({})},
     {"ScreenshotOnAFullDisk", nullptr, "--screenshot /dev/full " + kRun, 1,
      "cannot write screenshot '/dev/full'", "", AllBut({})},
+    {"BotReportOnAFullDisk", nullptr, "--bot --bot-report /dev/full --scene Level1 " + kRun, 1,
+     "output could not be written (--bot-report /dev/full;", "", AllBut({})},
+    {"RecordingOnAFullDisk", nullptr, "--record /dev/full " + kRun, 1,
+     "output could not be written (--record /dev/full;", "", AllBut({})},
 };
 INSTANTIATE_TEST_SUITE_P(Flags, BadInput, ::testing::ValuesIn(kFlagRows), RowName);
 
@@ -515,6 +519,14 @@ const Row kScriptRows[] = {
     {"MemberOfTheWrongType",
      [](BadInput& t) { return t.WriteScript(R"([{"frame": 0, "do": "dt", "dt": -1}])"); }, kScript,
      2, R"("dt" must be a number of seconds > 0)", "", AllBut({})},
+    {"FrameTimeOverASecond",
+     [](BadInput& t) { return t.WriteScript(R"([{"frame": 0, "do": "dt", "dt": 30}])"); }, kScript,
+     2, R"("dt" must be a number of seconds > 0 and at most 1)", "", AllBut({})},
+    {"UnknownKeyName",
+     [](BadInput& t) {
+       return t.WriteScript(R"([{"frame": 1, "do": "key", "key": "Spce", "down": true}])");
+     },
+     kScript, 2, R"(step 1: "key" 'Spce' is no key name)", "", AllBut({})},
     {"ObjectAndPoint",
      [](BadInput& t) {
        return t.WriteScript(R"([{"frame": 1, "do": "press", "object": "Bird", "at": [1, 2]}])");
@@ -581,8 +593,19 @@ std::string Chain(std::size_t levels) {
 }
 
 const Row kContentRows[] = {
-    {"TruncatedScene", TruncatedLevel, kPlay + "Level1", 0,
-     "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
+    // A level that cannot be read builds nothing: the run it was asked for cannot happen.
+    {"TruncatedScene", TruncatedLevel, kPlay + "Level1", 1,
+     "the scene 'Level1' cannot be read: scenes/Level1.json: not valid JSON at line", "",
+     AllBut({})},
+    {"SceneNumberPastTheLargest",
+     [](BadInput& t) {
+       const std::string level =
+           t.Read(fs::path(SKYBIRD_TEST_CONTENT_DIR) / "scenes" / "Level1.json");
+       return t.WriteContent("scenes/Level1.json",
+                             "{\"x\": 1e400, " + level.substr(level.find('{') + 1));
+     },
+     kPlay + "Level1", 1, "the scene 'Level1' cannot be read: scenes/Level1.json", "",
+     AllBut({})},
     {"TruncatedSceneChecked", TruncatedLevel, kCheck, 1,
      "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
     {"MissingSprite", MissingSprite, kPlay + "Sandbox", 0, "sprite 'sprites/nope': no file", "",
@@ -604,7 +627,7 @@ const Row kContentRows[] = {
      [](BadInput& t) {
        return t.WriteContent("scenes/Sandbox.json", R"({"objects": [)" + Chain(100000) + "]}");
      },
-     kPlay + "Sandbox", 0, "scenes/Sandbox.json: nests deeper than 256 levels", "", AllBut({})},
+     kPlay + "Sandbox", 1, "scenes/Sandbox.json: nests deeper than 256 levels", "", AllBut({})},
     {"TemplateNested100000Deep",
      [](BadInput& t) {
        t.WriteContent("templates/Deep.json", Chain(100000));
@@ -618,7 +641,7 @@ const Row kContentRows[] = {
        fs::resize_file(t.dir / "content" / "scenes" / "Sandbox.json", 50u << 20);
        return Json();
      },
-     kPlay + "Sandbox", 0, "scenes/Sandbox.json: larger than the 8 MiB a JSON file may hold", "",
+     kPlay + "Sandbox", 1, "scenes/Sandbox.json: larger than the 8 MiB a JSON file may hold", "",
      AllBut({})},
 };
 INSTANTIATE_TEST_SUITE_P(Content, BadInput, ::testing::ValuesIn(kContentRows), RowName);
