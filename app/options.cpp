@@ -150,6 +150,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"skybird: a bird climbs the sky by releasing droppings", "skybird"};
   std::string seed, dt, frames, seconds;
   app.add_flag("--headless", o.headless, "run with no window and silent audio");
+  app.add_flag("--fullscreen", o.fullscreen, "start the window in full screen");
   app.add_option("--scene", o.scene, "scene to open where the menu would");
   app.add_option("--content", o.contentDir,
                  "content folder (default: the installed one, or the source tree's for a build)");

@@ -102,6 +102,19 @@ void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const st
     case Kind::Back:
       Write(frame, {{"do", "back"}});
       return;
+    case Kind::PadDown:
+    case Kind::PadUp:
+      Write(frame, {{"do", "pad"},
+                    {"button", e.key},
+                    {"down", e.kind == Kind::PadDown},
+                    {"pad", e.pointer}});
+      return;
+    case Kind::PadAxis:
+      Write(frame, {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}});
+      return;
+    case Kind::PadRemoved:
+      Write(frame, {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}});
+      return;
     case Kind::Background:
     case Kind::Foreground:
       Write(frame, {{"do", "background"}, {"paused", e.kind == Kind::Background}});

@@ -39,6 +39,13 @@ const std::map<std::string, std::vector<Member>> kMembers = {
     {"wheel", {{"at", Kind::Point, true}, {"notches", Kind::Number, true}}},
     {"back", {}},
     {"key", {{"key", Kind::KeyName, true}, {"down", Kind::Bool, true}}},
+    {"pad",
+     {{"button", Kind::Text, false},
+      {"down", Kind::Bool, false},
+      {"axis", Kind::Text, false},
+      {"value", Kind::Number, false},
+      {"removed", Kind::Bool, false},
+      {"pad", Kind::Whole, false}}},
     {"background", {{"paused", Kind::Bool, true}}},
     {"set",
      {{"object", Kind::Text, true},
@@ -189,6 +196,34 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
         return std::nullopt;
       }
     }
+    if (step.action == "pad") {
+      // One thing per step: a button with "down", an axis with "value", or "removed".
+      const int kinds = (s.contains("button") ? 1 : 0) + (s.contains("axis") ? 1 : 0) +
+                        (s.contains("removed") ? 1 : 0);
+      if (kinds != 1 || s.contains("button") != s.contains("down") ||
+          s.contains("axis") != s.contains("value")) {
+        error = at +
+                ": a pad step gives \"button\" with \"down\", \"axis\" with \"value\", or "
+                "\"removed\"";
+        return std::nullopt;
+      }
+      // Names as SDL's game controller API gives them, so a script says what a pad would.
+      if (s.contains("button") &&
+          SDL_GameControllerGetButtonFromString(s["button"].get<std::string>().c_str()) ==
+              SDL_CONTROLLER_BUTTON_INVALID) {
+        error = at + ": \"button\" " + s["button"].dump() +
+                " is no game controller button (a, b, x, y, start, back, dpup, leftshoulder, ...)";
+        return std::nullopt;
+      }
+      if (s.contains("axis") &&
+          SDL_GameControllerGetAxisFromString(s["axis"].get<std::string>().c_str()) ==
+              SDL_CONTROLLER_AXIS_INVALID) {
+        error = at + ": \"axis\" " + s["axis"].dump() +
+                " is no game controller axis (leftx, lefty, rightx, righty, lefttrigger, "
+                "righttrigger)";
+        return std::nullopt;
+      }
+    }
     for (const auto& [key, value] : s.items()) {
       const bool known = key == "do" || key == "frame" || key == "time" ||
                          std::any_of(req->second.begin(), req->second.end(),
@@ -300,6 +335,15 @@ bool Script::Run(const Step& s, ScriptHost& host) {
     host.Back();
   } else if (s.action == "key") {
     host.Key(s.body["key"].get<std::string>(), s.body["down"].get<bool>());
+  } else if (s.action == "pad") {
+    ScriptHost::PadInput in;
+    in.button = s.body.value("button", std::string());
+    in.down = s.body.value("down", false);
+    in.axis = s.body.value("axis", std::string());
+    in.value = s.body.value("value", 0.0f);
+    in.removed = s.body.value("removed", false);
+    in.pad = s.body.value("pad", 0);
+    host.Pad(in);
   } else if (s.action == "background") {
     host.Background(s.body["paused"].get<bool>());
   } else if (s.action == "dt") {

@@ -134,7 +134,9 @@ def close_button(component, pos):
     return {"name": "Close", "components": [
         rect(pos, (96, 96)), {"$type": "Image", "sprite": "sprites/ui/button_close"},
         {"$type": "Button", "onClick": {"object": ".", "component": component,
-                                        "operation": "Close"}}]}
+                                        "operation": "Close"}},
+        # A back press (Escape, a pad's east button) closes the window too.
+        {"$type": "BackClick"}]}
 
 
 def shade():
