@@ -90,10 +90,10 @@ void EngineSetup::RegisterCheckedAssets() {
 }
 
 bool EngineSetup::OpenWindow() {
-  eng::WindowOptions window;
-  window.title = kWindowTitle;
-  window.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
-  auto backend = eng::CreateWindowBackend(window);
+  eng::WindowOptions options;
+  options.title = kWindowTitle;
+  options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
+  auto backend = eng::CreateWindowBackend(options);
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;
