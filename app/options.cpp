@@ -85,7 +85,8 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
   for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
                            "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
-                           "--seed", "--dt", "--frames", "--seconds", "--lang"})
+                           "--seed", "--dt", "--frames", "--seconds", "--lang",
+                           "--verify-attempt", "--record-attempt"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -122,7 +123,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
     return "--content: " + Quoted(o.contentDir) + " is not a folder";
   if (given("--data-dir") && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec))
     return "--data-dir: " + Quoted(o.dataDir) + " is not a folder";
-  for (auto [flag, path] : {std::pair{"--script", &o.script}, {"--prefs-import", &o.prefsImport}})
+  for (auto [flag, path] : {std::pair{"--script", &o.script},
+                            {"--prefs-import", &o.prefsImport},
+                            {"--verify-attempt", &o.verifyAttempt}})
     if (given(flag))
       if (std::string p = InputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   for (auto [flag, path] : {std::pair{"--record", &o.record},
@@ -130,7 +133,8 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                             {"--screenshot", &o.screenshot},
                             {"--log", &o.log},
                             {"--bot-report", &o.botReport},
-                            {"--preview", &o.preview}})
+                            {"--preview", &o.preview},
+                            {"--record-attempt", &o.recordAttempt}})
     if (given(flag))
       if (std::string p = OutputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   return "";
@@ -165,6 +169,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang,
                  "language in place of the system's: an ISO 639 code with an optional script "
                  "or region (de, pt-BR, zh-Hant)");
+  app.add_option("--verify-attempt", o.verifyAttempt,
+                 "replay an attempt recording headless from a fresh profile (--data-dir, else a "
+                 "temporary folder) and print the height it reached as JSON");
+  app.add_option("--record-attempt", o.recordAttempt,
+                 "write the recording of the run's last level attempt at its end");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -33,6 +33,11 @@ struct Options {
   std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
   std::string lang;
+  /// Replays an attempt recording headless from a fresh profile and prints what it reached.
+  std::string verifyAttempt;
+  /// Writes the recording of the run's last level attempt at its end, claiming the height the
+  /// HUD showed highest.
+  std::string recordAttempt;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.
