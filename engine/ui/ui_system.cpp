@@ -1,5 +1,6 @@
 // Canvas drawing, hit testing and pointer handling.
 #include "engine/ui/ui_system.h"
+#include "engine/ui/text.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -91,7 +92,21 @@ void UiSystem::ComponentRemoved(Component& c) {
 
 // --- Drawing ----------------------------------------------------------------------------------
 
+void UiSystem::AddPreparing(Text* text) {
+  preparing_.emplace_back(text);
+}
+
 void UiSystem::DrawLayer(Painter& painter, const Camera*) {
+  for (const Handle<Text>& h : preparing_) {
+    Text* text = h.get();
+    if (!text || !text->preparing()) continue;
+    const std::optional<UiFrame> frame = UiLayout::FrameOf(text->object());
+    const Canvas* canvas = UiLayout::CanvasOf(text->object());
+    if (!frame || !canvas) continue;
+    text->MakePrepared(painter, *frame,
+                       UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale());
+  }
+  preparing_.clear();
   for (Canvas* canvas : DrawOrder()) {
     // Widgets may tint a graphic on another object, so collect the tints first.
     std::vector<UiSelectable*> selectables;

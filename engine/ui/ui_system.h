@@ -17,6 +17,7 @@ class Canvas;
 class Component;
 class Object;
 class ScrollView;
+class Text;
 class World;
 
 /// All positions are game pixels (1280 x 720, origin top-left, y down); the render backend
@@ -66,6 +67,10 @@ class UiSystem : public Subsystem, public RenderLayer {
   /// each kind by sortingOrder, then creation. Canvases inside another canvas are part of it.
   std::vector<Canvas*> DrawOrder() const;
 
+  /// A label with textures to make ahead (Text::Prepare): made at the start of the next
+  /// picture, before anything is drawn.
+  void AddPreparing(Text* text);
+
   void DrawLayer(Painter& painter, const Camera* mainCamera) override;
   void ComponentRemoved(Component& c) override;
 
@@ -73,6 +78,7 @@ class UiSystem : public Subsystem, public RenderLayer {
   void ResetPointer();
 
   std::vector<Canvas*> canvases_;
+  std::vector<Handle<Text>> preparing_;
   Handle<Component> pressed_;
   Handle<ScrollView> scroll_;
   bool down_ = false;
