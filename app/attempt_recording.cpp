@@ -28,6 +28,7 @@ const std::map<std::string, std::set<std::string>>& AllowedSteps() {
       {"press", {"at", "hit"}},      {"release", {"at"}}, {"move", {"at"}},
       {"wheel", {"at", "notches"}},  {"key", {"key", "down"}},
       {"back", {}},                  {"background", {"paused"}},
+      {"pad", {"button", "down", "axis", "value", "removed", "pad"}},
       {"dt", {"dt"}},                {"answers", {"count"}},
       {"end", {}}};
   return kSteps;

@@ -38,6 +38,11 @@ struct Options {
   /// Writes the recording of the run's last level attempt at its end, claiming the height the
   /// HUD showed highest.
   std::string recordAttempt;
+  /// The window starts in full screen for this run (the profile's choice is left as it is).
+  bool fullscreen = false;
+  /// The game backend server's address; empty: the setting backend.url, else the local
+  /// stand-ins.
+  std::string backend;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.

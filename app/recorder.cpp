@@ -1,9 +1,11 @@
 // The recording writer: one step per line, the closing bracket rewritten after every step.
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "app/script.h"
 #include "engine/core/log.h"
 
 namespace skybird {
@@ -62,6 +64,8 @@ void Recorder::Launch(std::uint64_t seed, const std::string& scene, const std::s
 }
 
 void Recorder::Frame(long long frame, double dt) {
+  // A frame longer than a script may give (a stalled window) is kept as the longest it may.
+  dt = std::min(dt, kMaxScriptFrameTime);
   frame_ = frame;
   std::vector<std::pair<long long, Json>> due;
   due.swap(later_);
@@ -92,6 +96,13 @@ Json Recorder::StepFor(const eng::InputSystem::Event& e, const std::string& hit)
       return {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}};
     case Kind::Back:
       return {{"do", "back"}};
+    case Kind::PadDown:
+    case Kind::PadUp:
+      return {{"do", "pad"}, {"button", e.key}, {"down", e.kind == Kind::PadDown}, {"pad", e.pointer}};
+    case Kind::PadAxis:
+      return {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}};
+    case Kind::PadRemoved:
+      return {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}};
     case Kind::Background:
     case Kind::Foreground:
       return {{"do", "background"}, {"paused", e.kind == Kind::Background}};

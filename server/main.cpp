@@ -165,6 +165,15 @@ int main(int argc, char** argv) {
   // once the open requests are answered.
   boost::asio::signal_set signals(io, SIGTERM, SIGINT);
   boost::asio::steady_timer drain(io);
+  std::function<void(int)> waitLater = [&](int checks) {
+    drain.expires_after(std::chrono::milliseconds(100));
+    drain.async_wait([&, checks](const boost::system::error_code&) {
+      if (server.active() == 0 || checks <= 0)
+        io.stop();
+      else
+        waitLater(checks - 1);
+    });
+  };
   signals.async_wait([&](const boost::system::error_code& ec, int sig) {
     if (ec) return;
     Log(std::string("stopping on ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + ": draining");
@@ -173,11 +182,9 @@ int main(int argc, char** argv) {
     drain.expires_after(std::chrono::seconds(drainSeconds));
     drain.async_wait([&](const boost::system::error_code&) {
       server.StopAccepting();
-      std::thread([&] {
-        for (int i = 0; i < 100 && server.active() > 0; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        io.stop();
-      }).detach();
+      // The open requests get up to 10 s to be answered; the check runs on the server's own
+      // threads, so nothing is left running when they stop.
+      waitLater(100);
     });
   });
 
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < threads; ++i) pool_threads.emplace_back([&] { io.run(); });
   io.run();
   for (auto& t : pool_threads) t.join();
+  pool.Shutdown();  // before the handler its verdicts go to is gone
   Log("stopped");
   return 0;
 }

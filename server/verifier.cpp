@@ -91,13 +91,17 @@ VerifierPool::VerifierPool(VerifierConfig config) : config_(std::move(config)) {
   for (int i = 0; i < std::max(1, config_.workers); ++i) threads_.emplace_back([this] { Work(); });
 }
 
-VerifierPool::~VerifierPool() {
+VerifierPool::~VerifierPool() { Shutdown(); }
+
+void VerifierPool::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    queue_.clear();
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void VerifierPool::Submit(std::string recording, std::function<void(const Verdict&)> done) {

@@ -40,6 +40,10 @@ class VerifierPool {
   /// verdict. Failed means the replay could not be judged (no verdict on the recording: the
   /// worker was killed by a limit, or could not start).
   void Submit(std::string recording, std::function<void(const Verdict&)> done);
+  /// Waits for the replays running now and drops those still queued (their submissions stay
+  /// pending, and a later sweep replays them). Called before whatever the verdicts go to is
+  /// gone; also by the destructor.
+  void Shutdown();
   /// How replays are kept off the network: "network namespace" or the fallback's words.
   const std::string& isolation() const { return isolation_; }
   /// Replays waiting or running.

@@ -31,7 +31,7 @@ packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
-  libboost-dev libpq-dev libhiredis-dev libsodium-dev)
+  libcurl4-openssl-dev libboost-dev libpq-dev libhiredis-dev libsodium-dev)
 # The backend server's tests and its private instances: PostgreSQL 15 and Redis.
 case "$mode" in
   test | deps | server) packages+=(postgresql-15 postgresql-client-15 redis-server python3) ;;

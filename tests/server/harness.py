@@ -171,7 +171,9 @@ class Server:
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             self.proc.wait(timeout=30)
-        self._out.close()
+        out = getattr(self, "_out", None)
+        if out:
+            out.close()
         return self.proc.returncode
 
 
