@@ -27,7 +27,7 @@ bool Holds(const std::vector<UiSystem::Reach>& list, const UiSelectable* s) {
 // How far CANDIDATE lies from FROM going along DIR (a unit axis): the gap between the facing
 // edges, and three times the gap across the way (0 when the two overlap across it), so that
 // what lies straight ahead wins over what is nearer but off to the side. Infinity when it is not
-// that way at all.
+// that way: behind, level with FROM, or further beside it than ahead.
 float Distance(const ScreenRect& from, const ScreenRect& candidate, Vec2 dir) {
   const Vec2 d = candidate.center() - from.center();
   const float along = d.x * dir.x + d.y * dir.y;
@@ -43,6 +43,8 @@ float Distance(const ScreenRect& from, const ScreenRect& candidate, Vec2 dir) {
     across = std::max({0.0f, candidate.min.x - from.max.x, from.min.x - candidate.max.x});
     acrossCentre = std::abs(d.x);
   }
+  // Beside rather than ahead (more than about 63 degrees off the way): not that way.
+  if (2 * along < acrossCentre) return std::numeric_limits<float>::infinity();
   return std::max(edge, 0.0f) + 3 * across + 0.1f * acrossCentre;
 }
 
@@ -79,7 +81,8 @@ std::vector<UiSystem::Reach> UiSystem::Reachable(bool* blocked) const {
         const ScreenRect rect = frame.ScreenBounds();
         if (rect.empty()) continue;
         const bool seen = !clip.Intersect(rect).empty();
-        if (seen || ui_walk::ScrollViewAround(*s)) out.push_back({s, rect});
+        const ScrollView* list = ui_walk::ScrollViewAround(*s);
+        if (seen || list) out.push_back({s, rect, !seen, list});
       }
     });
   }
@@ -161,6 +164,8 @@ bool UiSystem::Navigate(Vec2 direction) {
   float bestDistance = std::numeric_limits<float>::infinity();
   for (const Reach& r : candidates) {
     if (r.widget == current) continue;
+    // A list scrolls by moving through it; from outside only what it shows can be reached.
+    if (r.hidden && r.list != from->list) continue;
     const float d = Distance(from->rect, r.rect, dir);
     if (d < bestDistance) {
       bestDistance = d;

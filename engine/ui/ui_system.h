@@ -92,6 +92,9 @@ class UiSystem : public Subsystem, public RenderLayer {
   struct Reach {
     UiSelectable* widget;
     ScreenRect rect;
+    /// Out of its list's view: reached only by moving within that list.
+    bool hidden = false;
+    const ScrollView* list = nullptr;
   };
 
   // --- Layout -----------------------------------------------------------------------------

@@ -74,7 +74,7 @@ void HttpBackend::UpdatePlayerStatistics(const StatisticsRequest& request,
     }
     list.push_back({{"name", s.name}, {"value", s.value}});
   }
-  nlohmann::json body = {{"statistics", std::move(list)}, {"gameVersion", "1.0"}};
+  nlohmann::json body = {{"statistics", std::move(list)}, {"gameVersion", service_->gameVersion()}};
   service_->Enqueue("statistics", "/v1/statistics", std::move(body),
                     [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](bool kept) {
                       if (kept) {

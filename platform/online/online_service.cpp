@@ -508,16 +508,11 @@ void OnlineService::EnqueueUnlock(const std::string& achievementId) {
   core->worker.Post([core, achievementId, at, key] {
     std::vector<std::string> notes;
     // Each bonus caught unlocks again; only the first unlock on this device is sent.
-    const bool known = core->store.Unlocks(notes).count(achievementId) > 0;
-    if (!known) {
-      core->store.NoteUnlock(achievementId, at, notes);
-      const Json body = {{"idempotencyKey", key}};
-      if (!core->store.Enqueue("unlock", "/v1/achievements/" + achievementId + "/unlock",
-                               body.dump(), notes))
-        notes.push_back("an unlock could not be kept; it is lost");
-    }
+    const Json body = {{"idempotencyKey", key}};
+    const bool added = core->store.AddUnlock(
+        achievementId, at, "/v1/achievements/" + achievementId + "/unlock", body.dump(), notes);
     PostLog(std::move(notes));
-    if (!known) core->Pump();
+    if (added) core->Pump();
   });
 }
 

@@ -53,6 +53,7 @@ class OnlineService : public std::enable_shared_from_this<OnlineService> {
 
   const std::filesystem::path& dataDir() const { return config_.dataDir; }
   const ServiceUrl& url() const { return config_.url; }
+  const std::string& gameVersion() const { return config_.gameVersion; }
 
   struct LoginOutcome {
     bool ok = false;

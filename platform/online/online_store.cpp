@@ -138,17 +138,36 @@ std::optional<std::pair<std::string, std::int64_t>> OnlineStore::LoadCache(
   return std::make_pair(find.ColumnText(0), find.ColumnInt64(1));
 }
 
-void OnlineStore::NoteUnlock(const std::string& id, std::int64_t at,
-                             std::vector<std::string>& notes) {
-  Write(
-      "note an unlock",
+bool OnlineStore::AddUnlock(const std::string& id, std::int64_t at, const std::string& path,
+                            const std::string& body, std::vector<std::string>& notes) {
+  bool added = false;
+  const bool ok = Write(
+      "keep an unlock for later",
       [&] {
-        SqliteStatement put(
+        added = false;
+        int rc = file_.Exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        SqliteStatement note(
             file_, "INSERT OR IGNORE INTO unlocks (achievement_id, unlocked_at) VALUES (?1, ?2)");
-        put.Bind(1, id).Bind(2, at);
-        return Done(put.Run());
+        rc = note.prepared();
+        if (rc == SQLITE_OK) rc = Done(note.Bind(1, id).Bind(2, at).Run());
+        if (rc == SQLITE_OK && sqlite3_changes(file_.handle()) > 0) {
+          added = true;
+          SqliteStatement add(file_,
+                              "INSERT INTO outbox (kind, path, body, created_at) "
+                              "VALUES ('unlock', ?1, ?2, ?3)");
+          rc = add.prepared();
+          if (rc == SQLITE_OK) rc = Done(add.Bind(1, path).Bind(2, body).Bind(3, at).Run());
+        }
+        if (rc == SQLITE_OK) rc = file_.Exec("COMMIT");
+        if (rc != SQLITE_OK) {
+          added = false;
+          file_.Exec("ROLLBACK");
+        }
+        return rc;
       },
       notes);
+  return ok && added;
 }
 
 std::map<std::string, std::int64_t> OnlineStore::Unlocks(std::vector<std::string>& notes) {

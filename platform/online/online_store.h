@@ -46,8 +46,11 @@ class OnlineStore {
   std::optional<std::pair<std::string, std::int64_t>> LoadCache(const std::string& name,
                                                                 std::vector<std::string>& notes);
 
-  /// Unlocks made on this device (the first time of each), for the offline view.
-  void NoteUnlock(const std::string& id, std::int64_t at, std::vector<std::string>& notes);
+  /// Notes the first unlock of ID on this device with its time and, in the same transaction,
+  /// keeps its request (PATH, BODY) for the server. False when ID was unlocked before or
+  /// nothing could be stored (NOTES says why).
+  bool AddUnlock(const std::string& id, std::int64_t at, const std::string& path,
+                 const std::string& body, std::vector<std::string>& notes);
   std::map<std::string, std::int64_t> Unlocks(std::vector<std::string>& notes);
   /// The best score this device submitted to a board.
   void NoteScore(const std::string& board, std::int64_t score, std::vector<std::string>& notes);

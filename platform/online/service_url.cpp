@@ -49,7 +49,7 @@ std::optional<ServiceUrl> ServiceUrl::Parse(const std::string& text, std::string
     hostOk = hostOk && host.front() != '.' && host.front() != '-';
   }
   if (!hostOk) {
-    why = "the host must be a name, an IPv4 address or a bracketed IPv6 address";
+    why = "no host name or address";
     return std::nullopt;
   }
   std::size_t rest = at + host.size();
@@ -64,14 +64,14 @@ std::optional<ServiceUrl> ServiceUrl::Parse(const std::string& text, std::string
       if (portOk) value = value * 10 + (c - '0');
     }
     if (!portOk || value < 1 || value > 65535) {
-      why = "the port must be a number from 1 to 65535";
+      why = "the port must be 1 to 65535";
       return std::nullopt;
     }
     rest += 1 + port.size();
   }
   for (std::size_t i = rest; i < text.size(); ++i)
     if (!PathChar(text[i])) {
-      why = "the path may hold letters, digits and - . _ ~ % / only (no query, user or spaces)";
+      why = "the path takes letters, digits and -._~%/ only";
       return std::nullopt;
     }
   ServiceUrl url;

@@ -73,8 +73,9 @@ TEST_F(UiFocusTest, FocusFollowsTheLayoutAndSkipsWhatIsInactiveOrUnusable) {
   world.FindByPath("Canvas/B")->SetActive(false);
   world.FindByPath("Canvas/E")->GetComponent<Button>()->interactable = false;
   world.FindByPath("Canvas/F")->GetComponent<Button>()->navigable = false;
-  EXPECT_EQ(Walk({kRight, kDown, kLeft}), "C D D")
-      << "past hidden B to C; below C only D is left; nothing usable left of D";
+  EXPECT_EQ(Walk({kRight, kDown, kLeft, kDown}), "C C A D")
+      << "past hidden B to C; below C E is unusable, F not navigable and D too far aside to be "
+         "below; left of C past B to A";
   EXPECT_EQ(ui.FocusCandidates().size(), 3u);
 }
 

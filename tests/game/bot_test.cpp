@@ -65,6 +65,20 @@ TEST_F(BotTest, WaitsBelowDriftingHazardsAndWins) {
   }
 }
 
+// Two stars of three are a result, not a win: the third is out of the bird's reach, so the
+// attempt ends with the result window and two stars.
+TEST_F(BotTest, TwoStarsOfThreeAreReportedAsNoWin) {
+  Json level = TestLevel(Json::array());
+  for (Json& o : level["objects"])
+    if (o.value("name", "") == "Star2") o["position"] = {15, 5000, 0};
+  std::ofstream(copy / "scenes" / "BotTwoStars.json") << level.dump();
+  const Json r = Play("BotTwoStars", 1);
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["ended"], "result") << r.dump();
+  EXPECT_EQ(r["stars"], 2) << r.dump();
+  EXPECT_FALSE(r["won"].get<bool>()) << r.dump();
+}
+
 // A lid above and a flood rising from below: the attempt is lost high up, the continue offer
 // comes, and the bot lets it run out, so the run ends with the result window.
 TEST_F(BotTest, DeclinesTheContinueOfferSoALostAttemptEnds) {

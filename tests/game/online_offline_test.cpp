@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "app/online_setup.h"
 #include "engine/core/dispatcher.h"
+#include "engine/device/data_dir.h"
 #include "engine/core/log.h"
 #include "platform/backend/http_backend.h"
 #include "platform/gameservices/http_game_services.h"
@@ -197,6 +200,29 @@ TEST_F(OfflineClientTest, WritesTheServerCouldNeverTakeAreNotKept) {
   EXPECT_EQ(bad->code, BackendErrorCode::InvalidRequest);
   service->WaitIdle();
   EXPECT_EQ(service->PendingWrites(), 0);
+}
+
+TEST(OnlineSetupTest, TheFlagOrTheSettingPicksTheServerAndABadSettingKeepsTheStandIns) {
+  skybird_test::ScratchDir dir;
+  eng::DataDir::SetCurrent(dir.path().string());
+  eng::Log::Clear();
+  EXPECT_EQ(skybird::InstallOnlineServices("", ""), "");
+  EXPECT_NE(dynamic_cast<skybird::platform::LocalGameServices*>(
+                &GameServicesClient::Shared()),
+            nullptr);
+  EXPECT_EQ(skybird::InstallOnlineServices("", "ftp://games.example.com"), "");
+  const std::vector<std::string>& log = eng::Log::Lines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("backend.url is no http:// or https:// address") != std::string::npos;
+  }));
+  EXPECT_EQ(dynamic_cast<HttpBackend*>(&BackendClient::Shared()), nullptr);
+  // The flag wins over the setting.
+  EXPECT_EQ(skybird::InstallOnlineServices("http://127.0.0.1:9/", "http://127.0.0.1:8"),
+            "http://127.0.0.1:9");
+  EXPECT_NE(dynamic_cast<HttpBackend*>(&BackendClient::Shared()), nullptr);
+  EXPECT_NE(dynamic_cast<HttpGameServices*>(&GameServicesClient::Shared()), nullptr);
+  BackendClient::InstallShared(nullptr);
+  GameServicesClient::InstallShared(nullptr);
 }
 
 TEST(LocalBoardTest, TheStandInAnswersWithItsOwnBoardAndUnlockDates) {
