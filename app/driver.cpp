@@ -391,11 +391,12 @@ std::optional<int> PrepareLaunch(const Options& o, const std::string& contentDir
 /// The run's seed: --seed, else the recording's, else the system's; logged (and so in every
 /// dump), so any run can be repeated with --seed.
 std::uint64_t ChooseSeed(const Options& o, const std::optional<Script>& script) {
-  const std::optional<std::uint64_t> recorded = script ? script->launchSeed() : std::nullopt;
-  const std::uint64_t seed = o.seed ? *o.seed : recorded ? *recorded : SystemSeed();
+  const bool recorded = script && script->launchSeed();
+  const std::uint64_t recordedSeed = recorded ? *script->launchSeed() : 0;
+  const std::uint64_t seed = o.seed ? *o.seed : recorded ? recordedSeed : SystemSeed();
   eng::Log::Info("seed " + std::to_string(seed));
-  if (o.seed && recorded && *recorded != *o.seed)
-    eng::Log::Warning("the script was recorded with seed " + std::to_string(*recorded) +
+  if (o.seed && recorded && recordedSeed != *o.seed)
+    eng::Log::Warning("the script was recorded with seed " + std::to_string(recordedSeed) +
                       "; running with --seed " + std::to_string(*o.seed));
   return seed;
 }
