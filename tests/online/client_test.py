@@ -284,6 +284,12 @@ class ClientTest(unittest.TestCase):
                  {"frame": 31, "do": "release", "object": "Canvas/LeaderboardButton"},
                  {"frame": 60, "do": "dump", "file": dump},
                  {"frame": 60, "do": "screenshot", "file": shot}]
+        # Past the second start, whose rate-us window would stand in front of the button.
+        with open(os.path.join(self.dir, "entries.json"), "w") as f:
+            json.dump({"Entries": 5}, f)
+        subprocess.run([GAME, "--data-dir", self.data, "--prefs-import",
+                        os.path.join(self.dir, "entries.json")], check=True,
+                       stdout=subprocess.DEVNULL)
         self.game("--script", script(os.path.join(self.dir, "menu.json"), steps))
         with open(dump) as f:
             objects = {o["path"]: o for o in json.load(f)["objects"]}
