@@ -15,8 +15,11 @@ void LocalizeNow(eng::Object& root) {
   root.GetComponentsInChildren(labels, true);
   const eng::Language language = eng::SystemLanguage::Current().language();
   for (Localization* label : labels)
-    if (auto* text = label->object().GetComponent<eng::Text>())
+    if (auto* text = label->object().GetComponent<eng::Text>()) {
       text->text = label->TextFor(language);
+      // As the label will when it starts: the words shrink to fit its box.
+      text->bestFit = true;
+    }
 }
 
 }  // namespace skybird

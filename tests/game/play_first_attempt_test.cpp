@@ -37,6 +37,7 @@
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/label_fit.h"
 
 namespace {
 
@@ -400,6 +401,15 @@ TEST_F(ShippedLevel, PopUpsDrawUnderTheHud) {
   ASSERT_TRUE(seenHud);
   EXPECT_EQ(before, (std::vector<std::string>{"ScorePoints", "ShotPoints"}));
   EXPECT_TRUE(after.empty());
+}
+
+// Each label of the HUD and its windows fits its box in every language, shown or hidden.
+TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsFitsItsBoxInEveryLanguage) {
+  Open();
+  int measured = 0;
+  const std::vector<std::string> overflowing = label_fit::Overflowing(ui->object(), &measured);
+  EXPECT_GE(measured, 10 * 19);
+  EXPECT_TRUE(overflowing.empty()) << label_fit::Lines(overflowing);
 }
 
 TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsSpeaksEveryLanguage) {
