@@ -26,6 +26,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
 #include "game/menu/localization.h"
+#include "game/menu/settings_window.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
@@ -334,6 +335,24 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesAreThePlayersSettings) {
   EXPECT_FALSE(musicToggle->isOn());
   gc->ResumeGame();
   EXPECT_EQ(eng::AudioListener::Volume(), 0) << "sound off: the resume keeps it silent";
+}
+
+// The pause window's switches are the settings window's: the same pictures on and off, and
+// sound off crossed out as music off is.
+TEST_F(ShippedLevel, ThePauseWindowsSwitchesLookLikeTheSettingsWindows) {
+  Open();
+  auto name = [](const eng::Asset<eng::Sprite>& a) { return a ? a.get()->name() : std::string(); };
+  const auto* sound = Find("PauseWindow/Panel/Sound/Button")->GetComponent<eng::Toggle>();
+  const auto* music = Find("PauseWindow/Panel/Music/Button")->GetComponent<eng::Toggle>();
+  ASSERT_TRUE(sound && music);
+  const std::vector<std::string> pause{name(sound->onSprite), name(sound->offSprite),
+                                       name(music->onSprite), name(music->offSprite)};
+  ASSERT_TRUE(world.LoadSceneNow("Menu"));
+  const auto* settings = world.FindObjectOfType<skybird::SettingsWindow>(true);
+  ASSERT_NE(settings, nullptr);
+  const std::vector<std::string> menu{name(settings->soundsEnabled), name(settings->soundsDisabled),
+                                      name(settings->musicEnabled), name(settings->musicDisabled)};
+  EXPECT_EQ(pause, menu);
 }
 
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
