@@ -355,6 +355,39 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesLookLikeTheSettingsWindows) {
   EXPECT_EQ(pause, menu);
 }
 
+// A level won reads its own height on the HUD, the finish line's, not a kilometre less.
+TEST_F(ShippedLevel, TheHudReadsTheFinishsHeightWhenTheLevelIsWon) {
+  for (const char* level : {"Level1", "Level2", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    Open(level);
+    Run(0.1);
+    eng::Object* line = nullptr;
+    float starY = -1e9f;
+    for (eng::Object* o : world.AllObjects(false)) {
+      if (o->CompareTag("LevelComplete")) line = o;
+      if (o->CompareTag("Star")) starY = std::max(starY, o->transform().position().y);
+    }
+    ASSERT_NE(line, nullptr);
+    // The first two stars taken, the bird rises steadily from below the last until it meets it.
+    for (eng::Object* o : world.AllObjects(false))
+      if (o->CompareTag("Star") && o->transform().position().y < starY) world.Destroy(o);
+    gc->starsCount = 2;
+    eng::Vec3 at = gc->bird->transform().position();
+    at.y = starY - 8;
+    for (int frame = 0; frame < 400 && !ui->FinalWindow->activeSelf(); ++frame) {
+      gc->bird->transform().setPosition(at);
+      world.Frame(kDt);
+      at.y += 0.2f;
+    }
+    ASSERT_TRUE(ui->FinalWindow->activeSelf())
+        << "the level was won: " << gc->starsCount << " stars, over " << gc->isGameOvered;
+    ASSERT_EQ(gc->starsCount, 3) << "by the last star, at " << gc->bird->transform().position().y;
+    const int km = skybird::HeightScroll::HeightKm(line->transform().position().y);
+    EXPECT_EQ(Find("HeightScale/Slider/Height/Label")->GetComponent<eng::Text>()->text,
+              std::to_string(km) + "km");
+  }
+}
+
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
   // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
   // finish is the top, and the scale shrinks to hold it.
@@ -372,7 +405,8 @@ TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
     std::sort(starKm.begin(), starKm.end());
     ASSERT_EQ(starKm.size(), 3u);
     const float top = static_cast<float>(std::max(240, finishKm));
-    auto y = [&](int km) { return static_cast<float>(km) * 240.f / top - 240.f; };
+    // The last star, just above the line, may stand a kilometre higher: at the top too.
+    auto y = [&](int km) { return std::min(0.f, static_cast<float>(km) * 240.f / top - 240.f); };
     for (int i = 0; i < 3; ++i) {
       eng::Object* mark = Find("HeightScale/Marks/Star" + std::to_string(i));
       ASSERT_TRUE(mark && mark->activeInHierarchy());
