@@ -388,6 +388,29 @@ TEST_F(ShippedLevel, TheHudReadsTheFinishsHeightWhenTheLevelIsWon) {
   }
 }
 
+// The beach is reached from any level: the pause window shows a button to it, bound to the
+// bird's restart control; it goes with the pause window.
+TEST_F(ShippedLevel, ThePauseWindowLeadsToTheBeach) {
+  Open("Level4");
+  Run(0.5);
+  eng::Object* button = world.FindByPath("BeachControls/ToBeach");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->activeInHierarchy()) << "hidden while the level is played";
+  Click(*Find("PauseButton"));
+  ASSERT_TRUE(ui->pauseWind->activeInHierarchy());
+  EXPECT_TRUE(button->activeInHierarchy());
+  gc->ResumeGame();
+  world.Frame(kDt);
+  EXPECT_FALSE(button->activeInHierarchy()) << "it goes with the pause window";
+  gc->PauseGame();
+  world.Frame(kDt);
+  ASSERT_TRUE(button->activeInHierarchy());
+  Click(*button);
+  world.Frame(kDt);
+  EXPECT_EQ(world.activeSceneName(), "Beach");
+  EXPECT_GT(world.time().timeScale, 0) << "the beach starts running";
+}
+
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
   // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
   // finish is the top, and the scale shrinks to hold it.
@@ -447,20 +470,24 @@ TEST_F(ShippedLevel, PopUpsDrawUnderTheHud) {
       continue;
     }
     const eng::Object* popUp = c->object().parent();
-    std::string name = popUp ? popUp->name() : "";
+    std::string name = popUp ? popUp->name() : c->object().name();
     name = name.substr(0, name.find('('));
     (seenHud ? after : before).push_back(name);
   }
   ASSERT_TRUE(seenHud);
   EXPECT_EQ(before, (std::vector<std::string>{"ScorePoints", "ShotPoints"}));
-  EXPECT_TRUE(after.empty());
+  // Only the level's button to the beach, which shows with the pause window, is drawn over it.
+  EXPECT_EQ(after, std::vector<std::string>{"BeachControls"});
 }
 
 // Each label of the HUD and its windows fits its box in every language, shown or hidden.
 TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsFitsItsBoxInEveryLanguage) {
   Open();
   int measured = 0;
-  const std::vector<std::string> overflowing = label_fit::Overflowing(ui->object(), &measured);
+  std::vector<std::string> overflowing = label_fit::Overflowing(ui->object(), &measured);
+  // The level's own controls too (the button to the beach).
+  for (const std::string& o : label_fit::Overflowing(*world.FindByPath("BeachControls"), &measured))
+    overflowing.push_back(o);
   EXPECT_GE(measured, 10 * 19);
   EXPECT_TRUE(overflowing.empty()) << label_fit::Lines(overflowing);
 }
