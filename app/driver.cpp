@@ -16,6 +16,7 @@
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
@@ -138,6 +139,15 @@ class DriverHost : public ScriptHost {
   void Wheel(float x, float y, float notches) override { setup_.input().Wheel({x, y}, notches); }
   void Back() override { setup_.Back(); }
   void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+  void Pad(const PadInput& p) override {
+    eng::InputSystem& in = setup_.input();
+    if (p.removed)
+      in.PadRemoved(p.pad);
+    else if (!p.axis.empty())
+      in.PadAxis(p.axis, p.value, p.pad);
+    else
+      in.PadButton(p.button, p.down, p.pad);
+  }
   void Background(bool paused) override { setup_.input().AppBackground(paused); }
   void SetFrameTime(double dt) override {
     if (dt == dt_) return;
@@ -489,6 +499,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
+  InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
@@ -496,6 +507,9 @@ int RunGame(const Options& o, const std::string& contentDir) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;
   }
+  LaunchSettings::Fullscreen() = o.fullscreen;
+  if (o.fullscreen) eng::Device::SetFullscreen(true);
+
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
   if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);

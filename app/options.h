@@ -33,6 +33,11 @@ struct Options {
   std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
   std::string lang;
+  /// The window starts in full screen for this run (the profile's choice is left as it is).
+  bool fullscreen = false;
+  /// The game backend server's address; empty: the setting backend.url, else the local
+  /// stand-ins.
+  std::string backend;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.

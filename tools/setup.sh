@@ -26,7 +26,8 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  libgtest-dev libgmock-dev libbenchmark-dev lld)
+  libgtest-dev libgmock-dev libbenchmark-dev lld
+  libcurl4-openssl-dev)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
   web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;

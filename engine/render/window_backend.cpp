@@ -131,6 +131,12 @@ bool WindowBackend::ToggleFullscreen() {
   return true;
 }
 
+bool WindowBackend::SetFullscreen(bool on) {
+  if (!window_) return false;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return full == on || ToggleFullscreen();
+}
+
 Vec2 WindowBackend::WindowToGamePixel(Vec2 windowPoint) const {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);

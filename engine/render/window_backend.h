@@ -29,6 +29,7 @@ class WindowBackend : public RenderBackend {
   bool SavePng(const std::string& path) override;
   bool windowed() const override { return true; }
   bool ToggleFullscreen() override;
+  bool SetFullscreen(bool on) override;
   Vec2 WindowToGamePixel(Vec2 windowPoint) const override;
 
   SDL_Window* window() const { return window_; }

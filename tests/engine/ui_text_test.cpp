@@ -265,6 +265,22 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
   EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
 }
 
+// Two labels of the same text and size in boxes of different width wrap each at its own
+// width: the texture of one is not the other's.
+TEST_F(BestFitTest, TheSameTextInANarrowerBoxWrapsAtItsOwnWidth) {
+  const std::string words = "Продолжить игру за просмотр рекламы";
+  Text* wide = Label(words, 1800, 600, 60);
+  const Ink oneLine = Draw();
+  EXPECT_EQ(oneLine.outside, 0);
+  wide->object().SetActive(false);
+  Text* narrow = Label(words, 500, 600, 60);
+  const Ink wrapped = Draw();
+  EXPECT_EQ(wrapped.outside, 0) << "the narrow label drew the wide one's single line";
+  EXPECT_GT(wrapped.inside, oneLine.inside / 2) << "and it is drawn";
+  world.DestroyImmediate(&wide->object());
+  world.DestroyImmediate(&narrow->object());
+}
+
 // A label that grows by a pixel each picture, as a count-down's "GO!" does, is drawn from a
 // few textures rather than one per size; once it holds still it is drawn at its own size,
 // exactly as a label that never moved. Labels that fit their text to their box (every
