@@ -37,6 +37,11 @@
 
 namespace skybird {
 
+namespace {
+// What the task bar and the window's title bar call the game.
+constexpr const char* kWindowTitle = "Sky Bird";
+}  // namespace
+
 struct EngineSetup::Impl {
   eng::World& world;
   eng::ContentLibrary& content;
@@ -85,7 +90,10 @@ void EngineSetup::RegisterCheckedAssets() {
 }
 
 bool EngineSetup::OpenWindow() {
-  auto backend = eng::CreateWindowBackend();
+  eng::WindowOptions options;
+  options.title = kWindowTitle;
+  options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
+  auto backend = eng::CreateWindowBackend(options);
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;

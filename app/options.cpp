@@ -152,7 +152,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--headless", o.headless, "run with no window and silent audio");
   app.add_flag("--fullscreen", o.fullscreen, "start the window in full screen");
   app.add_option("--scene", o.scene, "scene to open where the menu would");
-  app.add_option("--content", o.contentDir, "content folder");
+  app.add_option("--content", o.contentDir,
+                 "content folder (default: the installed one, or the source tree's for a build)");
   app.add_option("--data-dir", o.dataDir, "folder of the player's profile");
   app.add_option("--seed", seed, "random seed (default: drawn from the system, and logged)");
   app.add_option("--dt", dt, "fixed frame time in seconds (headless), 0.0001 to 1");

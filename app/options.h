@@ -10,7 +10,7 @@ namespace skybird {
 struct Options {
   bool headless = false;
   std::string scene;       ///< opens where the menu would; empty: the menu
-  std::string contentDir;  ///< default: the build's content folder
+  std::string contentDir;  ///< default: found by eng::ContentDir (installed, or the build tree's)
   std::string dataDir;     ///< default: the user's data directory
   /// nullopt: the run draws one from the system (and logs it, so it can be given back).
   std::optional<std::uint64_t> seed;

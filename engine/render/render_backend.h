@@ -77,6 +77,8 @@ struct WindowOptions {
   int height = 720;  ///< window points
   bool fullscreen = false;
   bool vsync = true;
+  /// The window's icon: an image file SDL_image reads (SVG at its own size); "" for none.
+  std::string icon;
 };
 
 /// Opens a resizable, high-DPI aware window with an SDL renderer (accelerated if it can be
