@@ -68,6 +68,8 @@ nlohmann::json BotReferee::Summary(const Bot& bot, eng::World& world) const {
 bool BotReferee::Write(const Bot& bot, eng::World& world, const std::string& file) const {
   std::ofstream out(file);
   out << Summary(bot, world).dump(1) << "\n";
+  // A full disk shows only when the buffered text reaches the file.
+  out.close();
   if (!out) {
     eng::Log::Error("bot: cannot write the report " + file);
     return false;

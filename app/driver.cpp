@@ -4,17 +4,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
+#include <vector>
 
+#include "app/attempt_recording.h"
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
@@ -26,19 +32,27 @@
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
+#include "engine/device/content_dir.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
 #include "engine/device/system_language.h"
 #include "engine/input/input_system.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
+#include "game/play/game_controller.h"
+#include "game/services/attempt_log.h"
 #include "game/services/build_settings.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/browser_loop.h"
 #endif
 
-#ifndef SKYBIRD_CONTENT_DIR
-#define SKYBIRD_CONTENT_DIR "content"
+// The source tree's content and the build folder, for a developer's build; a build that
+// ships leaves them out (SKYBIRD_TREE_CONTENT=OFF) and finds only installed content.
+#ifndef SKYBIRD_SOURCE_CONTENT_DIR
+#define SKYBIRD_SOURCE_CONTENT_DIR ""
+#endif
+#ifndef SKYBIRD_BUILD_TREE
+#define SKYBIRD_BUILD_TREE ""
 #endif
 
 namespace skybird {
@@ -46,6 +60,23 @@ namespace skybird {
 namespace fs = std::filesystem;
 
 namespace {
+
+/// The content folder of this run: --content as given, else the one the game was installed or
+/// built with. Nothing found is said on standard error, with every place looked in.
+std::optional<std::string> ContentFolder(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+#ifdef SKYBIRD_CONTENT_DIR
+  return std::string(SKYBIRD_CONTENT_DIR);  // the browser page's own file system
+#else
+  const eng::ContentDir::Search s = eng::ContentDir::Locate(
+      eng::ContentDir::ThisProcess(SKYBIRD_SOURCE_CONTENT_DIR, SKYBIRD_BUILD_TREE));
+  if (!s.found) {
+    std::cerr << "skybird: " << eng::ContentDir::NotFoundMessage(s) << "\n";
+    return std::nullopt;
+  }
+  return s.found;
+#endif
+}
 
 int CheckContent(const std::string& contentDir) {
   eng::World scratch;
@@ -137,6 +168,15 @@ class DriverHost : public ScriptHost {
   void Wheel(float x, float y, float notches) override { setup_.input().Wheel({x, y}, notches); }
   void Back() override { setup_.Back(); }
   void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+  void Pad(const PadInput& p) override {
+    eng::InputSystem& in = setup_.input();
+    if (p.removed)
+      in.PadRemoved(p.pad);
+    else if (!p.axis.empty())
+      in.PadAxis(p.axis, p.value, p.pad);
+    else
+      in.PadButton(p.button, p.down, p.pad);
+  }
   void Background(bool paused) override { setup_.input().AppBackground(paused); }
   void SetFrameTime(double dt) override {
     if (dt == dt_) return;
@@ -165,11 +205,15 @@ class DriverHost : public ScriptHost {
   void Frame() {
     eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
     if (recorder) recorder->Frame(frames_, dt_);
+    AttemptLog& attempt = AttemptLog::Shared();
+    attempt.Frame(frames_, dt_);
     if (replaying) dispatcher.SetDrainCap(answersDue_);
     const std::size_t before = dispatcher.drained();
     world_.Frame(dt_);
     const std::size_t landed = dispatcher.drained() - before;
     if (recorder) recorder->Answers(frames_, landed);
+    attempt.Answers(frames_, landed);
+    attempt.FrameDone();
     if (replaying && landed != answersDue_ && !warnedAnswers_) {
       eng::Log::Warning("frame " + std::to_string(frames_) + ": " + std::to_string(landed) +
                         " service answer(s) landed where the recording had " +
@@ -225,6 +269,8 @@ struct Run {
   Script* script;
   Bot* bot;
   BotReferee& referee;
+  /// Set when a scene the run cannot go on without could not be read: the run ends.
+  const std::string& sceneFailure;
 };
 
 /// One frame of a window run at a time: real frame times, events from the window, and the work
@@ -234,7 +280,7 @@ class WindowLoop {
   explicit WindowLoop(const Run& run) : run_(run) {}
   bool Step() {
     const Options& o = run_.o;
-    if (eng::Device::QuitRequested()) return false;
+    if (eng::Device::QuitRequested() || !run_.sceneFailure.empty()) return false;
     // --frames and --seconds end a window run too (start-up timing, short looks).
     if (o.frames && run_.host.frames() >= *o.frames) return false;
     if (o.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o.seconds)
@@ -259,6 +305,35 @@ class WindowLoop {
   const Clock::time_point begin_ = Clock::now();
   Clock::time_point last_ = begin_;
 };
+
+/// LOADER, with every scene reseeding the world's random stream as it loads, so that a level
+/// attempt replays from the seed its recording carries.
+eng::SceneLoader AttemptSceneLoader(eng::SceneLoader loader) {
+  auto build = std::move(loader.build);
+  loader.build = [build](eng::World& w, const std::string& scene) {
+    AttemptLog::Shared().SceneLoading(w, scene);
+    return build(w, scene);
+  };
+  return loader;
+}
+
+/// --record-attempt: the last level attempt's recording, claiming the height its HUD showed.
+bool WriteAttempt(eng::World& world, const std::string& file) {
+  const AttemptLog& attempt = AttemptLog::Shared();
+  if (!attempt.recording()) {
+    eng::Log::Error("--record-attempt: the run played no level attempt that could be recorded");
+    return false;
+  }
+  const GameController* gc = GameController::Instance();
+  const int km = gc && world.activeSceneName() == attempt.start().scene ? gc->attemptHeight : 0;
+  std::ofstream out(file);
+  out << attempt.Recording(km).dump() << "\n";
+  if (!out) {
+    eng::Log::Error("--record-attempt: cannot write " + file);
+    return false;
+  }
+  return true;
+}
 
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
@@ -316,11 +391,12 @@ std::optional<int> PrepareLaunch(const Options& o, const std::string& contentDir
 /// The run's seed: --seed, else the recording's, else the system's; logged (and so in every
 /// dump), so any run can be repeated with --seed.
 std::uint64_t ChooseSeed(const Options& o, const std::optional<Script>& script) {
-  const std::optional<std::uint64_t> recorded = script ? script->launchSeed() : std::nullopt;
-  const std::uint64_t seed = o.seed ? *o.seed : recorded ? *recorded : SystemSeed();
+  const bool recorded = script && script->launchSeed();
+  const std::uint64_t recordedSeed = recorded ? *script->launchSeed() : 0;
+  const std::uint64_t seed = o.seed ? *o.seed : recorded ? recordedSeed : SystemSeed();
   eng::Log::Info("seed " + std::to_string(seed));
-  if (o.seed && recorded && *recorded != *o.seed)
-    eng::Log::Warning("the script was recorded with seed " + std::to_string(*recorded) +
+  if (o.seed && recorded && recordedSeed != *o.seed)
+    eng::Log::Warning("the script was recorded with seed " + std::to_string(recordedSeed) +
                       "; running with --seed " + std::to_string(*o.seed));
   return seed;
 }
@@ -337,14 +413,36 @@ std::string ChooseLanguage(const Options& o, const std::optional<Script>& script
   return language.tag();
 }
 
-/// Every input the engine queues goes into the recording, in the frame that will see it.
-void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Recorder& recorder) {
-  host.recorder = &recorder;
+/// Every input the engine queues goes into the recording of the level attempt being played,
+/// and into the run's own recording when there is one, in the frame that will see it.
+void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Recorder* recorder) {
+  host.recorder = recorder;
   // Input queued while a frame runs is that frame's successor's.
-  setup.input().SetListener([&](const eng::InputSystem::Event& e) {
+  setup.input().SetListener([&world, &setup, &host, recorder](const eng::InputSystem::Event& e) {
     const long long frame = host.frames() + (world.inFrame() ? 1 : 0);
+    eng::Json step = Recorder::StepFor(e, "");
+    step.erase("hit");
+    AttemptLog::Shared().Input(frame, std::move(step));
+    if (!recorder) return;
     const bool press = e.kind == eng::InputSystem::Kind::Down;
-    recorder.Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
+    recorder->Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
+  });
+}
+
+/// Where the run goes when a scene it asks for cannot be read (the engine keeps the scene in
+/// place): a headless run ends, since what it was asked to run is not there, and so does a
+/// window run whose start scene (or menu) it is; otherwise the player goes back to the menu.
+/// FAILURE receives the line the run ends with.
+void OnUnreadableScenes(eng::World& world, bool headless, const std::string& startScene,
+                        std::string& failure) {
+  world.SetUnreadableSceneHandler([&world, headless, startScene, &failure](
+                                      const std::string& scene, const std::string& error) {
+    if (headless || scene == startScene || scene == "Menu" || scene == "Boot") {
+      if (failure.empty()) failure = "the scene '" + scene + "' cannot be read: " + error;
+      return;
+    }
+    eng::Log::Info("back to the menu, as '" + scene + "' cannot be read");
+    world.LoadScene("Menu");
   });
 }
 
@@ -386,7 +484,7 @@ void RunHeadless(const Run& run, const std::string& scene) {
     }
     if (previewing && run.world.activeSceneName() == scene && ++sceneFrames > 2) break;
     if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
-    if (eng::Device::QuitRequested()) break;
+    if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
     // A service answer lands in the frame after its request however fast frames run here.
     if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
       eng::Log::Warning("a background service did not answer within 10 s; running on");
@@ -413,27 +511,40 @@ void RunInWindow(const Run& run) {
 }
 
 /// Writes the outputs asked for: they are the run's result, so one that could not be written
-/// fails it (the reason is in the log).
-bool WriteOutputs(const Run& run, const std::string& scene) {
+/// fails it (the reason is in the log). Returns the names of those that failed.
+std::vector<std::string> WriteOutputs(const Run& run, const std::string& scene) {
   const Options& o = run.o;
-  bool written = true;
-  if (!o.dump.empty()) written = eng::WriteDump(run.world, run.host.runTime(), o.dump) && written;
-  if (!o.screenshot.empty()) written = run.setup.Screenshot(o.screenshot) && written;
-  if (run.bot && !o.botReport.empty())
-    written = run.referee.Write(*run.bot, run.world, o.botReport) && written;
+  std::vector<std::string> failed;
+  if (!o.dump.empty() && !eng::WriteDump(run.world, run.host.runTime(), o.dump))
+    failed.push_back("--dump " + o.dump);
+  if (!o.screenshot.empty() && !run.setup.Screenshot(o.screenshot))
+    failed.push_back("--screenshot " + o.screenshot);
+  if (run.bot && !o.botReport.empty() && !run.referee.Write(*run.bot, run.world, o.botReport))
+    failed.push_back("--bot-report " + o.botReport);
+  if (!o.recordAttempt.empty() && !WriteAttempt(run.world, o.recordAttempt))
+    failed.push_back("--record-attempt " + o.recordAttempt);
   if (!o.preview.empty()) {
     const bool opened = run.world.activeSceneName() == scene;
     if (!opened) eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
-    written = opened && WriteLevelPreview(run.world, o.preview) && written;
+    if (!opened || !WriteLevelPreview(run.world, o.preview))
+      failed.push_back("--preview " + o.preview);
   }
-  return written;
+  return failed;
 }
 
-/// 1 when an output could not be written or a script step failed (with a line on standard
-/// error), else 0.
-int ExitCode(bool written, const Script* script) {
-  if (!written) {
-    std::cerr << "skybird: the run's dump or screenshot could not be written\n";
+/// 1 when a scene the run needed could not be read, an output could not be written or a script
+/// step failed (with a line on standard error), else 0.
+int ExitCode(const std::string& sceneFailure, const std::vector<std::string>& unwritten,
+             const Script* script) {
+  if (!sceneFailure.empty()) {
+    std::cerr << "skybird: " << sceneFailure << "\n";
+    return 1;
+  }
+  if (!unwritten.empty()) {
+    std::string what;
+    for (const std::string& u : unwritten) what += (what.empty() ? "" : ", ") + u;
+    std::cerr << "skybird: the run's output could not be written (" << what
+              << "; the reason is in the log)\n";
     return 1;
   }
   if (script && script->failedSteps() > 0) {
@@ -443,6 +554,140 @@ int ExitCode(bool written, const Script* script) {
   return 0;
 }
 
+/// Longest wait, in seconds of run time, for the recorded level to open in a replay.
+constexpr double kVerifyOpenWait = 120;
+
+/// The answer of --verify-attempt: one JSON line on standard output. Exit code 0 when the
+/// replay reached the claimed height, 1 when it did not, 2 when the recording is unusable.
+int VerifyAnswer(nlohmann::json answer, int code) {
+  answer["verified"] = code == 0;
+  std::cout << answer.dump() << std::endl;
+  return code;
+}
+
+/// Replays the attempt recording of --verify-attempt headless from a fresh profile that owns
+/// its bird at its upgrade levels: the start-up scene, then the level opened straight away with
+/// the recording's seed, its steps from the level's first frame. The height is the one the HUD
+/// counted: the highest it showed in that level while the steps ran.
+int VerifyAttempt(const Options& o, const std::string& contentDir) {
+  using Json = nlohmann::json;
+  std::string error;
+  const std::optional<AttemptRecording> rec = ReadAttemptRecording(o.verifyAttempt, error);
+  if (!rec) return VerifyAnswer({{"reason", error}}, 2);
+  Json answer = {{"scene", rec->scene}, {"claimedHeightKm", rec->claimedHeightKm},
+                 {"heightKm", 0}, {"frames", 0}};
+  eng::ContentLibrary lib(contentDir);
+  if (!lib.HasScene(rec->scene) || rec->scene == "Boot" || rec->scene == "Menu") {
+    answer["reason"] = "no level named '" + rec->scene + "'";
+    return VerifyAnswer(answer, 2);
+  }
+
+  // A fresh profile: the folder given (which must be empty) or a temporary one, removed after.
+  std::error_code ec;
+  fs::path dir;
+  bool temporary = false;
+  if (!o.dataDir.empty()) {
+    dir = o.dataDir;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)) {
+      answer["reason"] = "the data folder for the replay must be new or empty";
+      return VerifyAnswer(answer, 2);
+    }
+  } else {
+    std::string pattern = (fs::temp_directory_path(ec) / "skybird-verify-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      answer["reason"] = "no temporary folder for the replay's profile";
+      return VerifyAnswer(answer, 2);
+    }
+    dir = pattern;
+    temporary = true;
+  }
+  struct Remove {
+    fs::path dir;
+    bool on;
+    ~Remove() {
+      std::error_code e;
+      if (on) fs::remove_all(dir, e);
+    }
+  } remove{dir, temporary};
+  {
+    eng::PrefsStore store;
+    if (!store.Open(eng::PrefsStore::DefaultPath(dir.string())) ||
+        !store.ImportJson(ProfileFor(*rec), error) || !store.Flush()) {
+      answer["reason"] = "the replay's profile could not be written: " + error;
+      return VerifyAnswer(answer, 2);
+    }
+  }
+
+  eng::World world;
+  world.random().Seed(1);  // the start-up scene's; the level reseeds from the recording
+  world.SetSceneLoader(AttemptSceneLoader(lib.MakeSceneLoader()));
+  AttemptLog::Shared().ReplayWith(rec->seed, rec->scene);
+  eng::DataDir::SetCurrent(dir.string());
+  BuildSettings::LoadCurrent(contentDir);
+  EngineSetup setup(world, lib, /*headless=*/true);
+  DriverHost host(world, setup, 1.0 / 60.0);
+  LaunchSettings::StartScene() = rec->scene;
+  const std::string first = lib.HasScene("Boot") ? "Boot" : rec->scene;
+  if (!world.LoadSceneNow(first)) {
+    answer["reason"] = "the start-up scene did not load";
+    return VerifyAnswer(answer, 2);
+  }
+  eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
+  const AttemptLog& attempt = AttemptLog::Shared();
+  auto levelOpen = [&] {
+    return attempt.recording() && attempt.start().scene == rec->scene &&
+           world.activeSceneName() == rec->scene;
+  };
+  while (!levelOpen() && host.runTime() < kVerifyOpenWait && !eng::Device::QuitRequested()) {
+    dispatcher.WaitIdle(10.0);
+    host.Frame();
+  }
+  int code = 2;
+  if (!levelOpen() || attempt.startFrame() != host.frames()) {
+    answer["reason"] = "the level '" + rec->scene + "' did not open in the replay";
+  } else if (attempt.start().bird != rec->bird || attempt.start().bullets != rec->bullets ||
+             attempt.start().power != rec->power || attempt.start().hp != rec->hp) {
+    answer["reason"] = "the recording's bird or upgrade levels are not ones the game has";
+  } else {
+    // The recording's steps from the level's first frame on, as a script replays them.
+    const long long start = host.frames();
+    Json steps = Json::array({{{"frame", start}, {"do", "launch"}, {"seed", rec->seed}}});
+    for (Json step : rec->steps) {
+      step["frame"] = step["frame"].get<long long>() + start;
+      step.erase("hit");
+      steps.push_back(std::move(step));
+    }
+    std::optional<Script> script = Script::FromJson(steps, error);
+    if (!script) {
+      answer["reason"] = "the recording's steps cannot be replayed: " + error;
+    } else {
+      host.replaying = true;
+      int best = 0;
+      const long long end = start + rec->endFrame;
+      while (host.frames() < end && !eng::Device::QuitRequested()) {
+        script->RunDue(host);
+        dispatcher.WaitIdle(10.0);
+        host.Frame();
+        const GameController* gc = GameController::Instance();
+        if (gc && world.activeSceneName() == rec->scene) best = std::max(best, gc->attemptHeight);
+      }
+      answer["heightKm"] = best;
+      answer["frames"] = host.frames() - start;
+      if (best >= rec->claimedHeightKm) {
+        code = 0;
+      } else {
+        code = 1;
+        answer["reason"] = "the replay reached " + std::to_string(best) + " km, not the " +
+                           std::to_string(rec->claimedHeightKm) + " km claimed";
+      }
+    }
+  }
+  dispatcher.SetDrainCap(std::nullopt);
+  setup.Shutdown();
+  return VerifyAnswer(answer, code);
+}
+
 /// Sets up the engine and the game for the flags, runs the frames and writes the outputs.
 int RunGame(const Options& o, const std::string& contentDir) {
   eng::ContentLibrary lib(contentDir);
@@ -450,14 +695,17 @@ int RunGame(const Options& o, const std::string& contentDir) {
   if (auto rc = PrepareLaunch(o, contentDir, lib, launch)) return *rc;
   Script* script = launch.script ? &*launch.script : nullptr;
   const std::uint64_t seed = ChooseSeed(o, launch.script);
+  // Where the game's files came from, for a report of an installed game that misbehaves.
+  eng::Log::Info("content " + contentDir + (o.contentDir.empty() ? "" : " (--content)"));
   const std::string language = ChooseLanguage(o, launch.script);
   if (launch.recorder) launch.recorder->Launch(seed, launch.scene, language);
 
   eng::World world;
   world.random().Seed(seed);
-  world.SetSceneLoader(lib.MakeSceneLoader());
+  world.SetSceneLoader(AttemptSceneLoader(lib.MakeSceneLoader()));
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
+  InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
@@ -465,9 +713,14 @@ int RunGame(const Options& o, const std::string& contentDir) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;
   }
+  LaunchSettings::Fullscreen() = o.fullscreen;
+  if (o.fullscreen) eng::Device::SetFullscreen(true);
+
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
-  if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);
+  RecordInput(world, setup, host, launch.recorder.get());
+  std::string sceneFailure;
+  OnUnreadableScenes(world, headless, launch.scene.empty() ? "Menu" : launch.scene, sceneFailure);
   if (auto rc = OpenFirstScene(world, lib, launch.scene, contentDir)) return *rc;
 
   SetupHands hands(setup);
@@ -476,15 +729,18 @@ int RunGame(const Options& o, const std::string& contentDir) {
                               : o.botPolicy == "beat" ? BotPolicy::Beat
                                                       : BotPolicy::Skilled);
   BotReferee referee;
-  const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee};
+  const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee, sceneFailure};
   if (headless)
     RunHeadless(run, launch.scene);
   else
     RunInWindow(run);
 
-  if (launch.recorder) launch.recorder->End(host.frames());
+  std::vector<std::string> unwritten;
+  if (launch.recorder && !launch.recorder->End(host.frames()))
+    unwritten.push_back("--record " + o.record);
   eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
-  const int code = ExitCode(WriteOutputs(run, launch.scene), script);
+  for (std::string& u : WriteOutputs(run, launch.scene)) unwritten.push_back(std::move(u));
+  const int code = ExitCode(sceneFailure, unwritten, script);
   if (!headless) {
     launch.recorder.reset();  // written out and closed
     setup.ExitProcess(code);
@@ -502,10 +758,14 @@ int RunFromCommandLine(int argc, char** argv) {
     std::cerr << "skybird: cannot open log file '" << o.log << "'\n";
     return 2;
   }
-  const std::string contentDir = o.contentDir.empty() ? SKYBIRD_CONTENT_DIR : o.contentDir;
-  if (o.checkContent) return CheckContent(contentDir);
-  if (o.prefsDump || !o.prefsImport.empty()) return PrefsCommand(o);
-  return RunGame(o, contentDir);
+  const bool prefsCommand = o.prefsDump || !o.prefsImport.empty();
+  if (prefsCommand && !o.checkContent) return PrefsCommand(o);
+  const std::optional<std::string> found = ContentFolder(o);
+  if (!found) return 1;
+  if (o.checkContent) return CheckContent(*found);
+  if (prefsCommand) return PrefsCommand(o);
+  if (!o.verifyAttempt.empty()) return VerifyAttempt(o, *found);
+  return RunGame(o, *found);
 }
 
 }  // namespace skybird

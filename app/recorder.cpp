@@ -1,9 +1,11 @@
 // The recording writer: one step per line, the closing bracket rewritten after every step.
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "app/script.h"
 #include "engine/core/log.h"
 
 namespace skybird {
@@ -62,6 +64,8 @@ void Recorder::Launch(std::uint64_t seed, const std::string& scene, const std::s
 }
 
 void Recorder::Frame(long long frame, double dt) {
+  // A frame longer than a script may give (a stalled window) is kept as the longest it may.
+  dt = std::min(dt, kMaxScriptFrameTime);
   frame_ = frame;
   std::vector<std::pair<long long, Json>> due;
   due.swap(later_);
@@ -76,33 +80,38 @@ void Recorder::Frame(long long frame, double dt) {
   }
 }
 
-void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const std::string& hit) {
+Json Recorder::StepFor(const eng::InputSystem::Event& e, const std::string& hit) {
   const Json at = Json::array({e.at.x, e.at.y});
   switch (e.kind) {
     case Kind::Down:
-      Write(frame, {{"do", "press"}, {"at", at}, {"hit", hit.empty() ? Json() : Json(hit)}});
-      return;
+      return {{"do", "press"}, {"at", at}, {"hit", hit.empty() ? Json() : Json(hit)}};
     case Kind::Move:
-      Write(frame, {{"do", "move"}, {"at", at}});
-      return;
+      return {{"do", "move"}, {"at", at}};
     case Kind::Up:
-      Write(frame, {{"do", "release"}, {"at", at}});
-      return;
+      return {{"do", "release"}, {"at", at}};
     case Kind::Wheel:
-      Write(frame, {{"do", "wheel"}, {"at", at}, {"notches", e.amount}});
-      return;
+      return {{"do", "wheel"}, {"at", at}, {"notches", e.amount}};
     case Kind::KeyDown:
     case Kind::KeyUp:
-      Write(frame, {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}});
-      return;
+      return {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}};
     case Kind::Back:
-      Write(frame, {{"do", "back"}});
-      return;
+      return {{"do", "back"}};
+    case Kind::PadDown:
+    case Kind::PadUp:
+      return {{"do", "pad"}, {"button", e.key}, {"down", e.kind == Kind::PadDown}, {"pad", e.pointer}};
+    case Kind::PadAxis:
+      return {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}};
+    case Kind::PadRemoved:
+      return {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}};
     case Kind::Background:
     case Kind::Foreground:
-      Write(frame, {{"do", "background"}, {"paused", e.kind == Kind::Background}});
-      return;
+      return {{"do", "background"}, {"paused", e.kind == Kind::Background}};
   }
+  return {{"do", "end"}};
+}
+
+void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const std::string& hit) {
+  Write(frame, StepFor(e, hit));
 }
 
 void Recorder::Answers(long long frame, std::size_t count) {
@@ -115,12 +124,16 @@ void Recorder::Copy(long long frame, Json step) {
   Write(frame, std::move(step));
 }
 
-void Recorder::End(long long frames) {
+bool Recorder::End(long long frames) {
   frame_ = frames;
   for (auto& [f, step] : later_) WriteNow(f, step);
   later_.clear();
   WriteNow(frames, {{"do", "end"}});
-  std::fflush(file_);
+  if (!failed_ && std::fflush(file_) != 0) {
+    failed_ = true;
+    eng::Log::Error(std::string("the recording could not be written on: ") + std::strerror(errno));
+  }
+  return !failed_;
 }
 
 }  // namespace skybird

@@ -29,16 +29,20 @@ class Recorder {
   /// The first step: what a replay must start with. SCENE is empty for the menu; LANG is the
   /// language the labels chose by ("de-DE").
   void Launch(std::uint64_t seed, const std::string& scene, const std::string& lang);
-  /// Frame FRAME is about to run with DT.
+  /// Frame FRAME is about to run with DT (recorded as at most kMaxScriptFrameTime, the longest
+  /// a script may give).
   void Frame(long long frame, double dt);
   /// An input queued for frame FRAME; HIT names what a press reaches ("" for nothing).
   void Input(long long frame, const eng::InputSystem::Event& event, const std::string& hit);
+  /// The script step that replays an input (without its moment); HIT as for Input.
+  static nlohmann::json StepFor(const eng::InputSystem::Event& event, const std::string& hit);
   /// COUNT background-service answers landed in frame FRAME, which just ran.
   void Answers(long long frame, std::size_t count);
   /// A "set" or "call" step a script ran before frame FRAME.
   void Copy(long long frame, nlohmann::json step);
-  /// The run ended after FRAMES frames.
-  void End(long long frames);
+  /// The run ended after FRAMES frames. False (logged) when the recording could not be written
+  /// whole, now or at any frame before.
+  bool End(long long frames);
 
  private:
   explicit Recorder(std::FILE* file) : file_(file) {}

@@ -6,6 +6,12 @@
 #                                                 (build-asan/; tools/sanitize.sh asan)
 #   bash tools/setup.sh web                       build the browser version and serve it
 #   bash tools/setup.sh web-test                  build it and play it in headless Chromium
+#   bash tools/setup.sh package                   build the Debian package (CPack) into dist/,
+#                                                 with the metadata's screenshots
+#   bash tools/setup.sh server                    build and start the backend server on
+#                                                 127.0.0.1 over private PostgreSQL and Redis
+#                                                 instances (build/server-run/; stop them with
+#                                                 bash tools/server/stop.sh)
 #   bash tools/setup.sh deps                      only install what is missing
 #   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
 #                                                 (after adding text in a new script or new
@@ -16,9 +22,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | web | web-test | deps | fonts) ;;
+  play | test | web | web-test | package | deps | fonts | server) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|deps|fonts" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts|server" >&2
     exit 2
     ;;
 esac
@@ -26,7 +32,16 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  libgtest-dev libgmock-dev libbenchmark-dev lld)
+  libgtest-dev libgmock-dev libbenchmark-dev lld
+  libcurl4-openssl-dev libboost-dev libpq-dev libhiredis-dev libsodium-dev)
+# The backend server's tests and its private instances: PostgreSQL 15 and Redis.
+case "$mode" in
+  test | deps | server) packages+=(postgresql-15 postgresql-client-15 redis-server python3) ;;
+esac
+# The desktop install: the icon's rasteriser, and the launcher's and metadata's validators the
+# tests run; the package's dependencies are found by dpkg-shlibdeps.
+packages+=(librsvg2-bin desktop-file-utils appstream)
+[ "$mode" = package ] && packages+=(dpkg-dev python3)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
   web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
@@ -50,7 +65,15 @@ if ((${#missing[@]})); then
   # Another install under way on the machine is waited for, not failed on.
   apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
   "${apt[@]}" update -qq
+  # The database servers installed here run only as private instances the tests and
+  # tools/server/start.sh start: the system's own services are not started by the install.
+  policy=""
+  if [ ! -e /usr/sbin/policy-rc.d ] && [ -w /usr/sbin ]; then
+    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
+    policy=/usr/sbin/policy-rc.d
+  fi
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}"
+  [ -z "$policy" ] || rm -f "$policy"
 fi
 
 [ "$mode" = deps ] && exit 0
@@ -80,12 +103,30 @@ esac
 # repeat the same checks.
 [ "$mode" = test ] && exec bash tools/sanitize.sh asan
 
+if [ "$mode" = package ]; then
+  # A build of its own for others: its game finds only installed content, never this tree.
+  build=build-package
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKYBIRD_TREE_CONTENT=OFF \
+    -DSKYBIRD_TESTS=OFF -DSKYBIRD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"${SKYBIRD_JOBS:-$(nproc)}"
+  rm -f "$build"/skybird_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+  mkdir -p dist
+  cp "$build"/skybird_*.deb dist/
+  bash tools/desktop/screenshots.sh "$build/skybird" content dist/screenshots
+  ls dist/skybird_*.deb
+  exit 0
+fi
+
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 # Only the game: the tests and benchmarks build with the test command or a plain cmake --build.
 cmake --build "$build" -j"$(nproc)" --target skybird
 
 case "$mode" in
+  server)
+    exec bash tools/server/start.sh "$build"
+    ;;
   play)
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       exec "$build/skybird" "$@"

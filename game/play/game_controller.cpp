@@ -1,11 +1,13 @@
 // The rules of one level attempt and the pushes that keep the HUD in step with them.
 #include "game/play/game_controller.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
@@ -14,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/ui_system.h"
 #include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
@@ -24,6 +27,7 @@
 #include "game/play/score_points.h"
 #include "game/play/shot_points.h"
 #include "game/profile/data.h"
+#include "game/services/attempt_log.h"
 #include "game/services/audio_manager.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
@@ -112,6 +116,8 @@ void GameController::Awake() {
       eng::Log::Warning("GameController: no profile record for bird " + std::to_string(i) +
                         "; no upgrades counted");
   }
+  AttemptLog::Shared().Begin({world().activeSceneName(), i, levels.shotsValue, levels.powerValue,
+                              levels.HpValue});
   const BirdStats stats = StatsFor(birdData, levels);
   shotsCount = stats.shots;  // plain: the cap and the HUD come at start
   SetPower(stats.power);
@@ -148,6 +154,17 @@ void GameController::FixedUpdate() {
 }
 
 void GameController::Update() {
+  // A pad's Start: pauses a running attempt; on the pause window it closes the window opened
+  // over it (the settings) or plays on.
+  if (eng::Device::PausePressed() && !isGameOvered) {
+    GameplayUI* ui = GameplayUI::Instance();
+    const bool pauseShown = ui && ui->pauseWind && ui->pauseWind->activeSelf();
+    auto* uiSystem = world().subsystem<eng::UiSystem>();
+    if (!isGamePaused)
+      PauseGame();
+    else if (pauseShown && !(uiSystem && uiSystem->Back()))
+      ResumeGame();
+  }
   if (eng::Device::BackPressed()) {
     if (isGamePaused)
       world().LoadScene("Menu");
@@ -229,6 +246,9 @@ void GameController::ShowPopUp(const eng::TemplateRef& popUp, int count, eng::Ha
   }
   eng::Object* o = world().Instantiate(popUp, parent);
   if (!o) return;
+  // Reduced motion: the pop-up fades in and drifts up instead of bouncing.
+  if (Data::MotionReduced())
+    if (auto* anim = o->GetComponent<eng::Animator>()) anim->Play("Calm");
   if (isShots) {
     if (auto* p = o->GetComponentInChildren<ShotPoints>(true)) p->Init(count);
   } else {
@@ -250,7 +270,15 @@ void GameController::AddPoint(int count, eng::Handle<eng::Object> t) {
   // arrive after the points were banked and the record saved: counted, they would show on the
   // result window and pay nothing. The attempt's score is the one it ended with.
   if (isGameOvered) return;
-  points += count;
+  if (count < 0) {
+    // Content that would take points away would take coins at the end; the check refuses it.
+    eng::Log::Warning("GameController: a hit worth " + std::to_string(count) + " points (" +
+                      (t ? t->path() : std::string("no object")) + ") counts nothing");
+    return;
+  }
+  // In 64 bits: the score stops at the largest number instead of wrapping round to negative.
+  const long long sum = static_cast<long long>(points) + count;
+  points = static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
   speed +=
       static_cast<float>(SelectedBirdIndex() + 1) * static_cast<float>(freqCharCounter) / 10000.0f;
   if (GameplayUI* ui = GameplayUI::Instance()) ui->SetPoints(points);
@@ -344,6 +372,7 @@ void GameController::NewGame() {
 // --- Camera shake ----------------------------------------------------------------------------
 
 void GameController::ShakeOnCollision() {
+  if (Data::MotionReduced()) return;
   eng::Camera* camera = eng::Camera::Main(world());
   if (!camera) return;
   shake_ = eng::Tweens::ShakeRotation(camera->object(), 0.5f, {0, 0, 10}, 10, 90, true);

@@ -16,6 +16,7 @@
 #include "game/profile/data.h"
 #include "game/services/ads_manager.h"
 #include "game/services/audio_manager.h"
+#include "game/services/haptics.h"
 #include "game/windows/free_for_ads.h"
 
 namespace skybird {
@@ -81,9 +82,10 @@ void LevelWindow::OnEnable() {
 
   const int s = AttemptStars();
   if (AudioManager* audio = AudioManager::Instance()) {
-    if (s == 3)
+    if (s == 3) {
       audio->Win();
-    else
+      haptics::Win();
+    } else
       audio->Finish();
   }
 
@@ -101,6 +103,8 @@ void LevelWindow::OnEnable() {
   if (eng::Text* label = recordLabel.get())
     label->text = std::to_string(data ? data->heightRecord : 0) + "km";
   if (eng::Text* label = coinsLabel.get()) label->text = std::to_string(AttemptPoints());
+  // Doubling nothing is no offer: an attempt without coins has no x2 button.
+  if (AttemptPoints() <= 0) SetActive(adsBtnGO, false);
   if (eng::Text* label = heightLabel.get()) {
     // The scale keeps the highest height of the attempt, the one its label showed and the
     // record was taken from (the bird may have risen a little since its last step, and a

@@ -6,9 +6,11 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
 #include "game/services/audio_manager.h"
+#include "game/services/haptics.h"
 #include "game/world/frame_steps.h"
 
 namespace skybird {
@@ -38,6 +40,12 @@ void Barrier::Shit() {
   ScheduleRemovalAfterHit();
 }
 
+void Barrier::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNotNegative(points, "points", problems);
+  checks::RequireNotNegative(bullets, "bullets", problems);
+  checks::RequireNotNegative(Penalty, "Penalty", problems);
+}
+
 void Barrier::OnTriggerEnter(eng::Collider& other) {
   GameController* gc = GameController::Instance();
   Bird* bird = gc ? gc->bird.get() : nullptr;
@@ -46,6 +54,7 @@ void Barrier::OnTriggerEnter(eng::Collider& other) {
   if (isSubBullets) return;
 
   if (AudioManager* audio = AudioManager::Instance()) audio->OnCollisionPlay();
+  haptics::Hit();
   // In 64 bits: a content Penalty far out of range must clamp, not wrap round to a gift.
   const long long loss = static_cast<long long>(Penalty) * (gc->ShotsCount() / 10 + 1);
   const long long lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();

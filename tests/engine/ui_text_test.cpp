@@ -24,6 +24,10 @@ namespace {
 const std::string kFonts =
     (std::filesystem::path(__FILE__).parent_path() / "data" / "fonts").string();
 
+const std::string kGameFonts = (std::filesystem::path(__FILE__).parent_path().parent_path()
+                                    .parent_path() / "content" / "fonts")
+                                       .string();
+
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override { fonts.SetFiles(FontLibrary::InFolder(kFonts)); }
@@ -117,6 +121,44 @@ TEST_F(FontTest, ArabicLettersJoinAndLinesReadRightToLeft) {
   EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("ab"), /*left=*/true));
   EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("مرحبا"), /*left=*/false));
   EXPECT_TRUE(AtEdge(Draw("ab 42"), Draw("42"), /*left=*/false));
+}
+
+TEST_F(FontTest, EachLineOfATwoLineTextKeepsAllTheInkItHasAlone) {
+  // The lines of the Arabic font's pictures reach far above and below its letters: drawing the
+  // second line may not wipe the lower part of the first.
+  fonts.SetFiles(FontLibrary::InFolder(kGameFonts));
+  struct Case {
+    const char* line;
+    bool bold;
+  };
+  for (const Case& c : {Case{"رقم قياسي جديد", true}, Case{"اضغط مع الاستمرار", false},
+                        Case{"NEUER REKORD", true}, Case{"新記録です", false}}) {
+    SCOPED_TRACE(c.line);
+    const std::string one = c.line;
+    SDL_Surface* alone = fonts.Render(one, 32, c.bold, 0, HorizontalAlign::Left);
+    SDL_Surface* two = fonts.Render(one + "\n" + one, 32, c.bold, 0, HorizontalAlign::Left);
+    ASSERT_TRUE(alone && two);
+    surfaces.push_back(alone);
+    surfaces.push_back(two);
+    ASSERT_EQ(two->w, alone->w);
+    const int skip = TTF_FontLineSkip(fonts.FontFor('A', c.bold, 32));
+    ASSERT_EQ(two->h, alone->h + skip);
+    auto alpha = [](SDL_Surface* s, int x, int y) {
+      return static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] >> 24;
+    };
+    // Every well-inked pixel of the line alone is inked in both lines of the pair.
+    int inked = 0, lost[2] = {0, 0};
+    for (int y = 0; y < alone->h; ++y)
+      for (int x = 0; x < alone->w; ++x) {
+        if (alpha(alone, x, y) < 128) continue;
+        ++inked;
+        for (int line = 0; line < 2; ++line)
+          if (alpha(two, x, y + line * skip) < 128) ++lost[line];
+      }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(lost[0], 0) << "of " << inked << " inked pixels, the first line lost some";
+    EXPECT_EQ(lost[1], 0) << "of " << inked << " inked pixels, the second line lost some";
+  }
 }
 
 TEST_F(FontTest, AMissingFontFileIsLoggedOnceAndDrawsNothing) {
@@ -223,6 +265,22 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
   EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
 }
 
+// Two labels of the same text and size in boxes of different width wrap each at its own
+// width: the texture of one is not the other's.
+TEST_F(BestFitTest, TheSameTextInANarrowerBoxWrapsAtItsOwnWidth) {
+  const std::string words = "Продолжить игру за просмотр рекламы";
+  Text* wide = Label(words, 1800, 600, 60);
+  const Ink oneLine = Draw();
+  EXPECT_EQ(oneLine.outside, 0);
+  wide->object().SetActive(false);
+  Text* narrow = Label(words, 500, 600, 60);
+  const Ink wrapped = Draw();
+  EXPECT_EQ(wrapped.outside, 0) << "the narrow label drew the wide one's single line";
+  EXPECT_GT(wrapped.inside, oneLine.inside / 2) << "and it is drawn";
+  world.DestroyImmediate(&wide->object());
+  world.DestroyImmediate(&narrow->object());
+}
+
 // A label that grows by a pixel each picture, as a count-down's "GO!" does, is drawn from a
 // few textures rather than one per size; once it holds still it is drawn at its own size,
 // exactly as a label that never moved. Labels that fit their text to their box (every
@@ -260,6 +318,47 @@ TEST_F(BestFitTest, AGrowingLabelUsesFewTexturesAndIsSharpOnceStill) {
     EXPECT_EQ(still.outside, once.outside);
     world.DestroyImmediate(&t->object());
     world.DestroyImmediate(&reference->object());
+  }
+}
+// A count-down's digit pops in from 1.6 times its size: prepared ahead, its pictures at every
+// size it passes are made before it shows, and none while it pops, plain or fitted to its box,
+// hidden while they are made.
+TEST_F(BestFitTest, APreparedLabelMakesNoPictureWhileItPopsIn) {
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "best fit" : "plain");
+    TextureCache& cache = world.EnsureSubsystem<RenderSystem>().pictureBackend()->textures();
+    TextureCache::Limits keepAll;
+    keepAll.budgetBytes = std::size_t{1} << 30;
+    keepAll.idleSeconds = keepAll.siblingIdleSeconds = 1e9;
+    keepAll.largeBytes = std::size_t{1} << 30;
+    cache.SetLimits(keepAll);
+    Text* t = Label("3", 420, 300, 240);
+    t->wrap = false;
+    t->bestFit = fitted;
+    Object& label = t->object();
+    label.SetActive(false);
+    for (const char* words : {"3", "2", "1", "LOS!"}) t->Prepare(words, 1, 1.6f);
+    EXPECT_TRUE(t->preparing());
+    Draw();
+    EXPECT_FALSE(t->preparing());
+    const std::size_t prepared = cache.size();
+    EXPECT_GE(prepared, 8u) << "each text at its ends and on the ladder between";
+    label.SetActive(true);
+    for (const char* words : {"3", "2", "1", "LOS!"}) {
+      SCOPED_TRACE(words);
+      t->text = words;
+      // The count-down's pop: from 1.6 down to 1, easing out, in 0.25 s at 60 pictures a
+      // second, then still.
+      for (int picture = 0; picture <= 20; ++picture) {
+        const float k = std::min(picture / 15.f, 1.f);
+        const float scale = 1.6f - 0.6f * k * (2 - k);
+        label.transform().setLocalScale({scale, scale, 1});
+        Draw();
+        ASSERT_EQ(cache.size(), prepared) << "picture " << picture << " at scale " << scale;
+      }
+    }
+    world.DestroyImmediate(&label);
+    cache.Clear();
   }
 }
 }  // namespace

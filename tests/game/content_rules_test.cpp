@@ -150,7 +150,33 @@ INSTANTIATE_TEST_SUITE_P(
               "",
               {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
                "scene 'Level" + std::to_string(kLevels + 1) + "' exists, but the campaign has " +
-               std::to_string(kLevels) + " levels"}}),
+               std::to_string(kLevels) + " levels"}},
+        // Amounts a hit pays or a touch costs: negative ones would take coins or give shots.
+        Break{"NegativeFlyerPoints",
+              "templates/world/Swift.json",
+              R"("points": 5)",
+              R"("points": -100)",
+              {"templates/world/Swift.json: object 'Swift': component 'Flying' field 'points': "
+               "must be 0 or more, is -100"}},
+        Break{"NegativeFlyerShotsAndPenalty",
+              "templates/world/Bug.json",
+              "\"bullets\": 2,\n      \"Penalty\": 1",
+              "\"bullets\": -2,\n      \"Penalty\": -1",
+              {"templates/world/Bug.json: object 'Bug': component 'Flying' field 'bullets': must "
+               "be 0 or more, is -2",
+               "component 'Flying' field 'Penalty': must be 0 or more, is -1"}},
+        Break{"NegativeCharacterPoints",
+              "templates/ground/Granny.json",
+              R"("characterPoints": 3)",
+              R"("characterPoints": -3)",
+              {"templates/ground/Granny.json: object 'Granny': component 'Character' field "
+               "'characterPoints': must be 0 or more, is -3"}},
+        Break{"NegativePickupShots",
+              "templates/Pickup.json",
+              R"("bullets": 1)",
+              R"("bullets": -1)",
+              {"templates/Pickup.json: object 'Pickup': component 'CollectingItem' field "
+               "'bullets': must be 0 or more, is -1"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

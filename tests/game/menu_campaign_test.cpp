@@ -1,7 +1,12 @@
 // The campaign map: the offered level and every entry's state from the stars, presses, play.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/input/input_system.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 #include "tests/game/menu_test_env.h"
 
 namespace menu_test {
@@ -69,6 +74,27 @@ TEST_F(CampaignTest, EntriesShowTheirNumberAndHeightFromTheirPlace) {
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/7/Km"), "35km");
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/17/Km"), "85km");
   for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) EXPECT_EQ(Entry(level).levelIndex, level);
+}
+
+// Three-digit heights (from level 20 on) shrink to stay clear of the entry's first star.
+TEST_F(CampaignTest, EveryEntrysHeightStaysClearOfItsStars) {
+  Open();
+  const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+  for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string entry = "Canvas/Map/View/Content/" + std::to_string(level);
+    eng::Object* km = world.FindByPath(entry + "/Km");
+    ASSERT_NE(km, nullptr);
+    const auto* label = km->GetComponent<eng::Text>();
+    const std::optional<eng::UiFrame> frame = eng::UiLayout::FrameOf(*km);
+    ASSERT_TRUE(label && frame);
+    for (const float scale : {1.f, 2.f})
+      EXPECT_TRUE(label->Fits(label->text, *frame, scale)) << label->text << " at " << scale;
+    const auto box = layout.ScreenRectOf(*km);
+    const auto star = layout.ScreenRectOf(*world.FindByPath(entry + "/Slots/E0"));
+    ASSERT_TRUE(box && star);
+    EXPECT_LE(box->max.x, star->min.x) << label->text;
+  }
 }
 
 TEST_F(CampaignTest, AnEntryWithTwoStarsShowsTheFirstTwoStarImages) {
@@ -176,7 +202,7 @@ struct PlayCase {
 
 class PlayLevel : public MenuTest, public ::testing::WithParamInterface<PlayCase> {};
 
-TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5) {
+TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5AndBackInTheMenu) {
   const int level = GetParam().level;
   fakeLevels = {"Level" + std::to_string(level)};
   Open([&](Data& d) { SetStars(d, StarsUpTo(level - 1)); });
@@ -188,6 +214,14 @@ TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5) {
   Run(1);
   EXPECT_EQ(audio->currentAudioSource.get() == audio->game.get(), GetParam().gameMusic);
   EXPECT_EQ(audio->menu->isPlaying(), !GetParam().gameMusic);
+
+  // Back in the menu (the result window's button loads it) the menu's music plays again.
+  world.LoadScene("Menu");
+  Run(1.5);
+  ASSERT_EQ(world.activeSceneName(), "Menu");
+  EXPECT_EQ(audio->currentAudioSource.get(), audio->menu.get());
+  EXPECT_TRUE(audio->menu->isPlaying());
+  EXPECT_FALSE(audio->game->isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayLevel,

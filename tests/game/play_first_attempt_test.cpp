@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,18 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen_rect.h"
 #include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
 #include "game/menu/localization.h"
+#include "game/menu/settings_window.h"
+#include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
@@ -29,8 +35,10 @@
 #include "game/play/height_scroll.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
+#include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/label_fit.h"
 
 namespace {
 
@@ -138,6 +146,8 @@ TEST_F(ShippedLevel, TheCountDownIsOnScreenInTheFramesItsLinesAreLogged) {
     if (line == "3" || line == "2" || line == "1") {
       ASSERT_TRUE(Active(view->number));
       EXPECT_EQ(view->numberLabel->text, line);
+      EXPECT_EQ(Find("CountDown/Number/Shadow")->GetComponent<eng::Text>()->text, line)
+          << "the shadow shows the same digit in the same frame";
       EXPECT_FALSE(Active(view->go));
       EXPECT_FALSE(bc->isCanOpenFire);
     } else if (line == "GO!") {
@@ -180,6 +190,61 @@ TEST_F(ShippedLevel, TheHintGivesWayToTheFreeShotsOffer) {
   ASSERT_TRUE(ui->AdsWindow->IsOffered()) << "no ammunition opens the offer";
   RunGame(0.1);
   EXPECT_FALSE(Active(view->hint));
+}
+
+// From Level4 on the bird starts just above the ground and, left alone, falls onto it about a
+// second after "GO!": while the hint shows, its boxes stay clear of the bird and of the column
+// below it, down to the bottom of the screen, as the camera closes in and follows.
+TEST_F(ShippedLevel, TheHintStaysClearOfTheBirdAndOfWhereItFalls) {
+  for (const char* level : {"Level1", "Level4", "Level9", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    skybird::Data::Store().SetInt("Attempts", 0);  // a new player's attempt: the hint shows
+    Open(level);
+    world.Frame(kDt);
+    ASSERT_TRUE(Active(view->hint));
+    const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+    int frames = 0;
+    for (; Active(view->hint) && frames < 1000; ++frames) {
+      const eng::Camera* camera = eng::Camera::Main(world);
+      ASSERT_NE(camera, nullptr);
+      const eng::Vec3 at = gc->bird->transform().position();
+      // The bird's picture is about 4.4 units across.
+      const eng::Vec2 topLeft = camera->WorldToScreen(at + eng::Vec3(-2.2f, 2.2f, 0));
+      const eng::Vec2 right = camera->WorldToScreen(at + eng::Vec3(2.2f, 0, 0));
+      const eng::ScreenRect column{topLeft, {right.x, 720}};
+      for (const char* box : {"CountDown/Hint/Left", "CountDown/Hint/Right"}) {
+        const std::optional<eng::ScreenRect> r = layout.ScreenRectOf(*Find(box));
+        ASSERT_TRUE(r.has_value()) << box;
+        ASSERT_TRUE(r->Intersect(column).empty())
+            << box << " covers x " << r->min.x << " to " << r->max.x << ", y " << r->min.y
+            << " to " << r->max.y << "; at " << world.time().time << " s the bird's column is x "
+            << column.min.x << " to " << column.max.x << " from y " << column.min.y;
+      }
+      world.Frame(kDt);
+    }
+    EXPECT_GT(frames, 64 * 3) << "the hint showed through the count-down";
+  }
+}
+
+// The continue offer's picture and the height scale's marker show the bird in play.
+TEST_F(ShippedLevel, TheContinueOfferAndTheHeightMarkerShowTheBirdInPlay) {
+  for (int bird : {0, 1, 2}) {
+    SCOPED_TRACE("bird " + std::to_string(bird));
+    if (data) data->selectedBirdIndex = bird;
+    skybird::Data::Store().SetInt("SelectedBirdIndex", bird);
+    Open("Level4");
+    Run(0.1);
+    ASSERT_EQ(skybird::GameController::SelectedBirdIndex(), bird);
+    auto sprite = [&](const std::string& path) {
+      const eng::Image* image = Find(path)->GetComponent<eng::Image>();
+      return image && image->sprite ? image->sprite.get()->name() : std::string();
+    };
+    const std::string n = std::to_string(bird);
+    EXPECT_EQ(sprite("HeightScale/Slider"), "sprites/ui/hud_height_marker_" + n);
+    ui->ContinueWindow->object().SetActive(true);
+    EXPECT_EQ(sprite("ContinueWindow/Panel/Bird"), "sprites/game/bird_" + n + "_boom");
+    ui->ContinueWindow->object().SetActive(false);
+  }
 }
 
 TEST_F(ShippedLevel, AStoredCountOfAttemptsKeepsTheHintAwayAndABrokenOneShowsIt) {
@@ -272,30 +337,109 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesAreThePlayersSettings) {
   EXPECT_EQ(eng::AudioListener::Volume(), 0) << "sound off: the resume keeps it silent";
 }
 
+// The pause window's switches are the settings window's: the same pictures on and off, and
+// sound off crossed out as music off is.
+TEST_F(ShippedLevel, ThePauseWindowsSwitchesLookLikeTheSettingsWindows) {
+  Open();
+  auto name = [](const eng::Asset<eng::Sprite>& a) { return a ? a.get()->name() : std::string(); };
+  const auto* sound = Find("PauseWindow/Panel/Sound/Button")->GetComponent<eng::Toggle>();
+  const auto* music = Find("PauseWindow/Panel/Music/Button")->GetComponent<eng::Toggle>();
+  ASSERT_TRUE(sound && music);
+  const std::vector<std::string> pause{name(sound->onSprite), name(sound->offSprite),
+                                       name(music->onSprite), name(music->offSprite)};
+  ASSERT_TRUE(world.LoadSceneNow("Menu"));
+  const auto* settings = world.FindObjectOfType<skybird::SettingsWindow>(true);
+  ASSERT_NE(settings, nullptr);
+  const std::vector<std::string> menu{name(settings->soundsEnabled), name(settings->soundsDisabled),
+                                      name(settings->musicEnabled), name(settings->musicDisabled)};
+  EXPECT_EQ(pause, menu);
+}
+
+// A level won reads its own height on the HUD, the finish line's, not a kilometre less.
+TEST_F(ShippedLevel, TheHudReadsTheFinishsHeightWhenTheLevelIsWon) {
+  for (const char* level : {"Level1", "Level2", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    Open(level);
+    Run(0.1);
+    eng::Object* line = nullptr;
+    float starY = -1e9f;
+    for (eng::Object* o : world.AllObjects(false)) {
+      if (o->CompareTag("LevelComplete")) line = o;
+      if (o->CompareTag("Star")) starY = std::max(starY, o->transform().position().y);
+    }
+    ASSERT_NE(line, nullptr);
+    // The first two stars taken, the bird rises steadily from below the last until it meets it.
+    for (eng::Object* o : world.AllObjects(false))
+      if (o->CompareTag("Star") && o->transform().position().y < starY) world.Destroy(o);
+    gc->starsCount = 2;
+    eng::Vec3 at = gc->bird->transform().position();
+    at.y = starY - 8;
+    for (int frame = 0; frame < 400 && !ui->FinalWindow->activeSelf(); ++frame) {
+      gc->bird->transform().setPosition(at);
+      world.Frame(kDt);
+      at.y += 0.2f;
+    }
+    ASSERT_TRUE(ui->FinalWindow->activeSelf())
+        << "the level was won: " << gc->starsCount << " stars, over " << gc->isGameOvered;
+    ASSERT_EQ(gc->starsCount, 3) << "by the last star, at " << gc->bird->transform().position().y;
+    const int km = skybird::HeightScroll::HeightKm(line->transform().position().y);
+    EXPECT_EQ(Find("HeightScale/Slider/Height/Label")->GetComponent<eng::Text>()->text,
+              std::to_string(km) + "km");
+  }
+}
+
+// The beach is reached from any level: the pause window shows a button to it, bound to the
+// bird's restart control; it goes with the pause window.
+TEST_F(ShippedLevel, ThePauseWindowLeadsToTheBeach) {
+  Open("Level4");
+  Run(0.5);
+  eng::Object* button = world.FindByPath("BeachControls/ToBeach");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->activeInHierarchy()) << "hidden while the level is played";
+  Click(*Find("PauseButton"));
+  ASSERT_TRUE(ui->pauseWind->activeInHierarchy());
+  EXPECT_TRUE(button->activeInHierarchy());
+  gc->ResumeGame();
+  world.Frame(kDt);
+  EXPECT_FALSE(button->activeInHierarchy()) << "it goes with the pause window";
+  gc->PauseGame();
+  world.Frame(kDt);
+  ASSERT_TRUE(button->activeInHierarchy());
+  Click(*button);
+  world.Frame(kDt);
+  EXPECT_EQ(world.activeSceneName(), "Beach");
+  EXPECT_GT(world.time().timeScale, 0) << "the beach starts running";
+}
+
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
-  for (const char* scene : {"Level1", "Level2", "Beach"}) {
+  // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
+  // finish is the top, and the scale shrinks to hold it.
+  for (const char* scene : {"Level1", "Level2", "Level31", "Beach"}) {
     SCOPED_TRACE(scene);
     Open(scene);
     world.Frame(kDt);
-    std::vector<float> starKm;
-    float finishKm = 0;
+    std::vector<int> starKm;
+    int finishKm = 0;
     for (eng::Object* o : world.AllObjects(false)) {
-      const float km =
-          static_cast<float>(skybird::HeightScroll::HeightKm(o->transform().position().y) -
-                             skybird::HeightScroll::kTopKm);
+      const int km = skybird::HeightScroll::HeightKm(o->transform().position().y);
       if (o->CompareTag("Star")) starKm.push_back(km);
       if (o->CompareTag("LevelComplete")) finishKm = km;
     }
     std::sort(starKm.begin(), starKm.end());
     ASSERT_EQ(starKm.size(), 3u);
+    const float top = static_cast<float>(std::max(240, finishKm));
+    // The last star, just above the line, may stand a kilometre higher: at the top too.
+    auto y = [&](int km) { return std::min(0.f, static_cast<float>(km) * 240.f / top - 240.f); };
     for (int i = 0; i < 3; ++i) {
       eng::Object* mark = Find("HeightScale/Marks/Star" + std::to_string(i));
       ASSERT_TRUE(mark && mark->activeInHierarchy());
-      EXPECT_FLOAT_EQ(mark->transform().localPosition().y, starKm[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(mark->transform().localPosition().y, y(starKm[static_cast<std::size_t>(i)]),
+                  1e-3);
     }
     eng::Object* finish = Find("HeightScale/Marks/Finish");
     ASSERT_TRUE(finish && finish->activeInHierarchy());
-    EXPECT_FLOAT_EQ(finish->transform().localPosition().y, finishKm);
+    EXPECT_NEAR(finish->transform().localPosition().y, y(finishKm), 1e-3);
+    if (finishKm > 240) EXPECT_EQ(finish->transform().localPosition().y, 0) << "at the top";
   }
   // A star taken leaves the scale with it.
   eng::Object* star = nullptr;
@@ -326,13 +470,26 @@ TEST_F(ShippedLevel, PopUpsDrawUnderTheHud) {
       continue;
     }
     const eng::Object* popUp = c->object().parent();
-    std::string name = popUp ? popUp->name() : "";
+    std::string name = popUp ? popUp->name() : c->object().name();
     name = name.substr(0, name.find('('));
     (seenHud ? after : before).push_back(name);
   }
   ASSERT_TRUE(seenHud);
   EXPECT_EQ(before, (std::vector<std::string>{"ScorePoints", "ShotPoints"}));
-  EXPECT_TRUE(after.empty());
+  // Only the level's button to the beach, which shows with the pause window, is drawn over it.
+  EXPECT_EQ(after, std::vector<std::string>{"BeachControls"});
+}
+
+// Each label of the HUD and its windows fits its box in every language, shown or hidden.
+TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsFitsItsBoxInEveryLanguage) {
+  Open();
+  int measured = 0;
+  std::vector<std::string> overflowing = label_fit::Overflowing(ui->object(), &measured);
+  // The level's own controls too (the button to the beach).
+  for (const std::string& o : label_fit::Overflowing(*world.FindByPath("BeachControls"), &measured))
+    overflowing.push_back(o);
+  EXPECT_GE(measured, 10 * 19);
+  EXPECT_TRUE(overflowing.empty()) << label_fit::Lines(overflowing);
 }
 
 TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsSpeaksEveryLanguage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/play/shot_points.h"
+#include "game/services/audio_manager.h"
 #include "game/world/comet.h"
 #include "game/world/flying.h"
 #include "game/world/helicopter.h"
@@ -64,6 +66,33 @@ TEST(ObstaclePenalty, TheBirdLosesPenaltyTimesOnePlusATenthOfItsShotsOnceAndTheC
     b->OnTriggerEnter(*level.bird->object().GetComponent<eng::Collider>());
     EXPECT_EQ(level.gc->shotsCount, c.left);
   }
+}
+
+// The touch that costs ammunition sounds one of the audio manager's collision clips; the
+// touches after it, which cost nothing, are silent.
+TEST(ObstaclePenalty, TheChargingTouchPlaysACollisionSoundAndLaterTouchesNone) {
+  Level level;
+  eng::Object* manager = level.env.Spawn("AudioManager");
+  ASSERT_NE(manager, nullptr);
+  auto* audio = manager->GetComponent<AudioManager>();
+  ASSERT_TRUE(audio && audio->onCollisionAS && !audio->collisionsClips.empty());
+  eng::AudioSource& sound = *audio->onCollisionAS;
+  Barrier* b = level.Make<Barrier>();
+  level.Start(b);
+  level.gc->shotsCount = 12;
+  ASSERT_FALSE(sound.isPlaying());
+
+  level.MoveOntoBird(b->object());
+  ASSERT_TRUE(b->isSubBullets);
+  EXPECT_TRUE(sound.isPlaying());
+  bool oneOfTheList = false;
+  for (const auto& clip : audio->collisionsClips) oneOfTheList |= clip.get() == sound.clip.get();
+  EXPECT_TRUE(oneOfTheList);
+
+  sound.Stop();
+  level.MoveAway(b->object());
+  b->OnTriggerEnter(*level.bird->object().GetComponent<eng::Collider>());
+  EXPECT_FALSE(sound.isPlaying());
 }
 
 TEST(ObstaclePenalty, OnlyTheBirdPaysItByName) {
@@ -155,6 +184,24 @@ TEST(ObstacleHit, EveryHitPaysPointsAndShotsFiresShitAndPlaysTheSound) {
   EXPECT_TRUE(sound->isPlaying());
   level.env.Frames(1);
   EXPECT_EQ(anim->state(), "Hit");
+}
+
+// Content the check refuses still runs safely: a hit worth negative points takes nothing (the
+// score is banked as coins at the end), and huge ones stop at the largest score.
+TEST(ObstacleHit, NegativePointsCountNothingAndHugeOnesStopAtTheLargestScore) {
+  Level level;
+  Barrier* b = level.Make<Barrier>();
+  b->points = -100;
+  level.Start(b);
+  level.gc->points = 250;
+  eng::Log::Clear();
+  b->Shit();
+  EXPECT_EQ(level.gc->points, 250);
+  EXPECT_EQ(world_test::Level::LogCount("-100 points"), 1);
+  b->points = std::numeric_limits<int>::max();
+  b->Shit();
+  b->Shit();
+  EXPECT_EQ(level.gc->points, std::numeric_limits<int>::max());
 }
 
 TEST(ObstacleHit, DestroyTimeBelowOneNeverRemovesAndOneRemovesASecondAfterTheHit) {
