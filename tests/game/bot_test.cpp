@@ -81,10 +81,11 @@ TEST_F(BotTest, TheNaivePoliciesFlyBlindIntoWhatTheSkilledOneWaitsFor) {
     EXPECT_EQ(r["policy"], policy);
     EXPECT_EQ(r["won"].get<bool>(), policy == "skilled") << r.dump();
     EXPECT_EQ(r["ended"], "result") << r.dump();
-    if (policy == "hold")
+    if (policy == "hold") {
       EXPECT_EQ(r["taps"], 1) << "one press, held";
-    else if (policy == "beat")  // a tap every half second of the attempt
+    } else if (policy == "beat") {  // a tap every half second of the attempt
       EXPECT_NEAR(r["taps"].get<double>(), r["attemptSeconds"].get<double>() / 0.5, 2) << r.dump();
+    }
   }
 }
 

@@ -244,7 +244,6 @@ TEST_F(ResultWindowTest, TheFirstWinOfTheLastLevelLeadsToTheClosingScreen) {
     EndAttempt(3, 0);
     Run(1.6);
     EXPECT_EQ(Active(result->nextBtnGO), c.ending);
-    if (!c.ending) EXPECT_FALSE(Active(result->nextBtnGO));
     Click(buttons + c.button);
     EXPECT_EQ(world.activeSceneName(), c.leadsTo);
     EXPECT_EQ(data->GetLevels().back().starsCount, 3);
