@@ -390,7 +390,11 @@ Response Api::Submission(const Target& t, long long player) {
 
 bool Api::EnsureBoard(const std::string& board) {
   RedisConnection& redis = Local().redis;
-  if (redis.Command({"EXISTS", BuiltKey(board)}).integer == 1) return true;
+  // The mark names the instance that was built: another one (a promoted replica, a restart
+  // from a file a second behind) may lack the last scores, so it is built again.
+  const std::string runId = redis.RunId();
+  const RedisReply mark = redis.Command({"GET", BuiltKey(board)});
+  if (mark.kind == RedisReply::Kind::String && mark.text == runId) return true;
   // One instance rebuilds; the others read from PostgreSQL meanwhile.
   const RedisReply lock = redis.Command({"SET", LockKey(board), "1", "NX", "EX", "120"});
   if (lock.kind != RedisReply::Kind::String) return false;
@@ -432,7 +436,7 @@ bool Api::EnsureBoard(const std::string& board) {
   for (int i = 0; i < late.rows(); ++i)
     redis.Pipeline({{"ZADD", BoardKey(board), "GT", late.text(i, 1), late.text(i, 0)},
                     {"HSET", NamesKey(board), late.text(i, 0), late.text(i, 2)}});
-  redis.Pipeline({{"SET", BuiltKey(board), "1"}, {"DEL", LockKey(board)}});
+  redis.Pipeline({{"SET", BuiltKey(board), runId}, {"DEL", LockKey(board)}});
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               began)
                         .count();
