@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "server/crypto.h"
 #include "server/log.h"
@@ -299,6 +300,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
     return resp;
   }
   const long long id = res.integer(0, 0);
+  if (config_.queueOnly) return AwaitVerdict(id);
   auto pending = std::make_shared<Pending>();
   Verify(id, req->recording, pending);
   std::unique_lock<std::mutex> lock(pending->mutex);
@@ -313,6 +315,80 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
   answer["status"] = accepted ? "accepted" : "rejected";
   if (!accepted) answer["reason"] = pending->verdict.reason;
   return {200, answer};
+}
+
+Response Api::AwaitVerdict(long long id) {
+  // The verifiers answer through the table: asked again every 50 ms for a short while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.verifyWaitMs);
+  Json answer = {{"submissionId", std::to_string(id)}, {"duplicate", false}, {"status", "pending"}};
+  while (true) {
+    const PgResult res = Local().db.Exec("SELECT status, reason FROM submissions WHERE id = $1",
+                                         {std::to_string(id)});
+    if (res.rows() == 1 && res.text(0, 0) != "pending") {
+      answer["status"] = res.text(0, 0);
+      if (!res.null(0, 1)) answer["reason"] = res.text(0, 1);
+      return {200, answer};
+    }
+    if (std::chrono::steady_clock::now() >= until) return {202, answer};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool Api::TakeJob(const QueueConfig& queue) {
+  PgConnection& db = Local().db;
+  // Claimed in one statement: the row lock of FOR UPDATE SKIP LOCKED keeps two verifiers off
+  // one job, and the claim's time is the lease a dead verifier's job waits out.
+  const PgResult job = db.Exec(
+      "UPDATE submissions SET claimed_at = now(), claimed_by = $1, attempts = attempts + 1 "
+      "WHERE id = (SELECT id FROM submissions WHERE status = 'pending' AND (claimed_by IS NULL "
+      "OR claimed_at < now() - make_interval(secs => $2::int)) ORDER BY id LIMIT 1 "
+      "FOR UPDATE SKIP LOCKED) RETURNING id, recording, attempts",
+      {queue.name, std::to_string(queue.leaseSeconds)}, false);
+  if (job.rows() == 0) return false;
+  const long long id = job.integer(0, 0);
+  Verdict v;
+  if (job.integer(0, 2) > queue.maxAttempts) {
+    v.outcome = Verdict::Outcome::Failed;
+    v.reason = "its replay was started " + std::to_string(queue.maxAttempts) +
+               " times and never finished";
+  } else {
+    std::mutex m;
+    std::condition_variable cv;
+    bool have = false;
+    verifier_.Submit(job.text(0, 1), [&](const Verdict& verdict) {
+      std::lock_guard<std::mutex> lock(m);
+      v = verdict;
+      have = true;
+      cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return have; });
+  }
+  if (v.outcome == Verdict::Outcome::Failed)
+    Log("warning: submission " + std::to_string(id) + " could not be replayed: " + v.reason);
+  Record(id, v);
+  return true;
+}
+
+void Api::ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop) {
+  std::vector<std::thread> workers;
+  for (int i = 0; i < queue.workers; ++i)
+    workers.emplace_back([this, &queue, &stop] {
+      while (!stop) {
+        bool took = false;
+        try {
+          took = TakeJob(queue);
+        } catch (const std::exception& e) {
+          // The stores are away (a failover, a cut link): the job, if one was claimed, waits
+          // out its lease; this worker tries again shortly.
+          Log("warning: verifier: " + std::string(e.what()));
+        }
+        if (!took)
+          for (int t = 0; t < 5 && !stop; ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    });
+  for (auto& w : workers) w.join();
 }
 
 void Api::Verify(long long id, const std::string& recording, std::shared_ptr<Pending> pending) {
@@ -576,13 +652,15 @@ Response Api::Achievements(long long player) {
 void Api::Sweep() {
   try {
     PgConnection& db = Local().db;
-    // Submissions whose replay was asked for long ago and never judged (an instance stopped
-    // or lost its database meanwhile) are claimed by one instance and replayed again.
-    const PgResult stale = db.Exec(
-        "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
-        "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
-        "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
-    for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    if (!config_.queueOnly) {
+      // Submissions whose replay was asked for long ago and never judged (an instance stopped
+      // or lost its database meanwhile) are claimed by one instance and replayed again.
+      const PgResult stale = db.Exec(
+          "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
+          "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
+          "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
+      for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    }
     db.Exec(
         "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
         "expires_at < now() - interval '1 day' LIMIT 1000)");
