@@ -171,6 +171,18 @@ Response Api::Handle(const Request& r) {
   }
 }
 
+std::string Api::KeptAnswer(long long player, const std::string& key, const PgResult& res,
+                            int col) {
+  if (!res.null(0, col)) return res.text(0, col);
+  // The key's row was written by a request that committed while this statement ran (a retry
+  // racing its original through another server): this statement's snapshot cannot see it, a
+  // new one can.
+  const PgResult again = Local().db.Exec(
+      "SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2",
+      {std::to_string(player), key});
+  return again.rows() == 1 && !again.null(0, 0) ? again.text(0, 0) : "";
+}
+
 Response Api::Login(const Request& r) {
   Refusal why;
   auto body = ParseBody(r.body, why);
@@ -263,7 +275,7 @@ Response Api::Statistics(const Request& r, long long player) {
       "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
       {std::to_string(player), req->idempotencyKey, applied, names, values, req->gameVersion});
   if (res.integer(0, 0) == 1) return {200, Json{{"applied", std::stoll(applied)}, {"duplicate", false}}};
-  const std::string before = res.null(0, 3) ? "" : res.text(0, 3);
+  const std::string before = KeptAnswer(player, req->idempotencyKey, res, 3);
   if (before.rfind("statistics:", 0) != 0)
     return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
   return {200, Json{{"applied", std::stoll(before.substr(11))}, {"duplicate", true}}};
@@ -287,7 +299,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
       {std::to_string(player), req->idempotencyKey, t.board, std::to_string(req->score),
        req->recording});
   if (res.null(0, 0)) {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("score:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     Target first;
@@ -611,7 +623,7 @@ Response Api::Unlock(const Request& r, const Target& t, long long player) {
   if (!res.null(0, 0)) {
     answer = res.text(0, 0);
   } else {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("unlock:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     answer = before.substr(7);

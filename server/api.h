@@ -14,6 +14,7 @@ namespace skybird::server {
 
 class VerifierPool;
 class PgConnection;
+class PgResult;
 class RedisConnection;
 
 struct ApiConfig {
@@ -101,6 +102,10 @@ class Api {
   void Verify(long long id, const std::string& recording,
               std::shared_ptr<struct Pending> pending = nullptr);
   void Record(long long id, const struct Verdict& v);
+  /// The "kind:answer" kept for a repeated idempotency KEY, from column COL of RES or read
+  /// again when the statement could not see it.
+  std::string KeptAnswer(long long player, const std::string& key, const PgResult& res,
+                         int col);
   /// Claims one job for QUEUE's verifier and replays it; false when there was none.
   bool TakeJob(const QueueConfig& queue);
   /// Waits up to the configured time for a queued submission's verdict.
