@@ -389,7 +389,7 @@ ignore_startup_parameters = extra_float_digits
     def server_args(self, game_binary, content):
         ports = self.state["ports"]
         args = ["--database-url", "postgresql://skybird@127.0.0.1:%d/skybird" % ports["pgbouncer"],
-                "--redis-sentinels", self.sentinels(), "--redis-master", SENTINEL_MASTER]
+                "--redis", "sentinel:%s/%s" % (self.sentinels(), SENTINEL_MASTER)]
         if game_binary:
             args += ["--verifier", game_binary]
         if content:
@@ -421,8 +421,8 @@ ignore_startup_parameters = extra_float_digits
     def start_verifier(self, i):
         name = "verifier%d" % i
         cmd = [self.state["server_binary"], "--verifier-only", "--verifiers", "1",
-               "--verify-dir", self.path("verify", name)] + self.state["server_args"] + \
-            self.state["verifier_args"]
+               "--verifier-name", name, "--verify-dir", self.path("verify", name)] + \
+            self.state["server_args"] + self.state["verifier_args"]
         self.forget(name)
         self.spawn(name, cmd, os.path.basename(self.state["server_binary"]),
                    self.path("logs", name + ".log"), env=self.server_env())
@@ -524,9 +524,20 @@ backend servers
             if not alive(p):
                 continue
             # PostgreSQL's fast shutdown (SIGINT) ends its sessions instead of waiting for them.
-            os.kill(p["pid"], signal.SIGINT if p["program"] == "postgres" else signal.SIGTERM)
+            # The signal is sent again every 2 s: Redis declines one while it writes its
+            # append-only file and takes the next.
+            sig = signal.SIGINT if p["program"] == "postgres" else signal.SIGTERM
             try:
-                wait_until(lambda: not alive(p), 30, p["name"])
+                for _ in range(15):
+                    if not alive(p):
+                        break
+                    os.kill(p["pid"], sig)
+                    try:
+                        wait_until(lambda: not alive(p), 2, p["name"])
+                    except RuntimeError:
+                        pass
+                if alive(p):
+                    raise RuntimeError(p["name"])
             except RuntimeError:
                 print("%s did not stop in 30 s: killed" % p["name"])
                 os.kill(p["pid"], signal.SIGKILL)
