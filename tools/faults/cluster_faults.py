@@ -562,6 +562,7 @@ def main():
                     help="the build folder of skybird-server and the game")
     ap.add_argument("--content", default=os.path.join(ROOT, "content"))
     a = ap.parse_args()
+    a.build = os.path.abspath(a.build)
     a.server_binary = os.path.join(a.build, "server", "skybird-server")
     a.game_binary = os.path.join(a.build, "skybird")
     a.faults = [f for f in a.faults.split(",") if f]
