@@ -472,7 +472,7 @@ Response Api::Top(const Target& t) {
   // While another instance rebuilds the board, PostgreSQL answers.
   const PgResult res = Local().db.Exec(
       "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
-      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id DESC LIMIT $2",
+      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id::text DESC LIMIT $2",
       {t.board, std::to_string(*count)});
   Json entries = Json::array();
   for (int i = 0; i < res.rows(); ++i)

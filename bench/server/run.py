@@ -79,7 +79,8 @@ def main():
     harness.skip_unless_servers()
     stack = harness.Stack(server_bin, ["--threads", str(a.threads), "--verifiers", str(a.verifiers),
                                        "--rate-per-address", "1000000000", "--rate-per-player",
-                                       "1000000000", "--verify-wait-ms", "60000"])
+                                       "1000000000", "--verify-wait-ms", "60000"],
+                          access_log=False)
     try:
         print("loading %d accounts and board entries ..." % a.accounts, flush=True)
         print("  loaded in %.1f s" % load(stack.pg, a.accounts))
