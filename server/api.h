@@ -110,7 +110,16 @@ class Api {
   bool TakeJob(const QueueConfig& queue);
   /// Waits up to the configured time for a queued submission's verdict.
   Response AwaitVerdict(long long id);
-  nlohmann::json Entries(const std::string& board, long long from, long long to);
+  struct BoardRead {
+    long long rank = -1;   ///< 0-based; -1 when the player is not on the board
+    long long score = -1;
+    nlohmann::json entries;
+  };
+  /// A board read in one round trip to Redis (MODE "top": the first COUNT; "around": PLAYER and
+  /// COUNT on each side), rebuilding the board first when it is missing; nullopt while another
+  /// instance rebuilds it.
+  std::optional<BoardRead> ReadBoard(const std::string& board, const std::string& mode, int count,
+                                     const std::string& player);
 
   ApiConfig config_;
   VerifierPool& verifier_;
