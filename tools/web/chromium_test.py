@@ -38,6 +38,15 @@ PAUSE_RESUME = "GameplayUI(Clone)/PauseWindow/Panel/Resume"
 LEVEL_POINTS_TEXT = "GameplayUI(Clone)/Points/Value"  # the attempt's points on the HUD
 RESULT_WINDOW = "GameplayUI(Clone)/FinalWindow"  # active once the level's result is shown
 RESULT_HOME = "GameplayUI(Clone)/FinalWindow/Panel/Buttons/Home"  # back to the menu
+# The settings: opened by the menu's gear; two taps on the next-language arrow go from the
+# system's language to English and then German, whose PLAY reads SETTINGS_PLAY_WORD.
+SETTINGS_BUTTON = "Canvas/SettingsButton"
+SETTINGS_WINDOW = "Canvas/Settings"
+SETTINGS_NEXT_LANGUAGE = "Canvas/Settings/Panel/NextLanguage"
+SETTINGS_REDUCED_MOTION = "Canvas/Settings/Panel/ReducedMotion"
+SETTINGS_CLOSE = "Canvas/Settings/Panel/Close"
+SETTINGS_PLAY_LABEL = "Canvas/Play/Label"
+SETTINGS_PLAY_WORD = "SPIELEN"
 
 TIMEOUT_S = 120
 
@@ -143,6 +152,12 @@ class Browser:
 
     def touch_up(self):
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def key(self, key, code, key_code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+            time.sleep(0.05)
 
 
 def wait_for(what, probe, timeout=TIMEOUT_S, every=0.02):
@@ -303,6 +318,25 @@ def main():
         saves = wait_for("a save in the browser storage",
                          lambda: browser.eval("Module.skybirdSaves || 0"), timeout=10)
 
+        # The settings: the language changes every label at once, reduced motion is switched
+        # on, a key shows the focus ring, and both stay for the reload below.
+        game.tap_object(SETTINGS_BUTTON)
+        wait_for("the settings window", lambda: (game.object(SETTINGS_WINDOW) or {}).get("active"),
+                 timeout=10)
+        for _ in range(2):
+            game.tap_object(SETTINGS_NEXT_LANGUAGE)
+            time.sleep(0.3)
+        game.tap_object(SETTINGS_REDUCED_MOTION)
+        time.sleep(0.3)
+        browser.key("ArrowDown", "ArrowDown", 40)
+        time.sleep(0.3)
+        browser.screenshot(os.path.join(out, "3b-settings.png"))
+        if not (game.object(SETTINGS_PLAY_LABEL) or {}).get("components", {}).get(
+                "Text", {}).get("text") == SETTINGS_PLAY_WORD:
+            raise Fail("the language chosen in the settings did not reach the menu's labels")
+        game.tap_object(SETTINGS_CLOSE)
+        time.sleep(0.3)
+
         # Held upright, a phone is asked to turn (a landscape game).
         browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
                      deviceScaleFactor=2, mobile=True)
@@ -326,6 +360,12 @@ def main():
                        coins_after_reload=coins_reloaded, saves_to_browser_storage=saves)
         if coins_reloaded != coins_after:
             raise Fail(f"the reload shows {coins_reloaded} coins; the first load saved {coins_after}")
+        data = (game.object("Data") or {}).get("components", {}).get("Data", {})
+        play = (game.object(SETTINGS_PLAY_LABEL) or {}).get("components", {}).get("Text", {})
+        if data.get("language") != "de" or data.get("reducedMotion") != 1 or \
+                play.get("text") != SETTINGS_PLAY_WORD:
+            raise Fail("the reload lost the settings: language %r, reduced motion %r, PLAY %r"
+                       % (data.get("language"), data.get("reducedMotion"), play.get("text")))
         # The device id is kept too, so the reload logs in to the account the first load made.
         second = browser.console[first_load_lines:]
         if "backend: logged in" not in second:
