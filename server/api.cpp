@@ -441,26 +441,64 @@ bool Api::EnsureBoard(const std::string& board) {
   return true;
 }
 
-Json Api::Entries(const std::string& board, long long from, long long to) {
+namespace {
+
+/// One round trip for a board read: the mark (0 when the board must be rebuilt), the player's
+/// rank and score (-1 and "" for a top read or a player not on the board), the first rank read,
+/// then member, score and name of each entry.
+constexpr const char* kBoardRead = R"(
+if redis.call('EXISTS', KEYS[3]) == 0 then return {0} end
+local from, to, rank, score = 0, tonumber(ARGV[2]) - 1, -1, ''
+if ARGV[1] == 'around' then
+  local r = redis.call('ZREVRANK', KEYS[1], ARGV[3])
+  if not r then return {1, -1, '', 0} end
+  rank = r
+  score = redis.call('ZSCORE', KEYS[1], ARGV[3])
+  from = math.max(0, r - tonumber(ARGV[2]))
+  to = r + tonumber(ARGV[2])
+end
+local range = redis.call('ZREVRANGE', KEYS[1], from, to, 'WITHSCORES')
+local out = {1, rank, score, from}
+for i = 1, #range, 2 do
+  out[#out + 1] = range[i]
+  out[#out + 1] = range[i + 1]
+  out[#out + 1] = redis.call('HGET', KEYS[2], range[i]) or ''
+end
+return out
+)";
+
+}  // namespace
+
+std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std::string& mode,
+                                             int count, const std::string& player) {
   RedisConnection& redis = Local().redis;
-  Json entries = Json::array();
-  if (to < from) return entries;
-  const RedisReply range = redis.Command(
-      {"ZREVRANGE", BoardKey(board), std::to_string(from), std::to_string(to), "WITHSCORES"});
-  if (range.items.empty()) return entries;
-  std::vector<std::string> hmget = {"HMGET", NamesKey(board)};
-  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) hmget.push_back(range.items[i].text);
-  const RedisReply names = redis.Command(hmget);
-  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) {
-    const std::string& player = range.items[i].text;
-    const std::size_t k = i / 2;
-    const std::string name = k < names.items.size() ? names.items[k].text : "";
-    entries.push_back({{"rank", from + static_cast<long long>(k) + 1},
-                       {"playerId", player},
-                       {"name", ShownName(name, player)},
-                       {"score", std::stoll(range.items[i + 1].text)}});
+  std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
+                                   BuiltKey(board), mode, std::to_string(count)};
+  if (!player.empty()) args.push_back(player);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const RedisReply r = redis.Command(args);
+    if (r.kind != RedisReply::Kind::Array || r.items.empty())
+      throw RedisUnavailable("the board read failed: " + r.text.substr(0, 80));
+    if (r.items[0].integer == 0) {
+      // No mark: rebuilt from PostgreSQL here, or by another instance meanwhile.
+      if (attempt == 0 && EnsureBoard(board)) continue;
+      return std::nullopt;
+    }
+    BoardRead read;
+    read.rank = r.items[1].integer;
+    read.score = r.items[2].text.empty() ? -1 : std::stoll(r.items[2].text);
+    const long long from = r.items[3].integer;
+    read.entries = Json::array();
+    for (std::size_t i = 4; i + 2 < r.items.size(); i += 3) {
+      const std::string& id = r.items[i].text;
+      read.entries.push_back({{"rank", from + static_cast<long long>((i - 4) / 3) + 1},
+                              {"playerId", id},
+                              {"name", ShownName(r.items[i + 2].text, id)},
+                              {"score", std::stoll(r.items[i + 1].text)}});
+    }
+    return read;
   }
-  return entries;
+  return std::nullopt;
 }
 
 Response Api::Top(const Target& t) {
@@ -468,11 +506,12 @@ Response Api::Top(const Target& t) {
   Refusal why;
   const std::optional<int> count = CountParam(t.query, 1, 100, 10, why);
   if (!count) return Refused(why);
-  if (EnsureBoard(t.board)) return {200, Json{{"entries", Entries(t.board, 0, *count - 1)}}};
+  if (auto read = ReadBoard(t.board, "top", *count, ""))
+    return {200, Json{{"entries", read->entries}}};
   // While another instance rebuilds the board, PostgreSQL answers.
   const PgResult res = Local().db.Exec(
       "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
-      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id DESC LIMIT $2",
+      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id::text DESC LIMIT $2",
       {t.board, std::to_string(*count)});
   Json entries = Json::array();
   for (int i = 0; i < res.rows(); ++i)
@@ -488,21 +527,15 @@ Response Api::Around(const Target& t, long long player) {
   Refusal why;
   const std::optional<int> count = CountParam(t.query, 0, 25, 2, why);
   if (!count) return Refused(why);
-  const std::string me = std::to_string(player);
-  if (!EnsureBoard(t.board)) {
+  const auto read = ReadBoard(t.board, "around", *count, std::to_string(player));
+  if (!read) {
     Response resp = Error(503, "Unavailable", "the board is being rebuilt; try again");
     resp.retryAfter = 2;
     return resp;
   }
-  auto replies = Local().redis.Pipeline(
-      {{"ZREVRANK", BoardKey(t.board), me}, {"ZSCORE", BoardKey(t.board), me}});
-  if (replies[0].kind != RedisReply::Kind::Integer)
+  if (read->rank < 0)
     return {200, Json{{"rank", nullptr}, {"score", nullptr}, {"entries", Json::array()}}};
-  const long long rank = replies[0].integer;
-  const long long score = std::stoll(replies[1].text);
-  return {200, Json{{"rank", rank + 1},
-                    {"score", score},
-                    {"entries", Entries(t.board, std::max(0LL, rank - *count), rank + *count)}}};
+  return {200, Json{{"rank", read->rank + 1}, {"score", read->score}, {"entries", read->entries}}};
 }
 
 Response Api::Unlock(const Request& r, const Target& t, long long player) {

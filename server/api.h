@@ -85,7 +85,16 @@ class Api {
   void Verify(long long id, const std::string& recording,
               std::shared_ptr<struct Pending> pending = nullptr);
   void Record(long long id, const struct Verdict& v);
-  nlohmann::json Entries(const std::string& board, long long from, long long to);
+  struct BoardRead {
+    long long rank = -1;   ///< 0-based; -1 when the player is not on the board
+    long long score = -1;
+    nlohmann::json entries;
+  };
+  /// A board read in one round trip to Redis (MODE "top": the first COUNT; "around": PLAYER and
+  /// COUNT on each side), rebuilding the board first when it is missing; nullopt while another
+  /// instance rebuilds it.
+  std::optional<BoardRead> ReadBoard(const std::string& board, const std::string& mode, int count,
+                                     const std::string& player);
 
   ApiConfig config_;
   VerifierPool& verifier_;
