@@ -109,8 +109,8 @@ def login_tokens(port, n):
     return tokens
 
 
-def redis_memory(port):
-    info = clusterlib.redis_command(port, "INFO", "memory")
+def redis_memory(c):
+    info = c.redis("INFO", "memory")
     return int(re.search(r"used_memory:(\d+)", info).group(1))
 
 
@@ -156,16 +156,15 @@ def main():
         else:
             wrk_cpus = None
             report["pinning"] = "none (fewer than 12 cores)"
-        before = redis_memory(c.redis_master_port())
+        before = redis_memory(c)
         load_entries(c, a.entries, log)
         t = time.monotonic()
         # The first read rebuilds the board from PostgreSQL (others read PostgreSQL meanwhile).
         status, _ = get(front, "/v1/leaderboards/%s/top?count=10" % BOARD)
-        clusterlib.wait_until(lambda: clusterlib.redis_command(
-            c.redis_master_port(), "EXISTS", "lbl:" + BOARD) == 0 and clusterlib.redis_command(
-            c.redis_master_port(), "ZCARD", "lb:" + BOARD) == a.entries, 600, "the board rebuild")
+        clusterlib.wait_until(lambda: c.redis("EXISTS", "lbl:" + BOARD) == 0 and c.redis(
+            "ZCARD", "lb:" + BOARD) == a.entries, 600, "the board rebuild")
         log("board built in Redis in %.1f s" % (time.monotonic() - t))
-        used = redis_memory(c.redis_master_port()) - before
+        used = redis_memory(c) - before
         report["redis_bytes_per_million_entries"] = int(used * 1e6 / a.entries)
         log("Redis holds the board in %.1f MB (%.1f MB per million entries)"
             % (used / 1e6, used / a.entries))
