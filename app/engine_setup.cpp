@@ -83,7 +83,13 @@ void EngineSetup::RegisterCheckedAssets() {
 }
 
 bool EngineSetup::OpenWindow() {
-  auto backend = eng::CreateWindowBackend();
+  eng::WindowOptions options;
+#ifdef __EMSCRIPTEN__
+  // Each frame is one of the browser's animation frames (app/web/browser_loop.cpp): a sleep
+  // there would be a busy loop on the page's only thread.
+  options.pacedByCaller = true;
+#endif
+  auto backend = eng::CreateWindowBackend(options);
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;

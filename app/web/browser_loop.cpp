@@ -22,6 +22,7 @@ extern "C" {
 void skybird_web_persist();
 void skybird_web_frame_shown();
 void skybird_web_run_ended();
+void skybird_web_scene(const char* name);
 }
 
 namespace skybird::web {
@@ -33,6 +34,7 @@ struct Loop {
   std::function<bool()> step;
   std::function<void()> end;
   bool firstFrame = true;
+  std::string scene;  ///< the active scene the page was last told of
 };
 
 Loop& loop() {
@@ -51,6 +53,12 @@ void Frame(void*) {
   if (l.firstFrame) {
     l.firstFrame = false;
     skybird_web_frame_shown();
+  }
+  // The page shows its own controls (full screen) on some scenes only.
+  if (const eng::World* world = eng::World::Current();
+      world && world->activeSceneName() != l.scene) {
+    l.scene = world->activeSceneName();
+    skybird_web_scene(l.scene.c_str());
   }
 }
 

@@ -71,6 +71,9 @@ struct WindowOptions {
   int height = 720;  ///< window points
   bool fullscreen = false;
   bool vsync = true;
+  /// Whoever calls each frame already holds it to the display (a browser's animation frames):
+  /// presents then return at once, and nothing sleeps between frames.
+  bool pacedByCaller = false;
 };
 
 /// Opens a resizable, high-DPI aware window with an SDL renderer (accelerated if it can be

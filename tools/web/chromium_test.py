@@ -64,8 +64,11 @@ class Browser:
             args.append("--no-sandbox")
         # Chromium reads commands from fd 3 and writes answers to fd 4.
         def fds():
-            os.dup2(to_r, 3)
-            os.dup2(from_w, 4)
+            # Through fresh copies: a pipe end that already is 3 or 4 would keep its
+            # close-on-exec flag through dup2 onto itself.
+            r, w = os.dup(to_r), os.dup(from_w)
+            os.dup2(r, 3)
+            os.dup2(w, 4)
         # The pipe ends are kept from being closed by number once they are moved to 3 and 4.
         self.proc = subprocess.Popen(args, preexec_fn=fds, close_fds=False,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -76,6 +79,8 @@ class Browser:
         self.events = []
         self.session = None
         self.console = []
+        # Called with every event message (a measuring script counts network bytes through it).
+        self.on_event = None
 
     def close(self):
         try:
@@ -108,6 +113,8 @@ class Browser:
                 if "error" in m:
                     raise Fail(f"{method}: {m['error']}")
                 return m.get("result", {})
+            if self.on_event and "method" in m:
+                self.on_event(m)
             if m.get("method") == "Runtime.consoleAPICalled":
                 self.console.append(" ".join(str(a.get("value", "")) for a in m["params"]["args"]))
             elif m.get("method") == "Runtime.exceptionThrown":
@@ -162,7 +169,8 @@ class Game:
         self.b = browser
 
     def dump(self):
-        text = self.b.eval("Module.calledRun ? Module.UTF8ToString(Module._skybird_web_dump()) : '{}'")
+        text = self.b.eval("typeof Module != 'undefined' && Module.calledRun && Module._skybird_web_dump"
+                           " ? Module.UTF8ToString(Module._skybird_web_dump()) : '{}'")
         return json.loads(text)
 
     def scene(self):
@@ -225,7 +233,8 @@ def main():
     # Pictures of an earlier run (a failure's among them) would pass for this one's.
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    server = serve.make_server(a.build)
+    site = os.path.join(a.build, "site")
+    server = serve.make_server(site if os.path.isdir(site) else a.build)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_port}/index.html?seed=1"
     figures = {}
