@@ -36,6 +36,11 @@
 
 namespace skybird {
 
+namespace {
+/// Game pixels a press area spans at least (see the UI set-up below).
+constexpr float kThumbTarget = 82;
+}  // namespace
+
 struct EngineSetup::Impl {
   eng::World& world;
   eng::ContentLibrary& content;
@@ -54,7 +59,10 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   world.EnsureSubsystem<eng::TweenSystem>();
   world.EnsureSubsystem<eng::AudioSystem>();
   impl_->render = &world.EnsureSubsystem<eng::RenderSystem>();
-  world.EnsureSubsystem<eng::UiSystem>();
+  // A thumb needs 44 CSS pixels: 82 game pixels on a phone held landscape 390 CSS pixels
+  // tall, where the 720-pixel view is drawn at 0.54. Small buttons take presses that narrowly
+  // miss them, up to that size; nothing on screen moves or grows for it.
+  world.EnsureSubsystem<eng::UiSystem>().SetMinimumTouchTarget(kThumbTarget);
 
   const std::string& dir = content.dir();
   // Labels draw with the content's own fonts, never the system's.

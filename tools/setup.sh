@@ -29,7 +29,7 @@ packages=(build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev lld)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
-  web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
+  web | web-test) packages+=(emscripten dpkg-dev python3 ccache brotli) ;;
 esac
 [ "$mode" = web-test ] && packages+=(chromium)
 

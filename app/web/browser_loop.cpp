@@ -16,6 +16,7 @@
 #include "engine/render/render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/storage/prefs_store.h"
+#include "engine/ui/ui_system.h"
 
 // In web/library.js: the page's side.
 extern "C" {
@@ -102,6 +103,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_dump() {
 // Where on the canvas (CSS pixels from its top left) a tap reaches the object at PATH: the
 // centre of its UI rectangle or collider; "" when there is no such object or it cannot be
 // pressed.
+namespace {
+
+/// Game pixels to CSS pixels of the canvas: the inverse of the window-to-game mapping (a scale
+/// and an offset, the letterbox), found from two points.
+struct GameToCss {
+  explicit GameToCss(const eng::RenderBackend& b)
+      : o(b.WindowToGamePixel({0, 0})), u(b.WindowToGamePixel({1000, 1000})) {}
+  bool ok() const { return u.x != o.x && u.y != o.y; }
+  eng::Vec2 operator()(eng::Vec2 game) const {
+    return {(game.x - o.x) * 1000 / (u.x - o.x), (game.y - o.y) * 1000 / (u.y - o.y)};
+  }
+  eng::Vec2 o, u;
+};
+
+}  // namespace
+
+// Where on the canvas (CSS pixels from its top left) a tap reaches the object at PATH: the
+// centre of its UI rectangle or collider; "" when there is no such object or it cannot be
+// pressed.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_tap_point(const char* path) {
   static std::string text;
   text.clear();
@@ -111,14 +131,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_tap_point(const char* pa
   auto* render = world ? world->subsystem<eng::RenderSystem>() : nullptr;
   if (!object || !input || !render || !render->backend()) return text.c_str();
   const std::optional<eng::Vec2> game = input->PressPointOf(*object);
-  if (!game) return text.c_str();
-  // The window-to-game mapping is a scale and an offset (the letterbox): invert it from two
-  // points.
-  const eng::RenderBackend& b = *render->backend();
-  const eng::Vec2 o = b.WindowToGamePixel({0, 0});
-  const eng::Vec2 u = b.WindowToGamePixel({1000, 1000});
-  const float sx = (u.x - o.x) / 1000, sy = (u.y - o.y) / 1000;
-  if (sx == 0 || sy == 0) return text.c_str();
-  text = std::to_string((game->x - o.x) / sx) + "," + std::to_string((game->y - o.y) / sy);
+  const GameToCss css(*render->backend());
+  if (!game || !css.ok()) return text.c_str();
+  const eng::Vec2 at = css(*game);
+  text = std::to_string(at.x) + "," + std::to_string(at.y);
+  return text.c_str();
+}
+
+// Every button and toggle on screen with the area presses reach it in, in CSS pixels of the
+// canvas: [{"path", "x", "y", "w", "h", "reachable", "clipped"}], for the browser test's
+// phone layout.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_touch_targets() {
+  static std::string text;
+  nlohmann::json out = nlohmann::json::array();
+  eng::World* world = eng::World::Current();
+  auto* ui = world ? world->subsystem<eng::UiSystem>() : nullptr;
+  auto* render = world ? world->subsystem<eng::RenderSystem>() : nullptr;
+  if (ui && render && render->backend()) {
+    const GameToCss css(*render->backend());
+    for (const eng::UiSystem::TouchTarget& t : ui->TouchTargets()) {
+      if (!css.ok()) break;
+      const eng::Vec2 lo = css(t.area.min), hi = css(t.area.max);
+      out.push_back({{"path", t.widget->object().path()},
+                     {"x", lo.x},
+                     {"y", lo.y},
+                     {"w", hi.x - lo.x},
+                     {"h", hi.y - lo.y},
+                     {"reachable", t.reachable},
+                     {"clipped", t.clipped}});
+    }
+  }
+  text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return text.c_str();
 }
