@@ -6,7 +6,8 @@
 // - every switched-on collider within about a screen of the bird: where it is, how big, and
 //   how fast it moved since the last frame. Stars, the finish line, pickups and bonuses
 //   (tag "CollectingItem"), droppings and the press areas are harmless; small flying things
-//   (tag "Fly") cost a little ammunition on contact; everything else (helicopters, planes,
+//   (tag "Fly") cost a little ammunition on contact, obstacles (tag "Obstacle": the blimps) a
+//   tenth of it; everything else (helicopters, planes,
 //   storms, comets, the ground, characters and what they throw) costs a hit point;
 // - the windows on screen: the continue offer and the result window.
 // It never reads or writes the rules' counters (ammunition, hit points, stars, power): it
@@ -25,10 +26,10 @@
 //   "first tap after w seconds" (w from the top of the rise onwards in 0.1 s steps, then
 //   earlier ones), it flies the bird forward (that tap, then one at every top while the
 //   ammunition lasts) and every hazard along its seen velocity, and prices the contacts (a hit
-//   point 100, a small flyer 3, sooner is dearer, falling near the ground 200). It takes the
-//   first cheapest choice, boost held before let go: the top of the rise when the way is
-//   clear, waiting below a hazard that drifts across, or tapping early to rise out of the way
-//   of one coming in at its height;
+//   point 100, a small flyer 3, an obstacle 8, sooner is dearer, falling near the ground 200).
+//   It takes the first cheapest choice, boost held before let go: the top of the rise when the
+//   way is clear, waiting below a hazard that drifts across, or tapping early to rise out of the
+//   way of one coming in at its height;
 // - gives up once the ammunition shown has been 0 for 3 s: it lets go of the boost and presses
 //   nothing more, so the bird falls and the attempt ends (held on, the boost alone would keep a
 //   dry bird aloft below height 100 for ever);
@@ -68,6 +69,7 @@ constexpr double kGiveUpDry = 3.0;
 /// Prices of a contact, and of falling near the ground.
 constexpr float kHazardCost = 100;
 constexpr float kFlyerCost = 3;
+constexpr float kObstacleCost = 8;
 constexpr float kFloorCost = 200;
 /// Below this height a tap ends the attempt, and the ground is near.
 constexpr float kFloor = -7.5f;
@@ -89,6 +91,7 @@ float ContactCost(const eng::Object& o) {
     return 0;
   if (o.name().find("Bullet") != std::string::npos) return 0;
   if (tag == "Fly") return kFlyerCost;
+  if (tag == "Obstacle") return kObstacleCost;
   return kHazardCost;
 }
 

@@ -8,17 +8,29 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/play/bird.h"
 #include "game/play/game_controller.h"
 #include "game/profile/data.h"
 
 namespace skybird {
 
 void BotReferee::Watch(const Bot& bot, eng::World& world) {
-  if (seen_ || !bot.started()) return;
-  seen_ = true;
-  scene_ = world.activeSceneName();
-  const Data* data = Data::Instance();
-  coinsBefore_ = data ? data->coins : 0;
+  if (!bot.started()) return;
+  if (!seen_) {
+    seen_ = true;
+    scene_ = world.activeSceneName();
+    const Data* data = Data::Instance();
+    coinsBefore_ = data ? data->coins : 0;
+  }
+  // The bird keeps the last obstacle that charged it, and one cannot charge twice in a row, so
+  // every new one there is one charge.
+  const GameController* gc = GameController::Instance();
+  const Bird* bird = gc ? gc->bird.get() : nullptr;
+  const eng::Collider* last = bird ? bird->prevObstacle.get() : nullptr;
+  if (!last) return;
+  const eng::HandleId id = last->handleId();
+  if (!(id == lastObstacle_)) ++obstacleCharges_;
+  lastObstacle_ = id;
 }
 
 nlohmann::json BotReferee::Summary(const Bot& bot, eng::World& world) const {
@@ -45,6 +57,7 @@ nlohmann::json BotReferee::Summary(const Bot& bot, eng::World& world) const {
   j["attemptSeconds"] = bot.started() ? std::max(0.0, bot.attemptSeconds()) : 0.0;
   j["coinsEarned"] = data && seen_ ? data->coins - coinsBefore_ : 0;
   j["taps"] = bot.taps();
+  j["obstacleCharges"] = obstacleCharges_;
   j["gameSeconds"] = world.time().time;
   return j;
 }
@@ -52,6 +65,8 @@ nlohmann::json BotReferee::Summary(const Bot& bot, eng::World& world) const {
 bool BotReferee::Write(const Bot& bot, eng::World& world, const std::string& file) const {
   std::ofstream out(file);
   out << Summary(bot, world).dump(1) << "\n";
+  // A full disk shows only when the buffered text reaches the file.
+  out.close();
   if (!out) {
     eng::Log::Error("bot: cannot write the report " + file);
     return false;

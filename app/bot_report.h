@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/handle.h"
+
 namespace eng {
 class World;
 }
@@ -18,7 +20,7 @@ class BotReferee {
  public:
   void Watch(const Bot& bot, eng::World& world);
   /// {"scene", "won", "ended", "stars", "maxHeight", "finishHeight", "attemptSeconds",
-  /// "coinsEarned", "taps", "bird", "gameSeconds"}.
+  /// "coinsEarned", "taps", "obstacleCharges", "bird", "gameSeconds"}.
   nlohmann::json Summary(const Bot& bot, eng::World& world) const;
   /// Writes the summary as JSON; false (logged) when the file cannot be written.
   bool Write(const Bot& bot, eng::World& world, const std::string& file) const;
@@ -27,6 +29,9 @@ class BotReferee {
   bool seen_ = false;
   int coinsBefore_ = 0;
   std::string scene_;
+  /// Times an obstacle (tag "Obstacle") took ammunition from the bird.
+  int obstacleCharges_ = 0;
+  eng::HandleId lastObstacle_{};  // generation 0: none yet
 };
 
 }  // namespace skybird

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "app/bot.h"
 #include "app/bot_report.h"
@@ -216,34 +217,40 @@ constexpr double kBotRunCap = 3600;
 /// Longest wait of a preview for its scene to open, in seconds of run time.
 constexpr double kPreviewWait = 60;
 
+/// What a run is made of once its world is set up: the frame loops and the outputs use these.
+struct Run {
+  const Options& o;
+  eng::World& world;
+  EngineSetup& setup;
+  DriverHost& host;
+  Script* script;
+  Bot* bot;
+  BotReferee& referee;
+  /// Set when a scene the run cannot go on without could not be read: the run ends.
+  const std::string& sceneFailure;
+};
+
 /// One frame of a window run at a time: real frame times, events from the window, and the work
 /// that runs between frames where there are no threads. Step is false once the run is over.
 class WindowLoop {
  public:
-  WindowLoop(const Options& o, EngineSetup& setup, DriverHost& host, Script* script,
-             eng::World& world, Bot* bot, BotReferee& referee)
-      : o_(o),
-        setup_(setup),
-        host_(host),
-        script_(script),
-        world_(world),
-        bot_(bot),
-        referee_(referee) {}
+  explicit WindowLoop(const Run& run) : run_(run) {}
   bool Step() {
-    if (eng::Device::QuitRequested()) return false;
+    const Options& o = run_.o;
+    if (eng::Device::QuitRequested() || !run_.sceneFailure.empty()) return false;
     // --frames and --seconds end a window run too (start-up timing, short looks).
-    if (o_.frames && host_.frames() >= *o_.frames) return false;
-    if (o_.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o_.seconds)
+    if (o.frames && run_.host.frames() >= *o.frames) return false;
+    if (o.seconds && std::chrono::duration<double>(last_ - begin_).count() >= *o.seconds)
       return false;
-    if (!setup_.PumpWindowEvents()) return false;
+    if (!run_.setup.PumpWindowEvents()) return false;
     const auto now = Clock::now();
     const double dt = std::chrono::duration<double>(now - last_).count();
     last_ = now;
-    if (script_) script_->RunDue(host_);
-    if (bot_) bot_->Step(world_);
-    host_.SetFrameTime(dt);
-    host_.Frame();
-    if (bot_) referee_.Watch(*bot_, world_);
+    if (run_.script) run_.script->RunDue(run_.host);
+    if (run_.bot) run_.bot->Step(run_.world);
+    run_.host.SetFrameTime(dt);
+    run_.host.Frame();
+    if (run_.bot) run_.referee.Watch(*run_.bot, run_.world);
     // A few milliseconds of the frame for it, so the frame rate holds while it catches up.
     eng::BetweenFrames::RunDue(0.004);
     return true;
@@ -251,13 +258,7 @@ class WindowLoop {
 
  private:
   using Clock = std::chrono::steady_clock;
-  const Options& o_;
-  EngineSetup& setup_;
-  DriverHost& host_;
-  Script* script_;
-  eng::World& world_;
-  Bot* bot_;
-  BotReferee& referee_;
+  const Run& run_;
   const Clock::time_point begin_ = Clock::now();
   Clock::time_point last_ = begin_;
 };
@@ -275,57 +276,60 @@ std::uint64_t SystemSeed() {
   }
 }
 
-}  // namespace
-
-int RunFromCommandLine(int argc, char** argv) {
-  Options o;
-  if (auto rc = ParseOptions(argc, argv, o)) return *rc;
-  if (!o.log.empty() && !eng::Log::SetSinkFile(o.log)) {
-    std::cerr << "skybird: cannot open log file '" << o.log << "'\n";
-    return 2;
-  }
-  const std::string contentDir = o.contentDir.empty() ? SKYBIRD_CONTENT_DIR : o.contentDir;
-  if (o.checkContent) return CheckContent(contentDir);
-  if (o.prefsDump || !o.prefsImport.empty()) return PrefsCommand(o);
-
+/// What the flags and a replayed script decide before the world exists.
+struct Launch {
   std::optional<Script> script;
+  std::unique_ptr<Recorder> recorder;
+  /// The scene asked for; empty for the menu.
+  std::string scene;
+};
+
+/// Reads the script, checks the scene asked for and opens the recording. An exit code (with a
+/// line on standard error) when one of them is refused.
+std::optional<int> PrepareLaunch(const Options& o, const std::string& contentDir,
+                                 const eng::ContentLibrary& lib, Launch& launch) {
   if (!o.script.empty()) {
     std::string error;
-    script = Script::Load(o.script, error);
-    if (!script) {
+    launch.script = Script::Load(o.script, error);
+    if (!launch.script) {
       std::cerr << "skybird: " << error << "\n";
       return 2;
     }
   }
-
   // A replayed recording starts as it was recorded, unless the flags say otherwise.
-  std::string scene = o.scene;
-  if (scene.empty() && script && script->launchScene()) scene = *script->launchScene();
-  eng::ContentLibrary lib(contentDir);
-  if (!scene.empty() && !lib.HasScene(scene)) {
-    std::cerr << "skybird: --scene: no scene named '" << scene << "' in "
+  launch.scene = o.scene;
+  if (launch.scene.empty() && launch.script && launch.script->launchScene())
+    launch.scene = *launch.script->launchScene();
+  if (!launch.scene.empty() && !lib.HasScene(launch.scene)) {
+    std::cerr << "skybird: --scene: no scene named '" << launch.scene << "' in "
               << (fs::path(contentDir) / "scenes").string() << "\n";
     return 2;
   }
-  std::unique_ptr<Recorder> recorder;
   if (!o.record.empty()) {
     std::string error;
-    recorder = Recorder::Open(o.record, error);
-    if (!recorder) {
+    launch.recorder = Recorder::Open(o.record, error);
+    if (!launch.recorder) {
       std::cerr << "skybird: " << error << "\n";
       return 2;
     }
   }
+  return std::nullopt;
+}
 
-  const std::uint64_t seed = o.seed                           ? *o.seed
-                             : script && script->launchSeed() ? *script->launchSeed()
-                                                              : SystemSeed();
-  // Logged (and so in every dump), so any run can be repeated with --seed.
+/// The run's seed: --seed, else the recording's, else the system's; logged (and so in every
+/// dump), so any run can be repeated with --seed.
+std::uint64_t ChooseSeed(const Options& o, const std::optional<Script>& script) {
+  const std::optional<std::uint64_t> recorded = script ? script->launchSeed() : std::nullopt;
+  const std::uint64_t seed = o.seed ? *o.seed : recorded ? *recorded : SystemSeed();
   eng::Log::Info("seed " + std::to_string(seed));
-  if (o.seed && script && script->launchSeed() && *script->launchSeed() != *o.seed)
-    eng::Log::Warning("the script was recorded with seed " + std::to_string(*script->launchSeed()) +
+  if (o.seed && recorded && *recorded != *o.seed)
+    eng::Log::Warning("the script was recorded with seed " + std::to_string(*recorded) +
                       "; running with --seed " + std::to_string(*o.seed));
-  // A replayed recording speaks the language it was recorded in, unless --lang says otherwise.
+  return seed;
+}
+
+/// The language the labels choose by: --lang, else the recording's, else the system's. Its tag.
+std::string ChooseLanguage(const Options& o, const std::optional<Script>& script) {
   std::string lang = o.lang;
   if (lang.empty() && script && script->launchLang()) lang = *script->launchLang();
   if (!lang.empty()) eng::SystemLanguage::SetOverride(lang);
@@ -333,7 +337,152 @@ int RunFromCommandLine(int argc, char** argv) {
   // Logged (and so in every dump) the same way whatever named it, so a replay's dump matches.
   eng::Log::Info("language " + language.tag() + " (" +
                  eng::SystemLanguage::Name(language.language()) + ")");
-  if (recorder) recorder->Launch(seed, scene, language.tag());
+  return language.tag();
+}
+
+/// Every input the engine queues goes into the recording, in the frame that will see it.
+void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Recorder& recorder) {
+  host.recorder = &recorder;
+  // Input queued while a frame runs is that frame's successor's.
+  setup.input().SetListener([&](const eng::InputSystem::Event& e) {
+    const long long frame = host.frames() + (world.inFrame() ? 1 : 0);
+    const bool press = e.kind == eng::InputSystem::Kind::Down;
+    recorder.Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
+  });
+}
+
+/// Where the run goes when a scene it asks for cannot be read (the engine keeps the scene in
+/// place): a headless run ends, since what it was asked to run is not there, and so does a
+/// window run whose start scene (or menu) it is; otherwise the player goes back to the menu.
+/// FAILURE receives the line the run ends with.
+void OnUnreadableScenes(eng::World& world, bool headless, const std::string& startScene,
+                        std::string& failure) {
+  world.SetUnreadableSceneHandler([&world, headless, startScene, &failure](
+                                      const std::string& scene, const std::string& error) {
+    if (headless || scene == startScene || scene == "Menu" || scene == "Boot") {
+      if (failure.empty()) failure = "the scene '" + scene + "' cannot be read: " + error;
+      return;
+    }
+    eng::Log::Info("back to the menu, as '" + scene + "' cannot be read");
+    world.LoadScene("Menu");
+  });
+}
+
+/// The start-up scene runs first when there is one; the scene asked for opens where the menu
+/// would. Without a start-up scene the asked scene (or the menu) opens at once. An exit code
+/// when the first scene cannot be opened.
+std::optional<int> OpenFirstScene(eng::World& world, const eng::ContentLibrary& lib,
+                                  const std::string& scene, const std::string& contentDir) {
+  const std::string target = scene.empty() ? "Menu" : scene;
+  LaunchSettings::StartScene() = target;
+  const std::string first = lib.HasScene("Boot") ? "Boot" : target;
+  if (!world.LoadSceneNow(first)) {
+    std::cerr << "skybird: no scene named '" << first << "' in " << contentDir << "\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+/// Fixed frames as fast as they run, until the run's length, the script's end, the bot's
+/// attempt or the preview's scene ends it.
+void RunHeadless(const Run& run, const std::string& scene) {
+  const Options& o = run.o;
+  // Without a run length the script's end ends the run (a bot's, its attempt's end); with
+  // neither, one frame.
+  Options length = o;
+  if (!o.frames && !o.seconds && run.bot) length.seconds = kBotRunCap;
+  if (!o.frames && !o.seconds && !run.script && !run.bot) length.frames = 1;
+  // A preview waits for its scene, lets its objects start, and draws it.
+  const bool previewing = !o.preview.empty();
+  long long sceneFrames = 0;
+  if (previewing && !o.frames && !o.seconds) length.seconds = kPreviewWait;
+  const bool byLength = length.frames || length.seconds;
+  bool warnedSlowService = false;
+  while (true) {
+    if (run.script) run.script->RunDue(run.host);
+    if (run.bot) {
+      run.bot->Step(run.world);
+      if (run.bot->finished()) break;
+    }
+    if (previewing && run.world.activeSceneName() == scene && ++sceneFrames > 2) break;
+    if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
+    if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
+    // A service answer lands in the frame after its request however fast frames run here.
+    if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
+      eng::Log::Warning("a background service did not answer within 10 s; running on");
+      warnedSlowService = true;
+    }
+    run.host.Frame();
+    if (run.bot) run.referee.Watch(*run.bot, run.world);
+  }
+  if (run.script && !run.script->finished())
+    eng::Log::Warning("the run ended before every script step had its moment");
+}
+
+/// Real-time frames in the window until it closes or the run's length is reached.
+void RunInWindow(const Run& run) {
+  WindowLoop loop(run);
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame from its animation frame; this call does not return, and the
+  // run's state on this stack stays in place while the page lives.
+  web::RunInBrowser(
+      run.setup.input(), [&] { return loop.Step(); }, [&] { eng::PrefsStore::Shared().Flush(); });
+#endif
+  while (loop.Step()) {
+  }
+}
+
+/// Writes the outputs asked for: they are the run's result, so one that could not be written
+/// fails it (the reason is in the log). Returns the names of those that failed.
+std::vector<std::string> WriteOutputs(const Run& run, const std::string& scene) {
+  const Options& o = run.o;
+  std::vector<std::string> failed;
+  if (!o.dump.empty() && !eng::WriteDump(run.world, run.host.runTime(), o.dump))
+    failed.push_back("--dump " + o.dump);
+  if (!o.screenshot.empty() && !run.setup.Screenshot(o.screenshot))
+    failed.push_back("--screenshot " + o.screenshot);
+  if (run.bot && !o.botReport.empty() && !run.referee.Write(*run.bot, run.world, o.botReport))
+    failed.push_back("--bot-report " + o.botReport);
+  if (!o.preview.empty()) {
+    const bool opened = run.world.activeSceneName() == scene;
+    if (!opened) eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
+    if (!opened || !WriteLevelPreview(run.world, o.preview))
+      failed.push_back("--preview " + o.preview);
+  }
+  return failed;
+}
+
+/// 1 when a scene the run needed could not be read, an output could not be written or a script
+/// step failed (with a line on standard error), else 0.
+int ExitCode(const std::string& sceneFailure, const std::vector<std::string>& unwritten,
+             const Script* script) {
+  if (!sceneFailure.empty()) {
+    std::cerr << "skybird: " << sceneFailure << "\n";
+    return 1;
+  }
+  if (!unwritten.empty()) {
+    std::string what;
+    for (const std::string& u : unwritten) what += (what.empty() ? "" : ", ") + u;
+    std::cerr << "skybird: the run's output could not be written (" << what
+              << "; the reason is in the log)\n";
+    return 1;
+  }
+  if (script && script->failedSteps() > 0) {
+    std::cerr << "skybird: " << script->failedSteps() << " script step(s) failed (see the log)\n";
+    return 1;
+  }
+  return 0;
+}
+
+/// Sets up the engine and the game for the flags, runs the frames and writes the outputs.
+int RunGame(const Options& o, const std::string& contentDir) {
+  eng::ContentLibrary lib(contentDir);
+  Launch launch;
+  if (auto rc = PrepareLaunch(o, contentDir, lib, launch)) return *rc;
+  Script* script = launch.script ? &*launch.script : nullptr;
+  const std::uint64_t seed = ChooseSeed(o, launch.script);
+  const std::string language = ChooseLanguage(o, launch.script);
+  if (launch.recorder) launch.recorder->Launch(seed, launch.scene, language);
 
   eng::World world;
   world.random().Seed(seed);
@@ -347,104 +496,50 @@ int RunFromCommandLine(int argc, char** argv) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;
   }
-
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
-  if (recorder) {
-    host.recorder = recorder.get();
-    // Input queued while a frame runs is that frame's successor's.
-    setup.input().SetListener([&](const eng::InputSystem::Event& e) {
-      const long long frame = host.frames() + (world.inFrame() ? 1 : 0);
-      const bool press = e.kind == eng::InputSystem::Kind::Down;
-      recorder->Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
-    });
-  }
-
-  // The start-up scene runs first when there is one; the scene asked for opens where the menu
-  // would. Without a start-up scene the asked scene (or the menu) opens at once.
-  const std::string target = scene.empty() ? "Menu" : scene;
-  LaunchSettings::StartScene() = target;
-  const std::string first = lib.HasScene("Boot") ? "Boot" : target;
-  if (!world.LoadSceneNow(first)) {
-    std::cerr << "skybird: no scene named '" << first << "' in " << contentDir << "\n";
-    return 2;
-  }
+  if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);
+  std::string sceneFailure;
+  OnUnreadableScenes(world, headless, launch.scene.empty() ? "Menu" : launch.scene, sceneFailure);
+  if (auto rc = OpenFirstScene(world, lib, launch.scene, contentDir)) return *rc;
 
   SetupHands hands(setup);
   std::optional<Bot> bot;
-  BotReferee referee;
   if (o.bot) bot.emplace(hands);
+  BotReferee referee;
+  const Run run{o, world, setup, host, script, bot ? &*bot : nullptr, referee, sceneFailure};
+  if (headless)
+    RunHeadless(run, launch.scene);
+  else
+    RunInWindow(run);
 
-  if (headless) {
-    // Without a run length the script's end ends the run (a bot's, its attempt's end); with
-    // neither, one frame.
-    Options length = o;
-    if (!o.frames && !o.seconds && bot) length.seconds = kBotRunCap;
-    if (!o.frames && !o.seconds && !script && !bot) length.frames = 1;
-    // A preview waits for its scene, lets its objects start, and draws it.
-    const bool previewing = !o.preview.empty();
-    long long sceneFrames = 0;
-    if (previewing && !o.frames && !o.seconds) length.seconds = kPreviewWait;
-    const bool byLength = length.frames || length.seconds;
-    bool warnedSlowService = false;
-    while (true) {
-      if (script) script->RunDue(host);
-      if (bot) {
-        bot->Step(world);
-        if (bot->finished()) break;
-      }
-      if (previewing && world.activeSceneName() == scene && ++sceneFrames > 2) break;
-      if (byLength ? host.LengthReached(length) : script->finished()) break;
-      if (eng::Device::QuitRequested()) break;
-      // A service answer lands in the frame after its request however fast frames run here.
-      if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
-        eng::Log::Warning("a background service did not answer within 10 s; running on");
-        warnedSlowService = true;
-      }
-      host.Frame();
-      if (bot) referee.Watch(*bot, world);
-    }
-    if (script && !script->finished())
-      eng::Log::Warning("the run ended before every script step had its moment");
-  } else {
-    WindowLoop loop(o, setup, host, script ? &*script : nullptr, world, bot ? &*bot : nullptr,
-                    referee);
-#ifdef __EMSCRIPTEN__
-    // The browser calls each frame from its animation frame; this call does not return, and the
-    // run's state on this stack stays in place while the page lives.
-    web::RunInBrowser(
-        setup.input(), [&] { return loop.Step(); }, [&] { eng::PrefsStore::Shared().Flush(); });
-#endif
-    while (loop.Step()) {
-    }
-  }
-  if (recorder) recorder->End(host.frames());
+  std::vector<std::string> unwritten;
+  if (launch.recorder && !launch.recorder->End(host.frames()))
+    unwritten.push_back("--record " + o.record);
   eng::MainThreadDispatcher::Get().SetDrainCap(std::nullopt);
-  // The outputs asked for are the run's result: one that could not be written fails it (the
-  // reason is in the log).
-  bool written = true;
-  if (!o.dump.empty()) written = eng::WriteDump(world, host.runTime(), o.dump) && written;
-  if (!o.screenshot.empty()) written = setup.Screenshot(o.screenshot) && written;
-  if (bot && !o.botReport.empty()) written = referee.Write(*bot, world, o.botReport) && written;
-  if (!o.preview.empty()) {
-    if (world.activeSceneName() != scene)
-      eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
-    written = world.activeSceneName() == scene && WriteLevelPreview(world, o.preview) && written;
-  }
-  int code = 0;
-  if (!written) {
-    std::cerr << "skybird: the run's dump or screenshot could not be written\n";
-    code = 1;
-  } else if (script && script->failedSteps() > 0) {
-    std::cerr << "skybird: " << script->failedSteps() << " script step(s) failed (see the log)\n";
-    code = 1;
-  }
+  for (std::string& u : WriteOutputs(run, launch.scene)) unwritten.push_back(std::move(u));
+  const int code = ExitCode(sceneFailure, unwritten, script);
   if (!headless) {
-    recorder.reset();  // written out and closed
+    launch.recorder.reset();  // written out and closed
     setup.ExitProcess(code);
   }
   setup.Shutdown();
   return code;
+}
+
+}  // namespace
+
+int RunFromCommandLine(int argc, char** argv) {
+  Options o;
+  if (auto rc = ParseOptions(argc, argv, o)) return *rc;
+  if (!o.log.empty() && !eng::Log::SetSinkFile(o.log)) {
+    std::cerr << "skybird: cannot open log file '" << o.log << "'\n";
+    return 2;
+  }
+  const std::string contentDir = o.contentDir.empty() ? SKYBIRD_CONTENT_DIR : o.contentDir;
+  if (o.checkContent) return CheckContent(contentDir);
+  if (o.prefsDump || !o.prefsImport.empty()) return PrefsCommand(o);
+  return RunGame(o, contentDir);
 }
 
 }  // namespace skybird

@@ -115,12 +115,16 @@ void Recorder::Copy(long long frame, Json step) {
   Write(frame, std::move(step));
 }
 
-void Recorder::End(long long frames) {
+bool Recorder::End(long long frames) {
   frame_ = frames;
   for (auto& [f, step] : later_) WriteNow(f, step);
   later_.clear();
   WriteNow(frames, {{"do", "end"}});
-  std::fflush(file_);
+  if (!failed_ && std::fflush(file_) != 0) {
+    failed_ = true;
+    eng::Log::Error(std::string("the recording could not be written on: ") + std::strerror(errno));
+  }
+  return !failed_;
 }
 
 }  // namespace skybird

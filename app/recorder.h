@@ -37,8 +37,9 @@ class Recorder {
   void Answers(long long frame, std::size_t count);
   /// A "set" or "call" step a script ran before frame FRAME.
   void Copy(long long frame, nlohmann::json step);
-  /// The run ended after FRAMES frames.
-  void End(long long frames);
+  /// The run ended after FRAMES frames. False (logged) when the recording could not be written
+  /// whole, now or at any frame before.
+  bool End(long long frames);
 
  private:
   explicit Recorder(std::FILE* file) : file_(file) {}

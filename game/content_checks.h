@@ -24,6 +24,13 @@ inline void RequireNameMarker(const eng::Object& o, const std::string& marker, c
                        o.name() + "\"");
 }
 
+/// An amount (points, ammunition, a penalty factor) that content may not make negative.
+inline void RequireNotNegative(int value, const char* field, std::vector<std::string>& problems) {
+  if (value < 0)
+    problems.push_back(std::string("field '") + field + "': must be 0 or more, is " +
+                       std::to_string(value));
+}
+
 /// A reference (handle, template, asset) the component cannot do without.
 template <class Ref>
 void RequireSet(const Ref& ref, const char* field, std::vector<std::string>& problems) {

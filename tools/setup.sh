@@ -82,7 +82,8 @@ esac
 
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# Only the game: the tests and benchmarks build with the test command or a plain cmake --build.
+cmake --build "$build" -j"$(nproc)" --target skybird
 
 case "$mode" in
   play)

@@ -699,7 +699,26 @@ void ContentBuilder::BuildSceneFile(const std::string& name, BuildScope* scope,
 
 SceneLoader ContentLibrary::MakeSceneLoader() {
   return {[this](const std::string& n) { return HasScene(n); },
-          [this](World& w, const std::string& n) { return BuildScene(w, n, true); }};
+          [this](World& w, const std::string& n) { return BuildScene(w, n, true); },
+          [this](const std::string& n, std::string& error) { return SceneReadable(n, error); }};
+}
+
+bool ContentLibrary::SceneReadable(const std::string& name, std::string& error) {
+  // Down the chain of base scenes; a missing base or a cycle is the builder's to report.
+  std::vector<std::string> seen;
+  for (std::string scene = name; !scene.empty();) {
+    if (std::count(seen.begin(), seen.end(), scene)) return true;
+    seen.push_back(scene);
+    const std::string file = "scenes/" + scene + ".json";
+    if (!IsContentName(file) || !fs::exists(fs::path(dir_) / file)) return true;
+    const Json* doc = LoadJson(file, error);
+    if (!doc) return false;
+    const auto base = doc->is_object() ? doc->find("extends") : doc->end();
+    scene = doc->is_object() && base != doc->end() && base->is_string()
+                ? base->get<std::string>()
+                : std::string();
+  }
+  return true;
 }
 
 TemplateRef ContentLibrary::GetTemplate(const std::string& name, std::string& error) {

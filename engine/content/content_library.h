@@ -48,6 +48,9 @@ class ContentLibrary {
                   std::vector<std::string>* problems = nullptr);
   /// A loader for World::SetSceneLoader that builds scenes from this library.
   SceneLoader MakeSceneLoader();
+  /// False, with the reason, when the scene's file or one of the base scenes it extends cannot
+  /// be read as JSON (damaged, too large, too deep, unreadable).
+  bool SceneReadable(const std::string& name, std::string& error);
 
   /// The template of that name (cached), or nullptr with `error` set.
   TemplateRef GetTemplate(const std::string& name, std::string& error);

@@ -453,6 +453,14 @@ void World::DoSceneLoad(const std::string& name) {
     Log::Error("no scene named '" + name + "'; staying in '" + activeScene_ + "'");
     return;
   }
+  std::string error;
+  if (sceneLoader_.readable && !sceneLoader_.readable(name, error)) {
+    // Nothing of it could be built: the scene in place stays rather than an empty screen.
+    Log::Error("scene '" + name + "' cannot be read (" + error + ")" +
+               (activeScene_.empty() ? std::string() : "; staying in '" + activeScene_ + "'"));
+    if (unreadableScene_) unreadableScene_(name, error);
+    return;
+  }
   for (Object* r : std::vector<Object*>(roots_))
     if (!r->keepAcrossLoads_ && store_.count(r)) RemoveNow(r);
   ProcessRemovals();

@@ -25,6 +25,9 @@ struct SceneLoader {
   /// Builds the scene's objects into the world (with World::CreateObjectForBuild and
   /// FinishBuild, in file order); false if it failed.
   std::function<bool(World& world, const std::string& scene)> build;
+  /// Optional: false, with the reason, when the scene cannot be read at all (its file is no
+  /// JSON this loader takes), so a load would build nothing of it.
+  std::function<bool(const std::string& scene, std::string& error)> readable;
 };
 
 /// Owns every object and runs the frame in a fixed order:
@@ -104,6 +107,13 @@ class World {
   /// Loads at once (start-up, tests); not from inside a frame. False if the scene is unknown.
   bool LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeScene_; }
+  /// Called when a scene asked for cannot be read (SceneLoader::readable): the scene in place
+  /// stays, and the handler decides where the run goes from there. Without one, it is logged.
+  using UnreadableSceneHandler =
+      std::function<void(const std::string& scene, const std::string& error)>;
+  void SetUnreadableSceneHandler(UnreadableSceneHandler handler) {
+    unreadableScene_ = std::move(handler);
+  }
   /// Names the active scene without loading one: content checks build each scene into a
   /// scratch world, and rules that depend on the scene's name read it here.
   void SetActiveSceneName(std::string name) { activeScene_ = std::move(name); }
@@ -187,6 +197,7 @@ class World {
   Random random_;
   AssetLibrary assets_;
   SceneLoader sceneLoader_;
+  UnreadableSceneHandler unreadableScene_;
   std::string activeScene_;
   std::string pendingScene_;
   bool inFrame_ = false;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -210,6 +211,34 @@ void ToDisplayOrder(Line& line) {
   }
 }
 
+// Lays the white glyphs of RUN over OUT at (X, Y), adding their coverage to what is there.
+// A run's picture is as tall as its font's line, and the Arabic font's line reaches far above
+// and below the letters: copying it whole would clear the ink of the line above and below.
+// SDL's own blending would darken the glyphs' edges on the clear picture, so coverage is
+// added by hand ("over" for alpha; every pixel is white, so colour needs no work).
+void AddInk(SDL_Surface* run, SDL_Surface* out, int x, int y) {
+  SDL_Surface* src = run->format->format == SDL_PIXELFORMAT_ARGB8888
+                         ? run
+                         : SDL_ConvertSurfaceFormat(run, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!src) return;
+  const int x0 = std::max(0, x), x1 = std::min(out->w, x + src->w);
+  const int y0 = std::max(0, y), y1 = std::min(out->h, y + src->h);
+  for (int py = y0; py < y1; ++py) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(src->pixels) + (py - y) * src->pitch);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                py * out->pitch);
+    for (int px = x0; px < x1; ++px) {
+      const std::uint32_t a = from[px - x] >> 24;
+      if (a == 0) continue;
+      const std::uint32_t b = to[px] >> 24;
+      const std::uint32_t sum = a + (b * (255 - a) + 127) / 255;
+      to[px] = (sum << 24) | 0x00ffffffu;
+    }
+  }
+  if (src != run) SDL_FreeSurface(src);
+}
+
 }  // namespace
 
 struct FontLibrary::Layout {
@@ -406,10 +435,7 @@ SDL_Surface* FontLibrary::Render(const std::string& utf8, int size, bool bold, i
       SDL_Surface* s = TTF_RenderUTF8_Blended(r.font, r.text.c_str(), white);
       if (!s) continue;
       // Runs of the fallback fonts share the main font's baseline.
-      SDL_Rect at{x, baseline - TTF_FontAscent(r.font), s->w, s->h};
-      // Copy, not blend: blending onto the clear surface would darken the glyphs' edges.
-      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(s, nullptr, out, &at);
+      AddInk(s, out, x, baseline - TTF_FontAscent(r.font));
       x += s->w;
       SDL_FreeSurface(s);
     }

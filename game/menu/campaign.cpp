@@ -1,6 +1,7 @@
 // Campaign map: the offered level, the entries' states from the profile, the glide and play.
 #include "game/menu/campaign.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -120,6 +121,19 @@ void Campaign::CheckContent(std::vector<std::string>& problems) const {
       problems.push_back("field 'levels': entry " + std::to_string(k) + " opens scene '" + scene +
                          "', which does not exist");
   }
+  // The map, the level scenes and the profile's level records are one campaign: an entry the
+  // profile has no record for shows no stars and never opens, and a level with no entry can
+  // never be played. tools/levels/make_levels.py writes the scenes and the entries together.
+  const std::size_t count = kCampaignLevelCount;
+  if (levels.size() != count)
+    problems.push_back("field 'levels': " + std::to_string(levels.size()) +
+                       " entries, but the profile keeps " + std::to_string(count) +
+                       " level records (kCampaignLevelCount)");
+  const std::size_t past = std::max(count, levels.size()) + 1;
+  if (world().HasScene("Level" + std::to_string(past)))
+    problems.push_back("field 'levels': scene 'Level" + std::to_string(past) +
+                       "' exists, but the campaign has " + std::to_string(count) +
+                       " levels (kCampaignLevelCount) and the map no entry for it");
 }
 
 }  // namespace skybird

@@ -86,6 +86,7 @@ void UIBirdData::Describe(eng::TypeBuilder<UIBirdData>& t) {
   t.field("pricePowerValue", &UIBirdData::pricePowerValue);
   t.field("priceHPValue", &UIBirdData::priceHPValue);
   t.op("UpdateBirdData", &UIBirdData::UpdateBirdData);
+  t.op("UpdateCoins", &UIBirdData::UpdateCoins);
   t.op("OnUpgradeShotsClick", &UIBirdData::OnUpgradeShotsClick);
   t.op("OnUpgradePowerClick", &UIBirdData::OnUpgradePowerClick);
   t.op("OnUpgradeHPClick", &UIBirdData::OnUpgradeHPClick);
@@ -105,6 +106,18 @@ void UIBirdData::Start() {
     selector->ChangBird.Add(this, &UIBirdData::UpdateBirdData);
   else
     eng::Log::Warning("UIBirdData: no bird selector; the panel follows no selection");
+  if (Data* data = Data::Instance()) data->UpdateCoins.Add(this, &UIBirdData::UpdateCoins);
+}
+
+void UIBirdData::OnDestroy() {
+  if (Data* data = Data::Instance()) data->UpdateCoins.Remove(this, &UIBirdData::UpdateCoins);
+}
+
+void UIBirdData::UpdateCoins() {
+  // The prices stay as the last redraw worked them out; only what the coins pay changes.
+  const int prices[3] = {priceShotsValue, pricePowerValue, priceHPValue};
+  for (std::size_t i = 0; i < 3 && i < uIUpgradeButtons.size(); ++i)
+    if (UIUpgradeButton* b = uIUpgradeButtons[i].get()) b->SetPrice(prices[i]);
 }
 
 void UIBirdData::UpdateBirdData(int index) {

@@ -20,8 +20,9 @@ namespace skybird {
 class MenuBirdSelector;
 
 /// Follows the selector's ChangBird for the life of the menu scene (it must start before the
-/// selector to see the first selection). Value of a stat = start + step x level; price of its
-/// next upgrade = 2^level x start price.
+/// selector to see the first selection), and the profile's UpdateCoins, so coins gained in the
+/// menu (the rate-us window's, say) show at once on the price buttons. Value of a stat = start
+/// + step x level; price of its next upgrade = 2^level x start price.
 class UIBirdData : public eng::Component {
  public:
   eng::Handle<MenuBirdSelector> birdSelector;
@@ -49,11 +50,14 @@ class UIBirdData : public eng::Component {
   int pricePowerValue = 0;
   int priceHPValue = 0;
 
-  /// Joins the selector's ChangBird.
+  /// Joins the selector's ChangBird and the profile's UpdateCoins.
   void Start() override;
+  void OnDestroy() override;
 
   /// Shows bird INDEX; -1 redraws the bird shown now.
   void UpdateBirdData(int index);
+  /// Tells the three price buttons whether the coins now pay their prices.
+  void UpdateCoins();
   /// Bound to the three upgrade buttons.
   void OnUpgradeShotsClick();
   void OnUpgradePowerClick();

@@ -14,8 +14,7 @@ class Object;
 
 namespace skybird {
 
-/// Worked out only when the panel redraws: coins gained elsewhere meanwhile change nothing here
-/// until the next redraw.
+/// Worked out when the panel redraws and whenever the profile's coins change.
 class UIUpgradeButton : public eng::Component {
  public:
   /// Hidden once the stat is at its maximum.

@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "game/content_checks.h"
 #include "game/play/game_controller.h"
 #include "game/play/throw_object.h"
 
@@ -80,6 +81,10 @@ void Character::HitBy(eng::Object& dropping) {
   CatchYup();
   if (catchCount == 1) speed *= 0.5f;
   CollisionEnter(dropping);
+}
+
+void Character::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNotNegative(characterPoints, "characterPoints", problems);
 }
 
 void Character::PlayState(const char* state) {

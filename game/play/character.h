@@ -54,6 +54,9 @@ class Character : public eng::Component {
   /// The reaction to a hit: the first pays four shots, plays the sound and "CatchYup".
   virtual void CatchYup();
 
+  /// Points may not be negative: a hit would take coins.
+  void CheckContent(std::vector<std::string>& problems) const override;
+
   /// Only droppings (objects whose name holds "Bullet") count.
   void OnTriggerEnter(eng::Collider& other) final;
   /// The contact rule for one dropping: points, reaction, half speed on the first hit. A dropping

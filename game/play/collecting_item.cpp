@@ -29,6 +29,8 @@ void CollectingItem::CheckContent(std::vector<std::string>& problems) const {
   checks::RequireTag(object(), "CollectingItem",
                      "the bird's hazard rules pass pickups by, and only the bird takes them",
                      problems);
+  checks::RequireNotNegative(points, "points", problems);
+  checks::RequireNotNegative(bullets, "bullets", problems);
 }
 
 namespace {

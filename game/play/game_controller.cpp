@@ -1,6 +1,7 @@
 // The rules of one level attempt and the pushes that keep the HUD in step with them.
 #include "game/play/game_controller.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -250,7 +251,15 @@ void GameController::AddPoint(int count, eng::Handle<eng::Object> t) {
   // arrive after the points were banked and the record saved: counted, they would show on the
   // result window and pay nothing. The attempt's score is the one it ended with.
   if (isGameOvered) return;
-  points += count;
+  if (count < 0) {
+    // Content that would take points away would take coins at the end; the check refuses it.
+    eng::Log::Warning("GameController: a hit worth " + std::to_string(count) + " points (" +
+                      (t ? t->path() : std::string("no object")) + ") counts nothing");
+    return;
+  }
+  // In 64 bits: the score stops at the largest number instead of wrapping round to negative.
+  const long long sum = static_cast<long long>(points) + count;
+  points = static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
   speed +=
       static_cast<float>(SelectedBirdIndex() + 1) * static_cast<float>(freqCharCounter) / 10000.0f;
   if (GameplayUI* ui = GameplayUI::Instance()) ui->SetPoints(points);

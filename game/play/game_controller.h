@@ -111,6 +111,8 @@ class GameController : public eng::Component, public eng::Singleton<GameControll
 
   // --- Operations ---------------------------------------------------------------------------
   /// Pays points, raises the world speed and shows a points pop-up at `t` (the bird when none).
+  /// The score stops at the largest int; a negative count (content the check refuses) is
+  /// logged and counts nothing.
   void AddPoint(int count, eng::Handle<eng::Object> t = {});
   /// Changes the ammunition by a signed amount; a pop-up at `t` (the bird when none) if isShow.
   void AddBullets(int count, eng::Handle<eng::Object> t = {}, bool isShow = false);

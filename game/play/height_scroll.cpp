@@ -22,16 +22,20 @@ int HeightScroll::HeightKm(float y) {
   return static_cast<int>(whole * 135 / 400 + 5);
 }
 
-void HeightScroll::Start() {
-  Data* data = Data::Instance();
+float HeightScroll::ScaleY(double km, int top) {
   // In floating point: the stored record may be any int, and near the lowest one the
   // subtraction would overflow.
-  const float recordKm = data ? static_cast<float>(data->heightRecord) : 0.0f;
-  if (record) record->transform().setLocalPosition({kRecordX, recordKm - kTopKm, 0});
+  const double length = kTopKm;
+  const double y = km * length / std::max(top, 1) - length;
+  return static_cast<float>(std::min(0.0, y));
+}
+
+void HeightScroll::Start() {
+  FindMarks();
   PlaceMarks();
 }
 
-void HeightScroll::PlaceMarks() {
+void HeightScroll::FindMarks() {
   std::vector<eng::Object*> found;
   eng::Object* finish = nullptr;
   for (eng::Object* o : world().AllObjects(false)) {
@@ -41,23 +45,29 @@ void HeightScroll::PlaceMarks() {
   std::sort(found.begin(), found.end(), [](eng::Object* a, eng::Object* b) {
     return a->transform().position().y < b->transform().position().y;
   });
-  const auto place = [this](eng::Object& mark, const eng::Object& at) {
-    const float km = static_cast<float>(HeightKm(at.transform().position().y));
-    mark.transform().setLocalPosition({marksX, km - kTopKm, 0});
-  };
   markedStars_.assign(starMarks.size(), {});
-  for (std::size_t i = 0; i < starMarks.size(); ++i) {
-    eng::Object* mark = starMarks[i].get();
-    if (!mark) continue;
-    mark->SetActive(i < found.size());
-    if (i >= found.size()) continue;
-    place(*mark, *found[i]);
+  starKm_.assign(starMarks.size(), 0);
+  for (std::size_t i = 0; i < starMarks.size() && i < found.size(); ++i) {
     markedStars_[i] = found[i];
+    starKm_[i] = HeightKm(found[i]->transform().position().y);
   }
-  if (eng::Object* mark = finishMark.get()) {
-    mark->SetActive(finish != nullptr);
-    if (finish) place(*mark, *finish);
-  }
+  for (std::size_t i = 0; i < starMarks.size(); ++i)
+    if (eng::Object* mark = starMarks[i].get()) mark->SetActive(i < found.size());
+  hasFinish_ = finish != nullptr;
+  finishKm_ = finish ? HeightKm(finish->transform().position().y) : 0;
+  if (eng::Object* mark = finishMark.get()) mark->SetActive(hasFinish_);
+  topKm = std::max(kTopKm, finishKm_);
+}
+
+void HeightScroll::PlaceMarks() {
+  Data* data = Data::Instance();
+  const double recordKm = data ? static_cast<double>(data->heightRecord) : 0.0;
+  if (record) record->transform().setLocalPosition({kRecordX, ScaleY(recordKm, topKm), 0});
+  for (std::size_t i = 0; i < starMarks.size() && i < starKm_.size(); ++i)
+    if (eng::Object* mark = starMarks[i].get())
+      mark->transform().setLocalPosition({marksX, ScaleY(starKm_[i], topKm), 0});
+  if (eng::Object* mark = finishMark.get(); mark && hasFinish_)
+    mark->transform().setLocalPosition({marksX, ScaleY(finishKm_, topKm), 0});
 }
 
 void HeightScroll::FixedUpdate() {
@@ -69,7 +79,12 @@ void HeightScroll::FixedUpdate() {
     if (mark && mark->activeSelf() && !markedStars_[i]) mark->SetActive(false);
   }
   const int km = HeightKm(bird->transform().position().y);
-  const float markerY = static_cast<float>(km - kTopKm);
+  // A level without a finish has no top of its own: the scale grows with the bird.
+  if (!hasFinish_ && km > topKm) {
+    topKm = km;
+    PlaceMarks();
+  }
+  const float markerY = ScaleY(km, topKm);
   if (heightLabel) heightLabel->text = std::to_string(km) + "km";
   if (slider) slider->transform().setLocalPosition({kSliderX, markerY, 0});
   if (km > gc->attemptHeight) gc->attemptHeight = km;
@@ -89,6 +104,7 @@ void HeightScroll::Describe(eng::TypeBuilder<HeightScroll>& t) {
   t.field("starMarks", &HeightScroll::starMarks);
   t.field("finishMark", &HeightScroll::finishMark);
   t.field("marksX", &HeightScroll::marksX);
+  t.field("topKm", &HeightScroll::topKm);
 }
 
 namespace {

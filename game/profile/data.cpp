@@ -236,7 +236,10 @@ void Data::InitLevels() {
   }
   std::string error;
   if (ParseStoredJson(*text, levelsData, error)) {
-    if (ClampLevelStars()) SaveLevels();
+    bool keptAside = false;
+    const bool repaired = RepairLevels(keptAside);
+    const bool clamped = ClampLevelStars(keptAside);
+    if (repaired || clamped) SaveLevels();
     return;
   }
   KeepUnreadable("LevelsData", error);
@@ -333,8 +336,44 @@ bool Data::ClampBirdLevels(const BirdsDataSO& catalogue) {
   return keptAside;
 }
 
-bool Data::ClampLevelStars() {
-  bool keptAside = false;
+namespace {
+
+std::string NumberList(const std::vector<int>& numbers) {
+  std::string out;
+  for (int n : numbers) out += (out.empty() ? "" : ", ") + std::to_string(n);
+  return out;
+}
+
+}  // namespace
+
+bool Data::RepairLevels(bool& keptAside) {
+  const LevelListRepair repair = RepairLevelList(levelsData, kCampaignLevelCount);
+  if (!repair.changed()) return false;
+  if (!repair.damaged()) {
+    eng::Log::Info("profile: the campaign has grown to " + std::to_string(kCampaignLevelCount) +
+                   " levels; levels " + NumberList(repair.missing) + " are added without stars");
+    return true;
+  }
+  std::string what;
+  auto add = [&what](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+  if (!repair.outOfRange.empty())
+    add("level numbers outside 1 to " + std::to_string(kCampaignLevelCount) + " (" +
+        NumberList(repair.outOfRange) + ") are dropped");
+  if (!repair.repeated.empty())
+    add("levels stored more than once (" + NumberList(repair.repeated) +
+        ") keep their best stars");
+  if (repair.reordered) add("the records are put in level order");
+  if (!repair.missing.empty())
+    add("missing levels (" + NumberList(repair.missing) + ") are added without stars");
+  const std::string backup = KeepAside("LevelsData");
+  keptAside = true;
+  eng::Log::Warning("profile: the stored \"LevelsData\" is kept as \"" + backup +
+                    "\" and repaired: " + what);
+  return true;
+}
+
+bool Data::ClampLevelStars(bool keptAside) {
+  bool changed = false;
   for (LevelData& level : levelsData.levelsData) {
     const int stars = std::clamp(level.starsCount, 0, kMaxLevelStars);
     if (stars == level.starsCount) continue;
@@ -348,8 +387,9 @@ bool Data::ClampLevelStars() {
                       std::to_string(level.starsCount) + " is outside 0 to " +
                       std::to_string(kMaxLevelStars) + "; using " + std::to_string(stars));
     level.starsCount = stars;
+    changed = true;
   }
-  return keptAside;
+  return changed;
 }
 
 void Data::AddBird(bool isOpened) {

@@ -132,9 +132,13 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// each maximum), logging each change and keeping the stored text aside first. True when a
   /// level changed.
   bool ClampBirdLevels(const BirdsDataSO& catalogue);
+  /// Repairs the stored level list into one record per campaign level in order (logged, and
+  /// the stored text kept aside first, KEPTASIDE set, unless the campaign merely grew); true
+  /// when it changed.
+  bool RepairLevels(bool& keptAside);
   /// Holds every level's stars to 0 to kMaxLevelStars (logged, the stored text kept aside
-  /// first); true when one changed.
-  bool ClampLevelStars();
+  /// first unless KEPTASIDE says it already is); true when one changed.
+  bool ClampLevelStars(bool keptAside);
   /// The switch stored under KEY (off when absent). A value other than 0 or 1 is kept aside,
   /// logged, and reads as on, as for a new profile.
   bool StoredSwitch(const std::string& key);

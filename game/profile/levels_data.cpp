@@ -1,6 +1,8 @@
 // Campaign progress records and their stored JSON text.
 #include "game/profile/levels_data.h"
 
+#include <algorithm>
+
 #include "game/profile/record_json.h"
 
 namespace skybird {
@@ -58,6 +60,42 @@ LevelsData MakeFreshLevels() {
   LevelsData levels;
   for (int n = 1; n <= kCampaignLevelCount; ++n) levels.levelsData.push_back({n, 0});
   return levels;
+}
+
+LevelListRepair RepairLevelList(LevelsData& levels, int count) {
+  LevelListRepair repair;
+  std::vector<LevelData> byNumber(static_cast<std::size_t>(std::max(count, 0)));
+  std::vector<bool> seen(byNumber.size(), false);
+  int last = 0;
+  for (const LevelData& stored : levels.levelsData) {
+    const int n = stored.levelNumber;
+    if (n < 1 || n > count) {
+      repair.outOfRange.push_back(n);
+      continue;
+    }
+    if (n < last) repair.reordered = true;
+    last = std::max(last, n);
+    LevelData& level = byNumber[static_cast<std::size_t>(n - 1)];
+    if (seen[static_cast<std::size_t>(n - 1)]) {
+      repair.repeated.push_back(n);
+      level.starsCount = std::max(level.starsCount, stored.starsCount);
+      continue;
+    }
+    seen[static_cast<std::size_t>(n - 1)] = true;
+    level = stored;
+  }
+  int highestSeen = 0;
+  for (int n = 1; n <= count; ++n) {
+    if (seen[static_cast<std::size_t>(n - 1)]) {
+      highestSeen = n;
+      continue;
+    }
+    repair.missing.push_back(n);
+    byNumber[static_cast<std::size_t>(n - 1)] = {n, 0};
+  }
+  repair.grown = !repair.missing.empty() && repair.missing.front() > highestSeen;
+  levels.levelsData = std::move(byNumber);
+  return repair;
 }
 
 int StarredLevelCount(const std::vector<LevelData>& levels) {

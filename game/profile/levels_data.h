@@ -21,11 +21,31 @@ struct LevelData {
   int starsCount = 0;
 };
 
-/// Every campaign level in level order. A stored list is used as stored, whatever its length,
-/// so readers must check the index before they use a record.
+/// Every campaign level in level order: record i is level i + 1 once the profile is loaded
+/// (a stored list is repaired into that shape, see RepairLevelList).
 struct LevelsData {
   std::vector<LevelData> levelsData;
 };
+
+/// What RepairLevelList changed in a stored list.
+struct LevelListRepair {
+  std::vector<int> outOfRange;  ///< numbers outside 1 to the campaign's count, dropped
+  std::vector<int> repeated;    ///< numbers stored more than once (the best stars kept)
+  std::vector<int> missing;     ///< numbers filled with records without stars
+  bool reordered = false;       ///< the records were not in level order
+  /// The list was not one this game wrote: worth keeping as it was.
+  bool damaged() const {
+    return !outOfRange.empty() || !repeated.empty() || reordered || (!missing.empty() && !grown);
+  }
+  bool changed() const { return damaged() || !missing.empty(); }
+  /// Only records after the last stored one were missing: the campaign has grown since.
+  bool grown = false;
+};
+
+/// Brings a stored list into the shape the game reads it by: one record per level 1 to COUNT
+/// in order. Each level keeps the stars stored for its number (the best of repeated records);
+/// other numbers are dropped and missing ones added without stars.
+LevelListRepair RepairLevelList(LevelsData& levels, int count);
 
 /// The fresh campaign: levels 1 to 31 without stars.
 LevelsData MakeFreshLevels();

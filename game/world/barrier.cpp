@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
 #include "game/services/audio_manager.h"
@@ -36,6 +37,12 @@ void Barrier::Shit() {
     gc->AddPoint(points, &object());
   }
   ScheduleRemovalAfterHit();
+}
+
+void Barrier::CheckContent(std::vector<std::string>& problems) const {
+  checks::RequireNotNegative(points, "points", problems);
+  checks::RequireNotNegative(bullets, "bullets", problems);
+  checks::RequireNotNegative(Penalty, "Penalty", problems);
 }
 
 void Barrier::OnTriggerEnter(eng::Collider& other) {

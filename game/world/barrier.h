@@ -56,6 +56,9 @@ class Barrier : public eng::Component {
   void Update() override;
   /// The bird's contact penalty (only objects named "...Bird..." count).
   void OnTriggerEnter(eng::Collider& other) override;
+  /// Points, ammunition and the penalty factor may not be negative: a hit would take coins or
+  /// ammunition, a touch give it. Kinds of obstacle with checks of their own call this first.
+  void CheckContent(std::vector<std::string>& problems) const override;
 
   /// Registers the fields and operations of Barrier, for each derived type's registration.
   template <class Builder>

@@ -90,6 +90,7 @@ void Bonus::Destroy() {
 }
 
 void Bonus::CheckContent(std::vector<std::string>& problems) const {
+  Barrier::CheckContent(problems);
   // Empty is allowed (a bonus that cannot be picked up); otherwise every bird needs its place.
   if (!targetPosition.empty() && targetPosition.size() < 3)
     problems.push_back("field 'targetPosition': needs one entry for each of the 3 birds, has " +

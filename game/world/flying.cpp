@@ -39,6 +39,7 @@ void Flying::Update() {
 }
 
 void Flying::CheckContent(std::vector<std::string>& problems) const {
+  Barrier::CheckContent(problems);
   const std::string& tag = object().tag();
   if (tag.find("Fly") == std::string::npos && tag.find("Heavy") == std::string::npos)
     problems.push_back(

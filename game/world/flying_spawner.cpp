@@ -16,21 +16,42 @@ std::vector<std::string> FlyingSpawner::Faults() const {
   if (!HasOrderedRange())
     faults.push_back("field 'spawnTimeFault': " + std::to_string(spawnTimeFault) +
                      " is below 1, so the shortest interval would pass the longest");
+  if (!HasInterval())
+    faults.push_back("field 'spawnTime': " + std::to_string(spawnTime) +
+                     " is not above 0, so a copy would be made every frame");
   return faults;
+}
+
+std::vector<std::string> FlyingSpawner::Flaws() const {
+  std::vector<std::string> flaws;
+  for (std::size_t i = 0; i < barierTemplates.size(); ++i)
+    if (!barierTemplates[i])
+      flaws.push_back("field 'barierTemplates': entry " + std::to_string(i) +
+                      " is empty, so its draws make nothing");
+  if (minHeight > maxHeight)
+    flaws.push_back("field 'minHeight': " + std::to_string(minHeight) + " is above maxHeight " +
+                    std::to_string(maxHeight) + ", so every copy is made at minHeight");
+  return flaws;
 }
 
 void FlyingSpawner::CheckContent(std::vector<std::string>& problems) const {
   for (std::string& f : Faults()) problems.push_back(std::move(f));
+  for (std::string& f : Flaws()) problems.push_back(std::move(f));
 }
 
 void FlyingSpawner::Start() {
   const float d = spawnTime - spawnTime / spawnTimeFault;
   minTime = spawnTime - d;
   maxTime = spawnTime + d;
+  // One line for everything wrong, said once: a faulty spawner stays silent, a flawed one runs.
   const std::vector<std::string> faults = Faults();
-  if (faults.empty()) return;
-  std::string line = "FlyingSpawner '" + object().path() + "' spawns nothing:";
-  for (std::size_t i = 0; i < faults.size(); ++i) line += (i ? "; " : " ") + faults[i];
+  const std::vector<std::string> flaws = Flaws();
+  if (faults.empty() && flaws.empty()) return;
+  std::string line = "FlyingSpawner '" + object().path() + "'" +
+                     (faults.empty() ? std::string(":") : " spawns nothing:");
+  std::size_t n = 0;
+  for (const auto* list : {&faults, &flaws})
+    for (const std::string& f : *list) line += (n++ ? "; " : " ") + f;
   eng::Log::Warning(line);
 }
 
@@ -54,14 +75,15 @@ void FlyingSpawner::CalculateNextSpawnTime() {
 void FlyingSpawner::Update() {
   if (IsSilencedForBird()) return;
   if (Timer::GameNow() < nextSpawnTime) return;
-  if (!HasTemplates() || !HasOrderedRange()) return;
+  if (!HasTemplates() || !HasOrderedRange() || !HasInterval()) return;
   CalculateNextSpawnTime();
   eng::Random& random = world().random();
   const int index = random.Range(0, static_cast<int>(barierTemplates.size()));
   const int y = random.Range(minHeight, maxHeight);
+  const eng::TemplateRef& chosen = barierTemplates[static_cast<std::size_t>(index)];
+  if (!chosen) return;  // said at start
   eng::Object* copy =
-      world().Instantiate(barierTemplates[static_cast<std::size_t>(index)],
-                          {kSpawnX, static_cast<float>(y), 0}, eng::Quat(1, 0, 0, 0));
+      world().Instantiate(chosen, {kSpawnX, static_cast<float>(y), 0}, eng::Quat(1, 0, 0, 0));
   if (!copy || !isYMirrored) return;
   copy->transform().setLocalScale(isMirror ? eng::Vec3(1, 1, 1) : eng::Vec3(1, -1, 1));
   isMirror = !isMirror;

@@ -55,8 +55,14 @@ class FlyingSpawner : public eng::Component {
   bool HasTemplates() const { return !barierTemplates.empty(); }
   /// A fault below 1 (or not a number) would put the shortest interval past the longest.
   bool HasOrderedRange() const { return spawnTimeFault >= 1; }
-  /// What keeps this spawner silent (no templates, a reversed interval range); empty if none.
+  /// A mean interval of 0 or less (or not a number) would make a copy every frame.
+  bool HasInterval() const { return spawnTime > 0; }
+  /// What keeps this spawner silent (no templates, a reversed interval range, no interval);
+  /// empty if none.
   std::vector<std::string> Faults() const;
+  /// What the check refuses but the run lives with: empty template entries (their draws make
+  /// nothing) and a band upside down (every copy at minHeight).
+  std::vector<std::string> Flaws() const;
   /// True while the selected bird is one this spawner is silenced for.
   bool IsSilencedForBird() const;
 };

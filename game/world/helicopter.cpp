@@ -35,6 +35,7 @@ void Helicopter::Shit() {
 }
 
 void Helicopter::CheckContent(std::vector<std::string>& problems) const {
+  Barrier::CheckContent(problems);
   RequirePart(particle1, "particle1", problems);
   RequirePart(particle2, "particle2", problems);
   RequireTrigger(object().GetComponent<eng::Animator>(), "Crush", problems);

@@ -39,6 +39,7 @@ void PlaneBarrier::Shit() {
 }
 
 void PlaneBarrier::CheckContent(std::vector<std::string>& problems) const {
+  Barrier::CheckContent(problems);
   RequirePart(body, "body", problems);
   RequirePart(rotor1, "rotor1", problems);
   RequirePart(rotor2, "rotor2", problems);

@@ -15,6 +15,14 @@ class GameServicesClient {
 
   /// Submits a score to the leaderboard LEADERBOARD_ID; the board keeps the player's best.
   virtual void SubmitScore(const std::string& leaderboardId, std::int64_t score) = 0;
+  /// Submits a score with the recording of the attempt that set it (the attempt recording's
+  /// JSON text), for a board that takes only scores it has replayed. A service that verifies
+  /// nothing takes the score alone.
+  virtual void SubmitVerifiedScore(const std::string& leaderboardId, std::int64_t score,
+                                   const std::string& recordingJson) {
+    (void)recordingJson;
+    SubmitScore(leaderboardId, score);
+  }
   /// Unlocks ACHIEVEMENT_ID; unlocking one already unlocked changes nothing.
   virtual void UnlockAchievement(const std::string& achievementId) = 0;
 

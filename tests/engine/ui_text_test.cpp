@@ -24,6 +24,10 @@ namespace {
 const std::string kFonts =
     (std::filesystem::path(__FILE__).parent_path() / "data" / "fonts").string();
 
+const std::string kGameFonts = (std::filesystem::path(__FILE__).parent_path().parent_path()
+                                    .parent_path() / "content" / "fonts")
+                                       .string();
+
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override { fonts.SetFiles(FontLibrary::InFolder(kFonts)); }
@@ -117,6 +121,44 @@ TEST_F(FontTest, ArabicLettersJoinAndLinesReadRightToLeft) {
   EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("ab"), /*left=*/true));
   EXPECT_TRUE(AtEdge(Draw("ab مرحبا"), Draw("مرحبا"), /*left=*/false));
   EXPECT_TRUE(AtEdge(Draw("ab 42"), Draw("42"), /*left=*/false));
+}
+
+TEST_F(FontTest, EachLineOfATwoLineTextKeepsAllTheInkItHasAlone) {
+  // The lines of the Arabic font's pictures reach far above and below its letters: drawing the
+  // second line may not wipe the lower part of the first.
+  fonts.SetFiles(FontLibrary::InFolder(kGameFonts));
+  struct Case {
+    const char* line;
+    bool bold;
+  };
+  for (const Case& c : {Case{"رقم قياسي جديد", true}, Case{"اضغط مع الاستمرار", false},
+                        Case{"NEUER REKORD", true}, Case{"新記録です", false}}) {
+    SCOPED_TRACE(c.line);
+    const std::string one = c.line;
+    SDL_Surface* alone = fonts.Render(one, 32, c.bold, 0, HorizontalAlign::Left);
+    SDL_Surface* two = fonts.Render(one + "\n" + one, 32, c.bold, 0, HorizontalAlign::Left);
+    ASSERT_TRUE(alone && two);
+    surfaces.push_back(alone);
+    surfaces.push_back(two);
+    ASSERT_EQ(two->w, alone->w);
+    const int skip = TTF_FontLineSkip(fonts.FontFor('A', c.bold, 32));
+    ASSERT_EQ(two->h, alone->h + skip);
+    auto alpha = [](SDL_Surface* s, int x, int y) {
+      return static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] >> 24;
+    };
+    // Every well-inked pixel of the line alone is inked in both lines of the pair.
+    int inked = 0, lost[2] = {0, 0};
+    for (int y = 0; y < alone->h; ++y)
+      for (int x = 0; x < alone->w; ++x) {
+        if (alpha(alone, x, y) < 128) continue;
+        ++inked;
+        for (int line = 0; line < 2; ++line)
+          if (alpha(two, x, y + line * skip) < 128) ++lost[line];
+      }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(lost[0], 0) << "of " << inked << " inked pixels, the first line lost some";
+    EXPECT_EQ(lost[1], 0) << "of " << inked << " inked pixels, the second line lost some";
+  }
 }
 
 TEST_F(FontTest, AMissingFontFileIsLoggedOnceAndDrawsNothing) {

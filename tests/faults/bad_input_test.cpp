@@ -11,6 +11,15 @@
 
 namespace {
 
+/// A stored campaign of 31 levels, the first two with 3 and 2 stars.
+std::string LevelsWithTwoWon() {
+  std::string text = R"({"levelsData":[)";
+  for (int n = 1; n <= 31; ++n)
+    text += (n > 1 ? "," : "") + std::string(R"({"levelNumber":)") + std::to_string(n) +
+            R"(,"starsCount":)" + std::to_string(n == 1 ? 3 : n == 2 ? 2 : 0) + "}";
+  return text + "]}";
+}
+
 // The profile every row starts from: values a player has earned, none of them defaults, so a
 // value rebuilt as for a new profile shows.
 const Json kProfile = {
@@ -21,8 +30,7 @@ const Json kProfile = {
     {"SelectedBirdIndex", 1},
     {"Music", 1},
     {"Sound", 0},
-    {"LevelsData",
-     R"({"levelsData":[{"levelNumber":1,"starsCount":3},{"levelNumber":2,"starsCount":2}]})"},
+    {"LevelsData", LevelsWithTwoWon()},
     {"BirdsData", R"({"birds":[{"isOpened":true,"HpValue":1,"shotsValue":3,"powerValue":2},)"
                   R"({"isOpened":true,"HpValue":0,"shotsValue":1,"powerValue":0},)"
                   R"({"isOpened":false,"HpValue":0,"shotsValue":0,"powerValue":0}]})"}};
@@ -382,6 +390,10 @@ const Row kProfileRows[] = {
        return t.Import("LevelsData", R"({"levelsData": [{"levelNumber": 1, "starsCount": -3}]})");
      },
      kRun, 0, "star count -3 is outside 0 to 3", "LevelsData.corrupt", AllBut({"LevelsData"})},
+    {"LevelsNumberOutOfRange",
+     [](BadInput& t) { return t.Import("LevelsData", R"({"levelsData":[{"levelNumber":99,"starsCount":3}]})"); },
+     kRun, 0, "level numbers outside 1 to 31 (99) are dropped", "LevelsData.corrupt",
+     AllBut({"LevelsData"})},
     {"LevelsDeepNesting",
      [](BadInput& t) { return t.Import("LevelsData", R"({"levelsData": )" + Deep(100000) + "}"); },
      kRun, 0, "level record 0 is not an object", "LevelsData.corrupt", AllBut({"LevelsData"})},
@@ -485,6 +497,10 @@ const Row kFlagRows[] = {
      AllBut({})},
     {"ScreenshotOnAFullDisk", nullptr, "--screenshot /dev/full " + kRun, 1,
      "cannot write screenshot '/dev/full'", "", AllBut({})},
+    {"BotReportOnAFullDisk", nullptr, "--bot --bot-report /dev/full --scene Level1 " + kRun, 1,
+     "output could not be written (--bot-report /dev/full;", "", AllBut({})},
+    {"RecordingOnAFullDisk", nullptr, "--record /dev/full " + kRun, 1,
+     "output could not be written (--record /dev/full;", "", AllBut({})},
 };
 INSTANTIATE_TEST_SUITE_P(Flags, BadInput, ::testing::ValuesIn(kFlagRows), RowName);
 
@@ -569,8 +585,19 @@ std::string Chain(std::size_t levels) {
 }
 
 const Row kContentRows[] = {
-    {"TruncatedScene", TruncatedLevel, kPlay + "Level1", 0,
-     "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
+    // A level that cannot be read builds nothing: the run it was asked for cannot happen.
+    {"TruncatedScene", TruncatedLevel, kPlay + "Level1", 1,
+     "the scene 'Level1' cannot be read: scenes/Level1.json: not valid JSON at line", "",
+     AllBut({})},
+    {"SceneNumberPastTheLargest",
+     [](BadInput& t) {
+       const std::string level =
+           t.Read(fs::path(SKYBIRD_TEST_CONTENT_DIR) / "scenes" / "Level1.json");
+       return t.WriteContent("scenes/Level1.json",
+                             "{\"x\": 1e400, " + level.substr(level.find('{') + 1));
+     },
+     kPlay + "Level1", 1, "the scene 'Level1' cannot be read: scenes/Level1.json", "",
+     AllBut({})},
     {"TruncatedSceneChecked", TruncatedLevel, kCheck, 1,
      "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
     {"MissingSprite", MissingSprite, kPlay + "Sandbox", 0, "sprite 'sprites/nope': no file", "",
@@ -592,7 +619,7 @@ const Row kContentRows[] = {
      [](BadInput& t) {
        return t.WriteContent("scenes/Sandbox.json", R"({"objects": [)" + Chain(100000) + "]}");
      },
-     kPlay + "Sandbox", 0, "scenes/Sandbox.json: nests deeper than 256 levels", "", AllBut({})},
+     kPlay + "Sandbox", 1, "scenes/Sandbox.json: nests deeper than 256 levels", "", AllBut({})},
     {"TemplateNested100000Deep",
      [](BadInput& t) {
        t.WriteContent("templates/Deep.json", Chain(100000));
@@ -606,7 +633,7 @@ const Row kContentRows[] = {
        fs::resize_file(t.dir / "content" / "scenes" / "Sandbox.json", 50u << 20);
        return Json();
      },
-     kPlay + "Sandbox", 0, "scenes/Sandbox.json: larger than the 8 MiB a JSON file may hold", "",
+     kPlay + "Sandbox", 1, "scenes/Sandbox.json: larger than the 8 MiB a JSON file may hold", "",
      AllBut({})},
 };
 INSTANTIATE_TEST_SUITE_P(Content, BadInput, ::testing::ValuesIn(kContentRows), RowName);

@@ -55,6 +55,15 @@ TEST_F(LocalGameServicesTest, LeaderboardKeepsTheBest64BitScoreAcrossRestarts) {
   EXPECT_EQ(s.LatestScore("height"), 7);
 }
 
+TEST_F(LocalGameServicesTest, AVerifiedScoreIsKeptAsAPlainOneWhereNothingVerifies) {
+  LocalGameServices s(dir.path());
+  GameServicesClient& client = s;
+  client.SubmitVerifiedScore("height", 12, R"({"format": 1})");
+  client.SubmitVerifiedScore("height", 4, "");
+  EXPECT_EQ(s.BestScore("height"), 12);
+  EXPECT_EQ(s.LatestScore("height"), 4);
+}
+
 TEST_F(LocalGameServicesTest, AchievementsUnlockOnceAndStayUnlocked) {
   {
     LocalGameServices s(dir.path());

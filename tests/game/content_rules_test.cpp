@@ -2,6 +2,7 @@
 // hold the content to names the file, the object path, the component and the field at fault.
 #include <fstream>
 
+#include "game/profile/levels_data.h"
 #include "tests/game/driver_test_env.h"
 
 namespace {
@@ -16,6 +17,8 @@ struct Break {
 
 class ContentRulesTest : public DriverTest, public ::testing::WithParamInterface<Break> {};
 
+constexpr int kLevels = skybird::kCampaignLevelCount;
+
 /// The map's entry list of the menu scene, entries FIRST to LAST as the file writes them.
 std::string MapEntries(int first, int last) {
   std::string list;
@@ -29,8 +32,12 @@ TEST_P(ContentRulesTest, NamesTheBrokenField) {
   const Break& b = GetParam();
   const fs::path copy = dir / "content";
   fs::copy(content, copy, fs::copy_options::recursive);
-  const fs::path file = copy / b.file;
-  std::string text = b.from.empty() ? b.to : Read(file);
+  // Without a file: the last level's scene copied one number on.
+  const std::string last = "scenes/Level" + std::to_string(kLevels);
+  const fs::path file =
+      copy / (b.file ? b.file : "scenes/Level" + std::to_string(kLevels + 1) + ".json");
+  if (!b.file) fs::copy_file(copy / (last + ".json"), file);
+  std::string text = !b.file ? Read(file) : b.from.empty() ? b.to : Read(file);
   if (!b.from.empty()) {
     const std::size_t at = text.find(b.from);
     ASSERT_NE(at, std::string::npos) << b.file << " no longer holds " << b.from;
@@ -114,16 +121,62 @@ INSTANTIATE_TEST_SUITE_P(
         // The level on offer can be the 17th, so a shorter map could offer a level it lacks.
         Break{"MapTooShort",
               "scenes/Menu.json",
-              MapEntries(1, 31),
+              MapEntries(1, kLevels),
               MapEntries(1, 16),
               {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
                "needs at least 17"}},
         Break{"MapEntryWithoutScene",
               "scenes/Menu.json",
-              MapEntries(1, 31),
-              MapEntries(1, 31) + ", " + MapEntries(31, 31),
+              MapEntries(1, kLevels),
+              MapEntries(1, kLevels) + ", " + MapEntries(kLevels, kLevels),
               {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
-               "entry 31 opens scene 'Level32', which does not exist"}}),
+               "entry " + std::to_string(kLevels) + " opens scene 'Level" +
+                   std::to_string(kLevels + 1) + "', which does not exist",
+               "field 'levels': " + std::to_string(kLevels + 1) +
+                   " entries, but the profile keeps " + std::to_string(kLevels) +
+                   " level records"}},
+        // The scenes, the map and the profile are one campaign: a level dropped from the map,
+        // or a scene past the campaign's last level, is refused.
+        Break{"MapShorterThanTheCampaign",
+              "scenes/Menu.json",
+              MapEntries(1, kLevels),
+              MapEntries(1, kLevels - 1),
+              {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': " +
+               std::to_string(kLevels - 1) + " entries, but the profile keeps " +
+               std::to_string(kLevels) + " level records (kCampaignLevelCount)"}},
+        Break{"LevelSceneBeyondTheCampaign",
+              nullptr,
+              "",
+              "",
+              {"scenes/Menu.json: object 'Canvas/Map': component 'Campaign' field 'levels': "
+               "scene 'Level" + std::to_string(kLevels + 1) + "' exists, but the campaign has " +
+               std::to_string(kLevels) + " levels"}},
+        // Amounts a hit pays or a touch costs: negative ones would take coins or give shots.
+        Break{"NegativeFlyerPoints",
+              "templates/world/Swift.json",
+              R"("points": 5)",
+              R"("points": -100)",
+              {"templates/world/Swift.json: object 'Swift': component 'Flying' field 'points': "
+               "must be 0 or more, is -100"}},
+        Break{"NegativeFlyerShotsAndPenalty",
+              "templates/world/Bug.json",
+              "\"bullets\": 2,\n      \"Penalty\": 1",
+              "\"bullets\": -2,\n      \"Penalty\": -1",
+              {"templates/world/Bug.json: object 'Bug': component 'Flying' field 'bullets': must "
+               "be 0 or more, is -2",
+               "component 'Flying' field 'Penalty': must be 0 or more, is -1"}},
+        Break{"NegativeCharacterPoints",
+              "templates/ground/Granny.json",
+              R"("characterPoints": 3)",
+              R"("characterPoints": -3)",
+              {"templates/ground/Granny.json: object 'Granny': component 'Character' field "
+               "'characterPoints': must be 0 or more, is -3"}},
+        Break{"NegativePickupShots",
+              "templates/Pickup.json",
+              R"("bullets": 1)",
+              R"("bullets": -1)",
+              {"templates/Pickup.json: object 'Pickup': component 'CollectingItem' field "
+               "'bullets': must be 0 or more, is -1"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

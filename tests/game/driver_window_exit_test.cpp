@@ -2,6 +2,7 @@
 // and its recording and log are whole, as after a run that tore everything down.
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/game/driver_test_env.h"
 
@@ -70,6 +71,41 @@ TEST_F(WindowExitTest, ClosingTheWindowQuitsCleanly) {
   EXPECT_EQ(recording.back().value("do", ""), "end");
   EXPECT_GT(recording.back().value("frame", 0), 0);
   EXPECT_EQ(Entries(), 2);
+}
+
+// A level whose file cannot be read (a number past the largest double) builds nothing: chosen
+// on the map it sends the player back to the menu, and as the scene the run starts with it
+// ends the run with exit 1 naming the file, not a black screen that Back cannot leave.
+TEST_F(WindowExitTest, AnUnreadableLevelGoesBackToTheMenuOrEndsTheRunItStarts) {
+  const fs::path copy = dir / "content";
+  fs::copy(content, copy, fs::copy_options::recursive);
+  const std::string level = Read(copy / "scenes" / "Level2.json");
+  std::ofstream(copy / "scenes" / "Level2.json", std::ios::trunc)
+      << "{\"unreadable\": 1e400, " << level.substr(level.find('{') + 1);
+  std::ofstream(dir / "play.json") << R"([
+    {"frame": 30, "do": "call", "object": "Canvas/Map", "component": "Campaign",
+     "operation": "UpdateStates", "args": [2]},
+    {"frame": 31, "do": "call", "object": "Canvas/Map", "component": "Campaign",
+     "operation": "OnPlayClick"}])";
+  const std::string run = "--content " + Q(copy) + " --data-dir " + Q(dir / "data") + " --seed 3 ";
+  Outcome out = Skybird(run + "--frames 1");
+  if (out.err.find("running headless") != std::string::npos)
+    GTEST_SKIP() << "no offscreen window here";
+
+  out = Skybird(run + "--script " + Q(dir / "play.json") + " --frames 60 --dump " +
+                Q(dir / "menu.json"));
+  EXPECT_EQ(out.code, 0) << out.err;
+  EXPECT_NE(out.err.find("scenes/Level2.json: not valid JSON"), std::string::npos) << out.err;
+  EXPECT_NE(out.err.find("back to the menu"), std::string::npos) << out.err;
+  const Json dump = ReadJson(dir / "menu.json");
+  EXPECT_EQ(dump.value("scene", ""), "Menu");
+  EXPECT_GT(dump["objects"].size(), 10u) << "the menu is built again, not an empty scene";
+
+  out = Skybird(run + "--scene Level2 --frames 60");
+  EXPECT_EQ(out.code, 1);
+  EXPECT_NE(out.err.find("skybird: the scene 'Level2' cannot be read: scenes/Level2.json"),
+            std::string::npos)
+      << out.err;
 }
 
 }  // namespace

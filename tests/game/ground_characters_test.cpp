@@ -254,6 +254,35 @@ TEST(StrongManReturnTest, HitBeforeTheReturnTheBoomerangKnocksHimDownAndHeMovesO
   EXPECT_FALSE(man->collider->enabled());
 }
 
+// After the jolt of a hit he walks on with what he held: his boomerang before the throw (and
+// throws it at his place as ever), an empty hand after it.
+TEST(StrongManHitTest, AfterAHitHeWalksOnHoldingWhatHeHeld) {
+  for (const bool thrown : {false, true}) {
+    SCOPED_TRACE(thrown ? "hit after the throw" : "hit before the throw");
+    Level level;
+    auto* man = level.MakeCharacter<StrongMan>("ground/StrongMan", 30);
+    ASSERT_NE(man, nullptr);
+    eng::Object* rig = man->object().FindChild("Rig");
+    eng::Object* arm = rig ? rig->FindChild("Arm") : nullptr;
+    eng::Object* held = arm ? arm->FindChild("Held") : nullptr;
+    ASSERT_NE(held, nullptr);
+    if (thrown)
+      while (!man->boomerang) level.env.Frames(1);
+    man->HitBy(*level.Dropping());
+    EXPECT_EQ(man->animator->state(), "CatchYup");
+    level.env.Run(0.8);  // the jolt is over
+    EXPECT_TRUE(man->isWalk);
+    EXPECT_EQ(held->activeSelf(), !thrown);
+    if (!thrown) {
+      while (man->isWalk) level.env.Frames(1);  // at his place: the strike
+      EXPECT_TRUE(held->activeSelf());
+      while (!man->boomerang) level.env.Frames(1);
+      level.env.Frames(1);
+      EXPECT_FALSE(held->activeSelf()) << "thrown: his hand is empty";
+    }
+  }
+}
+
 // --- Arrivals ------------------------------------------------------------------------------------
 
 TEST(CharacterArrivalTest, OneComesAtTheStartAndTheNextFreqCharPlusTwoStepsLater) {

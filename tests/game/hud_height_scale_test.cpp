@@ -118,4 +118,46 @@ TEST_F(HeightScaleTest, StandsStillWhileGameTimeIsStopped) {
 }
 
 }  // namespace
+// A level taller than 240 km puts its finish at the top of the scale: the bird's marker, the
+// finish and the record stay on the scale all the way up, and a record from a taller level
+// waits at the top of a shorter one.
+TEST_F(HeightScaleTest, ATallLevelsFinishIsTheTopOfTheScale) {
+  eng::Object* finish = env.world.CreateObject("Finish");
+  finish->setTag("LevelComplete");
+  finish->transform().setPosition({0, 903.7f, 0});  // 309 km
+  Start(400);
+  ASSERT_EQ(scale->topKm, 309);
+  EXPECT_EQ(Record().y, 0) << "a record above the finish waits at the top";
+  FlyTo(903.7f);
+  EXPECT_EQ(scale->heightLabel->text, "309km");
+  EXPECT_FLOAT_EQ(Slider().y, 0);
+  FlyTo(1200);  // past the finish (a won level's last steps)
+  EXPECT_FLOAT_EQ(Slider().y, 0);
+  FlyTo(-3);
+  EXPECT_NEAR(Slider().y, 4 * 240.f / 309 - 240, 1e-3);
+  FlyTo(437);  // 152 km: half way up the scale
+  EXPECT_NEAR(Slider().y, 152 * 240.f / 309 - 240, 1e-3);
+}
+
+TEST_F(HeightScaleTest, ALowFinishKeepsOneUnitAKilometreAndAHigherRecordWaitsAtTheTop) {
+  eng::Object* finish = env.world.CreateObject("Finish");
+  finish->setTag("LevelComplete");
+  finish->transform().setPosition({0, 163, 0});  // 60 km
+  Start(309);
+  EXPECT_EQ(scale->topKm, 240);
+  EXPECT_EQ(Record(), eng::Vec3(8.4f, 0, 0));
+  FlyTo(163);
+  EXPECT_EQ(Slider(), eng::Vec3(9.16f, 60 - 240, 0));
+}
+
+TEST_F(HeightScaleTest, WithoutAFinishTheTopRisesWithTheBird) {
+  Start(0);
+  FlyTo(1000);  // 342 km
+  EXPECT_EQ(scale->topKm, 342);
+  EXPECT_EQ(Slider().y, 0);
+  EXPECT_EQ(Record().y, 0);
+  FlyTo(0);
+  EXPECT_NEAR(Slider().y, 5 * 240.f / 342 - 240, 1e-3);
+}
+
 }  // namespace skybird

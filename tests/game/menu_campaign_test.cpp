@@ -29,19 +29,19 @@ TEST_P(MapStates, StartLevelStatesAndGlideComeFromTheStars) {
   EXPECT_EQ(States(20), c.states);
   // Exactly one entry is selected, and the view has glided to it.
   int selected = 0;
-  for (int level = 1; level <= 31; ++level)
+  for (int level = 1; level <= skybird::kCampaignLevelCount; ++level)
     selected += Entry(level).GetLevelState() == LevelState::Selected;
   EXPECT_EQ(selected, 1);
   EXPECT_NEAR(campaign->scrollRect->normalizedPosition(), Entry(c.start).sctollValue, 1e-3);
   // Each entry shows the stars of its record.
-  for (int level = 1; level <= 31; ++level) {
+  for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) {
     const int stars = level <= static_cast<int>(c.stars.size()) ? c.stars[level - 1] : 0;
     EXPECT_EQ(Entry(level).GetStarsCount(), stars) << "level " << level;
     EXPECT_EQ(Entry(level).starsBlockGO->activeSelf(), stars > 0) << "level " << level;
   }
 }
 
-Stars With(Stars s, std::size_t size = 31) {
+Stars With(Stars s, std::size_t size = skybird::kCampaignLevelCount) {
   s.resize(size, 0);
   return s;
 }
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                               }(),
                               17, "OOOOOOOOOOOOOOOOSCCC"},
                       MapCase{"OneNoneTwoNoneNone", {1, 0, 2, 0, 0}, 2, "OSOOCCCCCCCCCCCCCCCC"},
-                      MapCase{"EveryLevel", StarsUpTo(31), 17, "OOOOOOOOOOOOOOOOSOOO"}),
+                      MapCase{"EveryLevel", StarsUpTo(skybird::kCampaignLevelCount), 17, "OOOOOOOOOOOOOOOOSOOO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CampaignTest, EntriesShowTheirNumberAndHeightFromTheirPlace) {
@@ -68,7 +68,7 @@ TEST_F(CampaignTest, EntriesShowTheirNumberAndHeightFromTheirPlace) {
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/7/Badge/Number"), "7.");
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/7/Km"), "35km");
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/17/Km"), "85km");
-  for (int level = 1; level <= 31; ++level) EXPECT_EQ(Entry(level).levelIndex, level);
+  for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) EXPECT_EQ(Entry(level).levelIndex, level);
 }
 
 TEST_F(CampaignTest, AnEntryWithTwoStarsShowsTheFirstTwoStarImages) {
@@ -120,15 +120,15 @@ TEST_F(CampaignTest, TheViewStartsAtTheTopAndGlidesToTheOfferedLevel) {
 }
 
 TEST_F(CampaignTest, EverySctollValueCentresItsEntryInTheView) {
-  Open([](Data& d) { SetStars(d, StarsUpTo(31)); });
+  Open([](Data& d) { SetStars(d, StarsUpTo(skybird::kCampaignLevelCount)); });
   const eng::Object& view = campaign->scrollRect->viewportObject();
-  for (int level : {1, 9, 17, 24, 31}) {
+  for (int level : {1, 9, 17, 24, skybird::kCampaignLevelCount}) {
     campaign->UpdateStates(level);
     Run(0.8);
     const eng::Vec2 entryAt = *setup->input().PressPointOf(Entry(level).object());
     const eng::Vec2 viewAt = *setup->input().PressPointOf(view);
     // The first and last entries stop at the ends of the list.
-    if (level != 1 && level != 31) {
+    if (level != 1 && level != skybird::kCampaignLevelCount) {
       EXPECT_NEAR(entryAt.y, viewAt.y, 2) << "level " << level;
     }
     EXPECT_EQ(setup->PressReaches(entryAt), Entry(level).object().path()) << "level " << level;

@@ -132,7 +132,7 @@ TEST_P(AutomaticOffer, FollowsTheProgressOnceTheCoolDownIsOver) {
 }
 
 Stars Levels(std::initializer_list<std::pair<int, int>> starred) {
-  Stars s(31, 0);
+  Stars s(skybird::kCampaignLevelCount, 0);
   for (auto [level, n] : starred) s[level - 1] = n;
   return s;
 }
@@ -177,10 +177,10 @@ TEST_F(MainMenuTest, ASecondRollStartsFromTheNumberShownAndEndsOnTheNewCount) {
 TEST_F(MainMenuTest, ShowsTheRecordAndLeavesTheCoinHookWhenItGoes) {
   Open([](Data& d) { d.heightRecord = 12; });
   EXPECT_EQ(TextAt("Canvas/Record/Value"), "12km");
-  EXPECT_EQ(data->UpdateCoins.size(), 1u);
+  EXPECT_EQ(data->UpdateCoins.size(), 2u) << "the coin label and the upgrade panel follow it";
   fakeLevels.insert("Level1");
   ASSERT_TRUE(world.LoadSceneNow("Level1"));
-  EXPECT_EQ(data->UpdateCoins.size(), 0u);
+  EXPECT_EQ(data->UpdateCoins.size(), 0u) << "both leave it with the menu";
   EXPECT_TRUE(data->AddCoins(5));
 }
 

@@ -77,8 +77,7 @@ TEST_F(UpgradesTest, CoinsExactlyThePricePayAndOneLessChangesNothing) {
   EXPECT_EQ(Data::Store().GetString("BirdsData"), stored);
   EXPECT_EQ(TextAt(kShots + "Value"), "20/40");
 
-  ASSERT_TRUE(data->AddCoins(1));
-  panel->UpdateBirdData(-1);  // the buttons learn of the coins only when the panel redraws
+  ASSERT_TRUE(data->AddCoins(1));  // the coins hook tells the buttons; no redraw is asked for
   ASSERT_TRUE(Active(kShots + "Upgrade/Up/Buy"));
   EXPECT_EQ(Get<eng::Image>(kShots + "Upgrade/Up/Bg1")->color,
             Get<skybird::UIUpgradeButton>(kShots + "Upgrade")->color1Enough);
@@ -169,6 +168,26 @@ TEST_F(UpgradesTest, QuickPressesEndOnTheLatestValues) {
   EXPECT_EQ(TextAt(kPower + "Value"), "60/100");
   EXPECT_FLOAT_EQ(Fill(kPower + "Bar/Current"), 0.6f);
   EXPECT_EQ(TextAt(kPower + "Upgrade/Up/Price"), "200");
+}
+
+TEST_F(UpgradesTest, CoinsThatTheRateUsWindowPaysMakeAnUpgradeAffordableAtOnce) {
+  Open([](Data& d) { d.coins = 0; }, true, 1);
+  ASSERT_TRUE(rate->object().activeInHierarchy());
+  ASSERT_FALSE(Active(kShots + "Upgrade/Up/Buy"));
+  Click("Canvas/RateUs/Panel/Rate");
+  ASSERT_EQ(data->coins, 1000);
+  for (const std::string& stat : {kShots, kPower, kHP}) {
+    SCOPED_TRACE(stat);
+    EXPECT_TRUE(Active(stat + "Upgrade/Up/Buy"));
+    EXPECT_EQ(Get<eng::Image>(stat + "Upgrade/Up/Bg1")->color,
+              Get<skybird::UIUpgradeButton>(stat + "Upgrade")->color1Enough);
+  }
+  Click(kShots + "Upgrade/Up/Buy");
+  EXPECT_EQ(data->birdsData.birds[0].shotsValue, 1);
+  EXPECT_EQ(data->coins, 1000 - 30);
+  // Spending follows too: the coins left no longer pay a dear upgrade.
+  ASSERT_TRUE(data->AddCoins(-(data->coins - 10)));
+  EXPECT_FALSE(Active(kPower + "Upgrade/Up/Buy"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen_rect.h"
 #include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
 #include "game/menu/localization.h"
+#include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
 #include "game/play/game_controller.h"
@@ -182,6 +186,40 @@ TEST_F(ShippedLevel, TheHintGivesWayToTheFreeShotsOffer) {
   EXPECT_FALSE(Active(view->hint));
 }
 
+// From Level4 on the bird starts just above the ground and, left alone, falls onto it about a
+// second after "GO!": while the hint shows, its boxes stay clear of the bird and of the column
+// below it, down to the bottom of the screen, as the camera closes in and follows.
+TEST_F(ShippedLevel, TheHintStaysClearOfTheBirdAndOfWhereItFalls) {
+  for (const char* level : {"Level1", "Level4", "Level9", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    skybird::Data::Store().SetInt("Attempts", 0);  // a new player's attempt: the hint shows
+    Open(level);
+    world.Frame(kDt);
+    ASSERT_TRUE(Active(view->hint));
+    const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+    int frames = 0;
+    for (; Active(view->hint) && frames < 1000; ++frames) {
+      const eng::Camera* camera = eng::Camera::Main(world);
+      ASSERT_NE(camera, nullptr);
+      const eng::Vec3 at = gc->bird->transform().position();
+      // The bird's picture is about 4.4 units across.
+      const eng::Vec2 topLeft = camera->WorldToScreen(at + eng::Vec3(-2.2f, 2.2f, 0));
+      const eng::Vec2 right = camera->WorldToScreen(at + eng::Vec3(2.2f, 0, 0));
+      const eng::ScreenRect column{topLeft, {right.x, 720}};
+      for (const char* box : {"CountDown/Hint/Left", "CountDown/Hint/Right"}) {
+        const std::optional<eng::ScreenRect> r = layout.ScreenRectOf(*Find(box));
+        ASSERT_TRUE(r.has_value()) << box;
+        ASSERT_TRUE(r->Intersect(column).empty())
+            << box << " covers x " << r->min.x << " to " << r->max.x << ", y " << r->min.y
+            << " to " << r->max.y << "; at " << world.time().time << " s the bird's column is x "
+            << column.min.x << " to " << column.max.x << " from y " << column.min.y;
+      }
+      world.Frame(kDt);
+    }
+    EXPECT_GT(frames, 64 * 3) << "the hint showed through the count-down";
+  }
+}
+
 TEST_F(ShippedLevel, AStoredCountOfAttemptsKeepsTheHintAwayAndABrokenOneShowsIt) {
   struct Case {
     const char* stored;
@@ -273,29 +311,33 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesAreThePlayersSettings) {
 }
 
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
-  for (const char* scene : {"Level1", "Level2", "Beach"}) {
+  // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
+  // finish is the top, and the scale shrinks to hold it.
+  for (const char* scene : {"Level1", "Level2", "Level31", "Beach"}) {
     SCOPED_TRACE(scene);
     Open(scene);
     world.Frame(kDt);
-    std::vector<float> starKm;
-    float finishKm = 0;
+    std::vector<int> starKm;
+    int finishKm = 0;
     for (eng::Object* o : world.AllObjects(false)) {
-      const float km =
-          static_cast<float>(skybird::HeightScroll::HeightKm(o->transform().position().y) -
-                             skybird::HeightScroll::kTopKm);
+      const int km = skybird::HeightScroll::HeightKm(o->transform().position().y);
       if (o->CompareTag("Star")) starKm.push_back(km);
       if (o->CompareTag("LevelComplete")) finishKm = km;
     }
     std::sort(starKm.begin(), starKm.end());
     ASSERT_EQ(starKm.size(), 3u);
+    const float top = static_cast<float>(std::max(240, finishKm));
+    auto y = [&](int km) { return static_cast<float>(km) * 240.f / top - 240.f; };
     for (int i = 0; i < 3; ++i) {
       eng::Object* mark = Find("HeightScale/Marks/Star" + std::to_string(i));
       ASSERT_TRUE(mark && mark->activeInHierarchy());
-      EXPECT_FLOAT_EQ(mark->transform().localPosition().y, starKm[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(mark->transform().localPosition().y, y(starKm[static_cast<std::size_t>(i)]),
+                  1e-3);
     }
     eng::Object* finish = Find("HeightScale/Marks/Finish");
     ASSERT_TRUE(finish && finish->activeInHierarchy());
-    EXPECT_FLOAT_EQ(finish->transform().localPosition().y, finishKm);
+    EXPECT_NEAR(finish->transform().localPosition().y, y(finishKm), 1e-3);
+    if (finishKm > 240) EXPECT_EQ(finish->transform().localPosition().y, 0) << "at the top";
   }
   // A star taken leaves the scale with it.
   eng::Object* star = nullptr;

@@ -65,6 +65,48 @@ TEST(PlayObstacle, TheSameObstacleTwiceInARowChargesOnceAnotherInBetweenRearmsIt
   EXPECT_EQ(level.gc->shotsCount, 20);
 }
 
+// The shipped obstacle kind: a blimp drifting through the bird's place charges one shot and a
+// tenth once, takes no hit point, and does not charge again as it drifts back through.
+TEST(PlayObstacle, TheShippedBlimpChargesOnceAsItDriftsThroughAndBackAgain) {
+  Level level;
+  level.Open();
+  level.PastCountDown();
+  level.gc->shotsCount = 30;
+  const float y = 20;
+  level.PlaceBird(y);
+  std::string error;
+  eng::TemplateRef blimp = level.content.GetTemplate("world/Blimp", error);
+  ASSERT_TRUE(blimp) << error;
+  const float x = level.birdObject->transform().position().x;
+  eng::Object* root = level.world.Instantiate(blimp, {x, y + 50, 0}, eng::Quat(1, 0, 0, 0));
+  eng::Object* hull = root->FindChild("Hull");
+  ASSERT_NE(hull, nullptr);
+  EXPECT_EQ(hull->tag(), "Obstacle");
+  level.world.Frame(kStep);
+  // On its way back from the right edge of its drift, 10 units right of the bird.
+  hull->GetComponent<eng::Animator>()->SetNormalizedTime(0.55f);
+  level.world.Frame(kStep);
+  root->transform().setPosition({x, y, 0});
+  auto hold = [&](double seconds) {
+    for (long n = std::lround(seconds / kStep); n > 0; --n) {
+      level.PlaceBird(y);
+      level.world.Frame(kStep);
+    }
+  };
+  hold(1);
+  EXPECT_EQ(level.gc->shotsCount, 30) << "not there yet";
+  for (int n = 0; n < 200 && level.gc->shotsCount == 30; ++n) hold(kStep);
+  EXPECT_EQ(level.gc->shotsCount, 26);  // 30 - 3 - 1
+  EXPECT_EQ(level.LastShotPopUp(), "-4");
+  EXPECT_EQ(level.bird->CurrentBird()->GetComponent<eng::Animator>()->state(), "Boom");
+  hold(3);  // through it and out on the left
+  EXPECT_EQ(level.gc->shotsCount, 26);
+  EXPECT_EQ(level.gc->HP(), 1);
+  hold(12);  // out to the left and back through again: still the last obstacle touched
+  EXPECT_EQ(level.gc->shotsCount, 26);
+  EXPECT_FALSE(level.gc->isGameOvered);
+}
+
 TEST(PlayObstacle, CameraIsUprightHalfASecondAfterTheLastShake) {
   Level level;
   level.Open();

@@ -82,7 +82,7 @@ TEST(BirdCatalogue, ABirdIsAvailableByStarsOrByItsUnlock) {
   catalogue.info[2].openOnLevel = 21;
   auto levels = [](int starred) {
     std::vector<skybird::LevelData> out;
-    for (int n = 1; n <= 31; ++n) out.push_back({n, n <= starred ? 1 : 0});
+    for (int n = 1; n <= skybird::kCampaignLevelCount; ++n) out.push_back({n, n <= starred ? 1 : 0});
     return out;
   };
   const skybird::Birds closed{{{}, {}, {}}};
@@ -107,8 +107,8 @@ TEST(BirdCatalogue, ABirdIsAvailableByStarsOrByItsUnlock) {
           << "bird " << i;
   }
   // Outside both lists nothing is available.
-  EXPECT_FALSE(skybird::IsBirdAvailable(catalogue, closed, levels(31), 3));
-  EXPECT_FALSE(skybird::IsBirdAvailable(catalogue, closed, levels(31), -1));
+  EXPECT_FALSE(skybird::IsBirdAvailable(catalogue, closed, levels(skybird::kCampaignLevelCount), 3));
+  EXPECT_FALSE(skybird::IsBirdAvailable(catalogue, closed, levels(skybird::kCampaignLevelCount), -1));
 }
 
 TEST(BirdCatalogue, AFileTheGameCannotPlayWithIsRefused) {

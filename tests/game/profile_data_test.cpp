@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
+#include "game/menu/campaign.h"
 #include "game/profile/birds_data_so.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
@@ -49,8 +51,8 @@ TEST(ProfileFreshInstall, EverythingIsStoredBeforeTheMenuLoads) {
   EXPECT_EQ(data->scoresRecord, 0);
   EXPECT_EQ(data->heightRecord, 0);
   EXPECT_EQ(data->selectedBirdIndex, 0);
-  ASSERT_EQ(data->GetLevels().size(), 31u);
-  for (int i = 0; i < 31; ++i) {
+  ASSERT_EQ(data->GetLevels().size(), static_cast<std::size_t>(skybird::kCampaignLevelCount));
+  for (int i = 0; i < skybird::kCampaignLevelCount; ++i) {
     EXPECT_EQ(data->GetLevels()[i].levelNumber, i + 1);
     EXPECT_EQ(data->GetLevels()[i].starsCount, 0);
   }
@@ -133,7 +135,7 @@ TEST(ProfileBirds, AFreshBirdListUnlocksByStarredLevels) {
 TEST(ProfileBirds, AShorterStoredListIsCompletedWithClosedBirds) {
   Env env;
   env.Seed([](eng::PrefsStore& s) {
-    s.SetString("LevelsData", LevelsTextWithStars(31));
+    s.SetString("LevelsData", LevelsTextWithStars(skybird::kCampaignLevelCount));
     s.SetString("BirdsData", "{\"birds\":[{\"isOpened\":true,\"HpValue\":1,\"shotsValue\":3}]}");
   });
   Data* data = env.StartedData();
@@ -202,17 +204,78 @@ TEST(ProfileBirds, StoredUpgradeLevelsAreHeldToWhatTheCatalogueAllows) {
   EXPECT_FALSE(LogHas({"warning: profile", "level"}));
 }
 
-TEST(ProfileLevels, AStoredLevelListIsUsedAsStored) {
-  Env env;
-  const std::string five =
-      "{\"levelsData\":[{\"levelNumber\":1,\"starsCount\":3},{\"levelNumber\":2,\"starsCount\":1},"
-      "{\"levelNumber\":3,\"starsCount\":0},{\"levelNumber\":4,\"starsCount\":0},"
-      "{\"levelNumber\":5,\"starsCount\":0}]}";
-  env.Seed([&](eng::PrefsStore& s) { s.SetString("LevelsData", five); });
-  Data* data = env.StartedData();
-  ASSERT_EQ(data->GetLevels().size(), 5u);
-  EXPECT_EQ(data->GetLevels()[0].starsCount, 3);
-  EXPECT_EQ(env.OnDisk()->GetString("LevelsData"), five);
+// The game reads level records by position (the map's entry k is record k), so a stored list
+// is repaired into one record per level in order; a list this game did not write is kept aside
+// first, one that only lacks the levels added since is completed without a backup.
+TEST(ProfileLevels, AStoredLevelListIsReadByLevelNumber) {
+  auto list = [](std::vector<std::pair<int, int>> records) {
+    std::string text = "{\"levelsData\":[";
+    for (std::size_t i = 0; i < records.size(); ++i)
+      text += (i ? "," : "") + std::string("{\"levelNumber\":") +
+              std::to_string(records[i].first) +
+              ",\"starsCount\":" + std::to_string(records[i].second) + "}";
+    return text + "]}";
+  };
+  std::vector<std::pair<int, int>> reversed, shifted{{1, 2}}, grown;
+  for (int n = 31; n >= 1; --n) reversed.push_back({n, n == 31 ? 3 : n == 1 ? 1 : 0});
+  for (int n = 1; n <= 31; ++n) shifted.push_back({n, n == 1 ? 3 : 0});
+  for (int n = 1; n <= 5; ++n) grown.push_back({n, n <= 2 ? 3 : 0});
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::map<int, int> stars;  // levels with stars after the repair
+    bool keptAside;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"a number past the campaign", list({{99, 3}}), {}, true,
+       "level numbers outside 1 to 31 (99) are dropped"},
+      {"numbers below 1 among good ones", list({{0, 3}, {-4, 1}, {2, 2}}), {{2, 2}}, true,
+       "level numbers outside 1 to 31 (0, -4) are dropped"},
+      {"the list reversed", list(reversed), {{31, 3}, {1, 1}}, true,
+       "the records are put in level order"},
+      {"an extra record at the front", list(shifted), {{1, 3}}, true,
+       "levels stored more than once (1) keep their best stars"},
+      {"a hole in the list", list({{1, 3}, {3, 2}}), {{1, 3}, {3, 2}}, true,
+       "missing levels (2, 4, 5"},
+      {"a campaign grown since", list(grown), {{1, 3}, {2, 3}}, false,
+       "the campaign has grown to 31 levels; levels 6, 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Log::Clear();
+    Env env;
+    env.Seed([&](eng::PrefsStore& s) { s.SetString("LevelsData", c.stored); });
+    Data* data = env.StartedData();
+    const std::vector<skybird::LevelData>& levels = data->GetLevels();
+    ASSERT_EQ(levels.size(), 31u);
+    for (int n = 1; n <= 31; ++n) {
+      EXPECT_EQ(levels[n - 1].levelNumber, n);
+      EXPECT_EQ(levels[n - 1].starsCount, c.stars.count(n) ? c.stars.at(n) : 0) << "level " << n;
+    }
+    EXPECT_TRUE(LogHas({"profile", c.log}));
+    const auto disk = env.OnDisk();
+    EXPECT_EQ(disk->GetString("LevelsData"), skybird::ToStoredJson(data->levelsData))
+        << "the repaired list is saved";
+    if (c.keptAside)
+      EXPECT_EQ(disk->FindString("LevelsData.corrupt"), c.stored) << "the list as it was";
+    else
+      EXPECT_FALSE(disk->HasKey("LevelsData.corrupt"));
+    // The map offers the first level without stars.
+    int offered = 1;
+    while (c.stars.count(offered)) ++offered;
+    EXPECT_EQ(skybird::Campaign::StartLevel(levels), offered);
+  }
+
+  // A list as this game writes it is read as it is, and nothing is written or kept.
+  eng::Log::Clear();
+  Env fine;
+  const std::string stored = LevelsTextWithStars(12);
+  fine.Seed([&](eng::PrefsStore& s) { s.SetString("LevelsData", stored); });
+  fine.StartedData();
+  EXPECT_EQ(fine.OnDisk()->GetString("LevelsData"), stored);
+  EXPECT_FALSE(fine.OnDisk()->HasKey("LevelsData.corrupt"));
+  EXPECT_FALSE(LogHas({"profile", "LevelsData"}));
 }
 
 // A stored text that cannot be read is kept under a backup key and that item alone is rebuilt.

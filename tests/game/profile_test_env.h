@@ -77,17 +77,17 @@ class Env {
 /// The text a fresh profile stores under "LevelsData", written out level by level.
 inline std::string FreshLevelsText() {
   std::string text = "{\"levelsData\":[";
-  for (int n = 1; n <= 31; ++n) {
+  for (int n = 1; n <= skybird::kCampaignLevelCount; ++n) {
     if (n > 1) text += ",";
     text += "{\"levelNumber\":" + std::to_string(n) + ",\"starsCount\":0}";
   }
   return text + "]}";
 }
 
-/// A stored level list of 31 levels of which the first STARRED have stars.
+/// A stored level list of every campaign level, of which the first STARRED have stars.
 inline std::string LevelsTextWithStars(int starred) {
   std::string text = "{\"levelsData\":[";
-  for (int n = 1; n <= 31; ++n) {
+  for (int n = 1; n <= skybird::kCampaignLevelCount; ++n) {
     if (n > 1) text += ",";
     text += "{\"levelNumber\":" + std::to_string(n) +
             ",\"starsCount\":" + std::to_string(n <= starred ? 1 + n % 3 : 0) + "}";

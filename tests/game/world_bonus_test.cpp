@@ -205,6 +205,48 @@ TEST(BonusTiming, ThePartsHideAndShowThreeTimesInTheLastSecondOfTheHold) {
   EXPECT_FALSE(object) << "removed right after the last showing, at 10 s";
 }
 
+// A spawner that mirrors its copies sets their scale to (1, +-1, 1): the bonus's size sits on a
+// child, so a copy keeps its size and its reach either way up, and is worn at the size it always
+// was.
+TEST(BonusContent, AMirroredCopyKeepsItsSizeAndReachAndIsWornAtItsSize) {
+  struct Case {
+    const char* name;
+    float reach;  // the collider's radius in the world
+    float worn;   // the art's size on the bird's body
+  };
+  for (const Case c : {Case{"Bubble", 1.35f, 0.56f}, Case{"Cap", 1.2f, 0.26f},
+                       Case{"Sunglasses", 1.35f, 0.21f}}) {
+    for (const float flip : {1.0f, -1.0f}) {
+      SCOPED_TRACE(std::string(c.name) + (flip < 0 ? " upside down" : " upright"));
+      BonusLevel level;
+      Bonus* bonus = level.Make<Bonus>(c.name);
+      ASSERT_NE(bonus, nullptr);
+      bonus->transform().setLocalScale({1, flip, 1});
+      level.Frames(1);
+      // (The art itself may wobble; its frame holds the size.)
+      eng::Object* size = bonus->object().FindChild("Size");
+      ASSERT_NE(size, nullptr);
+      EXPECT_NEAR(std::abs(size->transform().lossyScale().x), 1.5f, 1e-4f);
+      EXPECT_NEAR(std::abs(size->transform().lossyScale().y), 1.5f, 1e-4f);
+      eng::Vec2 lo, hi;
+      ASSERT_TRUE(bonus->collider->worldBounds(lo, hi));
+      EXPECT_NEAR(hi.x - lo.x, 2 * c.reach, 1e-3f);
+      EXPECT_NEAR(hi.y - lo.y, 2 * c.reach, 1e-3f);
+      if (flip < 0) continue;
+      level.PickUp<Bonus>(c.name);
+      level.Run(3.1);  // the glide is over, the hold goes on
+      Bonus* worn = nullptr;
+      for (eng::Object* o : level.world.AllObjects())
+        if (auto* b = o->GetComponent<Bonus>(); b && b->isColised) worn = b;
+      ASSERT_NE(worn, nullptr);
+      const eng::Vec3 body = level.bird->Body()->transform().lossyScale();
+      const eng::Vec3 on = worn->object().FindChild("Size")->transform().lossyScale();
+      EXPECT_NEAR(on.x / body.x, c.worn, 1e-3f);
+      EXPECT_NEAR(on.y / body.y, c.worn, 1e-3f);
+    }
+  }
+}
+
 TEST(BonusContent, AListShortOfABirdIsReportedAndTheNearestPlaceServes) {
   const skybird_test::ScratchDir dir;
   fs::create_directories(dir.path() / "templates");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -155,6 +156,24 @@ TEST(ObstacleHit, EveryHitPaysPointsAndShotsFiresShitAndPlaysTheSound) {
   EXPECT_TRUE(sound->isPlaying());
   level.env.Frames(1);
   EXPECT_EQ(anim->state(), "Hit");
+}
+
+// Content the check refuses still runs safely: a hit worth negative points takes nothing (the
+// score is banked as coins at the end), and huge ones stop at the largest score.
+TEST(ObstacleHit, NegativePointsCountNothingAndHugeOnesStopAtTheLargestScore) {
+  Level level;
+  Barrier* b = level.Make<Barrier>();
+  b->points = -100;
+  level.Start(b);
+  level.gc->points = 250;
+  eng::Log::Clear();
+  b->Shit();
+  EXPECT_EQ(level.gc->points, 250);
+  EXPECT_EQ(world_test::Level::LogCount("-100 points"), 1);
+  b->points = std::numeric_limits<int>::max();
+  b->Shit();
+  b->Shit();
+  EXPECT_EQ(level.gc->points, std::numeric_limits<int>::max());
 }
 
 TEST(ObstacleHit, DestroyTimeBelowOneNeverRemovesAndOneRemovesASecondAfterTheHit) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -178,18 +179,25 @@ TEST_F(SpawnerTest, ASpawnerSwitchedOnLateSpawnsAtOnce) {
   EXPECT_EQ(CopyCount(), 1);
 }
 
-TEST_F(SpawnerTest, NoTemplatesOrAFaultBelowOneSaysSoOnceAndSpawnsNothing) {
+TEST_F(SpawnerTest, NoTemplatesAFaultBelowOneOrNoIntervalSaysSoOnceAndSpawnsNothing) {
   struct Case {
     bool templates;
     float fault;
+    float time;
     const char* said;
   };
-  const Case cases[] = {{false, 25, "barierTemplates"}, {true, 0.5f, "spawnTimeFault"}};
+  // Without an interval every frame would be due: a copy each frame, hundreds in seconds.
+  const Case cases[] = {{false, 25, 4, "barierTemplates"},
+                        {true, 0.5f, 4, "spawnTimeFault"},
+                        {true, 25, 0, "spawnTime'"},
+                        {true, 1, -2, "spawnTime'"},
+                        {true, 25, std::numeric_limits<float>::quiet_NaN(), "spawnTime'"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.said);
+    SCOPED_TRACE(c.said + std::string(" ") + std::to_string(c.time));
     FlyingSpawner* s = MakeSpawner(/*active=*/false);
     if (!c.templates) s->barierTemplates.clear();
     s->spawnTimeFault = c.fault;
+    s->spawnTime = c.time;
     eng::Log::Clear();
     s->object().SetActive(true);
     level.env.Run(3);
@@ -201,6 +209,27 @@ TEST_F(SpawnerTest, NoTemplatesOrAFaultBelowOneSaysSoOnceAndSpawnsNothing) {
   }
 }
 
+// An empty template entry and a band upside down are refused by the check; a level that has
+// them still runs: the empty entry's draws make nothing, the band gives its lower bound.
+TEST_F(SpawnerTest, AnEmptyEntryAndABandUpsideDownAreSaidOnceAndTheSpawnerRunsOn) {
+  FlyingSpawner* s = MakeSpawner(/*active=*/false);
+  s->barierTemplates.push_back(nullptr);
+  s->minHeight = 30;
+  s->maxHeight = 12;
+  s->spawnTime = 0.2f;
+  eng::Log::Clear();
+  s->object().SetActive(true);
+  level.env.Run(20);
+  EXPECT_EQ(world_test::Level::LogCount("FlyingSpawner"), 1);
+  EXPECT_EQ(world_test::Level::LogCount("entry 1 is empty"), 1);
+  EXPECT_EQ(world_test::Level::LogCount("minHeight"), 1);
+  EXPECT_EQ(world_test::Level::LogCount("missing template"), 0) << "no line per empty draw";
+  const std::vector<eng::Object*> copies = Copies();
+  EXPECT_GT(copies.size(), 10u);
+  EXPECT_LT(copies.size(), 90u) << "about half of the 100 draws are empty";
+  for (const eng::Object* c : copies) EXPECT_EQ(c->transform().position().y, 30);
+}
+
 TEST(SpawnerContentCheck, TheCheckerReportsASpawnerWithoutTemplatesAndOneWithAReversedRange) {
   const skybird_test::ScratchDir dir;
   fs::create_directories(dir.path() / "scenes");
@@ -209,7 +238,13 @@ TEST(SpawnerContentCheck, TheCheckerReportsASpawnerWithoutTemplatesAndOneWithARe
     {"name": "Reversed", "children": [{"name": "Band", "components": [
       {"$type": "FlyingSpawner", "barierTemplates": ["Thing"], "spawnTimeFault": 0.5}]}]},
     {"name": "Sound", "components": [
-      {"$type": "FlyingSpawner", "barierTemplates": ["Thing"], "spawnTimeFault": 1}]}]})";
+      {"$type": "FlyingSpawner", "barierTemplates": ["Thing"], "spawnTimeFault": 1}]},
+    {"name": "Flood", "components": [
+      {"$type": "FlyingSpawner", "barierTemplates": ["Thing"], "spawnTime": 0}]},
+    {"name": "Gap", "components": [
+      {"$type": "FlyingSpawner", "barierTemplates": ["Thing", null]}]},
+    {"name": "UpsideDown", "components": [
+      {"$type": "FlyingSpawner", "barierTemplates": ["Thing"], "minHeight": 40, "maxHeight": 20}]}]})";
   fs::create_directories(dir.path() / "templates");
   std::ofstream(dir.path() / "templates" / "Thing.json")
       << R"({"name": "Thing", "tag": "Fly", "components": [{"$type": "Flying"}]})";
@@ -217,13 +252,24 @@ TEST(SpawnerContentCheck, TheCheckerReportsASpawnerWithoutTemplatesAndOneWithARe
   eng::World scratch;
   eng::ContentLibrary lib(dir.path().string());
   const std::vector<std::string> problems = lib.CheckAll(scratch);
-  ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+  ASSERT_EQ(problems.size(), 5u) << ::testing::PrintToString(problems);
   EXPECT_NE(problems[0].find("scenes/Sky.json: object 'Empty': component 'FlyingSpawner'"),
             std::string::npos)
       << problems[0];
   EXPECT_NE(problems[0].find("barierTemplates"), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("object 'Reversed/Band'"), std::string::npos) << problems[1];
   EXPECT_NE(problems[1].find("spawnTimeFault"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("object 'Flood': component 'FlyingSpawner' field 'spawnTime': 0"),
+            std::string::npos)
+      << problems[2];
+  EXPECT_NE(problems[3].find("object 'Gap': component 'FlyingSpawner' field 'barierTemplates': "
+                             "entry 1 is empty"),
+            std::string::npos)
+      << problems[3];
+  EXPECT_NE(problems[4].find("object 'UpsideDown': component 'FlyingSpawner' field 'minHeight': "
+                             "40 is above maxHeight 20"),
+            std::string::npos)
+      << problems[4];
 }
 
 }  // namespace

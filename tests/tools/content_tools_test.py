@@ -36,13 +36,18 @@ class FormatterTest(unittest.TestCase):
 
 
 class GeneratorTest(unittest.TestCase):
-    def run_table(self, table):
+    def run_table(self, table, content=None, check=False):
         with tempfile.TemporaryDirectory() as d:
-            (pathlib.Path(d) / "scenes").mkdir()
+            content = pathlib.Path(content or d)
+            (content / "scenes").mkdir(exist_ok=True)
             t = pathlib.Path(d) / "t.toml"
             t.write_text(table)
-            return subprocess.run([sys.executable, str(GENERATOR), "--table", str(t), "--content", d],
-                                  capture_output=True, text=True)
+            return subprocess.run([sys.executable, str(GENERATOR), "--table", str(t), "--content", str(content)]
+                                  + (["--check"] if check else []), capture_output=True, text=True)
+
+    def levels(self, count, bands='[[0.1, 0.9, 3, "Bug"]]'):
+        return "".join(f'\n[[level]]\nn = {n}\ntheme = "meadow"\nfinish_km = 30\ncharacters = ["Granny"]\n'
+                       f'stars = [0.3, 0.6]\nbands = {bands}\n' for n in range(1, count + 1))
 
     BASE = """
 [themes.meadow]
@@ -87,6 +92,42 @@ placed = [["Storm", 0, 0.5]]
             r = self.run_table(self.BASE + level.format(theme=theme, band=band))
             self.assertEqual(r.returncode, 2, message)
             self.assertIn(message, r.stderr)
+
+    def test_only_a_band_of_kinds_that_look_right_upside_down_is_mirrored(self):
+        table = 'mirrored = ["Ball"]\n' + self.BASE.replace("[kinds]", '[kinds]\nBall = "world/BeachBall"') + self.levels(
+            1, '[[0.1, 0.5, 3, "Ball"], [0.5, 0.9, 3, "Ball Bug"], [0.1, 0.9, 3, "Bug"]]')
+        with tempfile.TemporaryDirectory() as d:
+            r = self.run_table(table, content=d)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            scene = json.loads((pathlib.Path(d) / "scenes" / "Level1.json").read_text())
+        bands = {o["name"]: o["components"][0] for o in scene["objects"] if o.get("name", "").startswith("Band")}
+        self.assertEqual([bands[f"Band{i}"].get("isYMirrored", False) for i in (1, 2, 3)], [True, False, False])
+
+    def test_the_map_gets_one_entry_per_level_and_check_sees_a_map_behind_the_table(self):
+        menu = {"objects": [{"name": "Canvas", "children": [{"name": "Map", "components": [
+            {"$type": "Campaign", "scrollRect": "Canvas/Map/View", "levels": ["Canvas/Map/View/Content/1"]}],
+            "children": [{"name": "View", "components": [{"$type": "UiRect", "sizeDelta": [470, 720]}],
+                          "children": [{"template": "menu/MapContent"}]}]}]}]}
+        with tempfile.TemporaryDirectory() as d:
+            (pathlib.Path(d) / "scenes").mkdir()
+            (pathlib.Path(d) / "scenes" / "Menu.json").write_text(json.dumps(menu, indent=1))
+            for count in (20, 21):
+                r = self.run_table(self.BASE + self.levels(count), content=d, check=True)
+                self.assertEqual(r.returncode, 1, "the map does not match the table yet")
+                self.assertIn("Menu.json: differs from the table", r.stdout)
+                r = self.run_table(self.BASE + self.levels(count), content=d)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.run_table(self.BASE + self.levels(count), content=d, check=True).returncode, 0)
+                written = json.loads((pathlib.Path(d) / "scenes" / "Menu.json").read_text())
+                levels = written["objects"][0]["children"][0]["components"][0]["levels"]
+                self.assertEqual(levels, [f"Canvas/Map/View/Content/{n}" for n in range(1, count + 1)])
+                entries = json.loads((pathlib.Path(d) / "templates" / "menu" / "MapContent.json").read_text())
+                self.assertEqual([e["name"] for e in entries["children"]], [str(n) for n in range(1, count + 1)])
+                scroll = [e["overrides"][""]["CampaignLevel"]["sctollValue"] for e in entries["children"]]
+                # From the top of the list to its bottom, each entry in the middle of the view where it can be.
+                self.assertEqual((scroll[0], scroll[-1]), (1, 0))
+                self.assertEqual(scroll, sorted(scroll, reverse=True))
+                self.assertEqual(entries["components"][0]["sizeDelta"][1], 2 * 72 + 128 * (count - 1))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tomllib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -36,9 +37,11 @@ UNUPGRADED_WIN_CAP = 0.9
 # The first bird's win rate at upgrade level 2 may rise by at most this much from a level to
 # the next.
 MAX_RISE = 0.10
-# The whole table (31 levels and Beach, 3 birds, 3 upgrade levels, 10 seeds) within this.
+# The whole table (every level and Beach, 3 birds, 3 upgrade levels, 10 seeds) within this.
 FULL_TABLE_SECONDS = 600
-CAMPAIGN_LEVELS = 31
+# The campaign's size: its table's [[level]] blocks.
+with open(ROOT / "tools" / "levels" / "campaign.toml", "rb") as _table:
+    CAMPAIGN_LEVELS = len(tomllib.load(_table)["level"])
 
 
 def max_level(start, step, top):
@@ -142,6 +145,7 @@ def summarize(results):
         "bestHeight": max(heights),
         "meanSeconds": statistics.fmean(r["attemptSeconds"] for r in results),
         "meanCoins": statistics.fmean(r["coinsEarned"] for r in results),
+        "meanObstacles": statistics.fmean(r.get("obstacleCharges", 0) for r in results),
         "finish": results[0].get("finishHeight"),
         "unfinished": sum(1 for r in results if r["ended"] != "result"),
     }
@@ -194,7 +198,8 @@ def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall,
              "`app/bot.cpp`) plays each level with each bird at each upgrade level, once per seed. "
              "Heights are in world units (the finish line's height is given per level); an attempt's "
              "length is game seconds from the end of the count-down to its end; coins are those the "
-             "attempt paid into the profile.", "",
+             "attempt paid into the profile; obstacles are the times an obstacle (the blimps) took "
+             "ammunition.", "",
              f"Command: `{command}`", "",
              f"Runs: {sum(t['runs'] for t in table.values())} ({len(scenes)} scenes x {len(bird_list)} birds x "
              f"{len(upgrades)} upgrade levels x {seeds} seeds) on {jobs} parallel jobs; wall time "
@@ -205,8 +210,9 @@ def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall,
     for goal, ok, detail in checks:
         lines.append(f"- **{'PASS' if ok else 'FAIL'}** {goal}: {detail}")
     lines += ["", "## Table", "",
-              "| level | finish | bird | upgrades | win rate | mean height | best height | mean length (s) | mean coins |",
-              "|---|---|---|---|---|---|---|---|---|"]
+              "| level | finish | bird | upgrades | win rate | mean height | best height | mean length (s) | mean coins "
+              "| obstacles |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
     for s in scenes:
         for b in bird_list:
             for u in upgrades:
@@ -215,7 +221,7 @@ def write_markdown(path, table, scenes, bird_list, names, upgrades, seeds, wall,
                 note = f" ({t['unfinished']} unfinished)" if t["unfinished"] else ""
                 lines.append(f"| {s} | {finish} | {names[b]} | {u} | {t['winRate']:.0%}{note} | "
                              f"{t['meanHeight']:.1f} | {t['bestHeight']:.1f} | {t['meanSeconds']:.1f} | "
-                             f"{t['meanCoins']:.1f} |")
+                             f"{t['meanCoins']:.1f} | {t['meanObstacles']:.1f} |")
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text("\n".join(lines) + "\n")
 

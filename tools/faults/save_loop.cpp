@@ -48,7 +48,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr int kLevels = 31;
+constexpr int kLevels = skybird::kCampaignLevelCount;
 constexpr int kBirds = 3;
 constexpr int kFreshCoins = 10;
 constexpr const char* kReportName = "fault_saves.log";
@@ -82,7 +82,7 @@ void Apply(Profile& p, long step) {
       ++p.coins;
       break;
     case 1:
-      // Level round % 31 gets the stars of its next visit; never the value it had.
+      // Level round % kLevels gets the stars of its next visit; never the value it had.
       p.stars[round % kLevels] = static_cast<int>((round / kLevels + 1) % 4);
       break;
     default:

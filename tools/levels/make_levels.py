@@ -4,8 +4,11 @@
 tools/levels/campaign.toml describes each level in a few lines (theme, finish height, stars,
 pickups, spawner bands, placed things, ground characters); this writes content/scenes/LevelN.json
 and content/scenes/Beach.json from it. Each scene extends content/scenes/base/Level.json (camera,
-bird, ground, game controller) and holds only what makes that level itself. Edit the table and
-run this again; the written scenes are checked in, so a change shows as a diff of both.
+bird, ground, game controller) and holds only what makes that level itself. It also writes the
+menu map's entries, one per level (content/templates/menu/MapContent.json, and the list of them
+on the map's Campaign component in content/scenes/Menu.json), so the table is the one place that
+says how many levels the campaign has. Edit the table and run this again; the written files are
+checked in, so a change shows as a diff of both.
 
     tools/levels/make_levels.py [--table FILE] [--content DIR] [--check]
 
@@ -16,6 +19,7 @@ import json
 import math
 import pathlib
 import random
+import re
 import sys
 import tomllib
 
@@ -27,6 +31,12 @@ BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sidewa
 STAR_X = -6  # just clear of the bird (its radius and a star's add up to 2.2)
 PICKUP_GAP = 2.5  # between a berry and a seed bag on the column, so their pictures do not overlap
 KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
+DRIFTING = ("Storm", "Blimp")  # placed kinds that drift to and fro across the bird's column
+# The menu map: entries this far apart, the first this far below the top of the list (and the
+# last as far above its bottom), in the map's canvas units.
+MAP_ENTRY_STEP = 128
+MAP_EDGE = 72
+MAP_CONTENT = "Canvas/Map/View/Content"
 
 
 def height_of_km(km):
@@ -107,7 +117,9 @@ def level_scene(name, lv, table):
                   "spawnTime": every}
         if len(band) > 4:
             fields["spawnTimeFault"] = band[4]
-        if "BeachBall" in mix.split():  # every other ball upside down, so their spins differ
+        # A mirrored band turns every other copy upside down (their spins then differ), so only
+        # a band of things that look right either way is mirrored.
+        if all(k in table.get("mirrored", []) for k in mix.split()):
             fields["isYMirrored"] = True
         objects.append({"name": f"Band{i + 1}", "components": [fields]})
 
@@ -116,12 +128,13 @@ def level_scene(name, lv, table):
     for item in lv.get("placed", []):
         kind, x, f = item
         entry = {"template": template_of(where, kind, kinds), "position": [x, at(f)]}
-        if kind == "Storm":
-            # Each storm drifts at a pace and from a point of its own, so a bird reaching them
-            # at the same moment of every attempt does not always meet them alike.
+        if kind in DRIFTING:
+            # Each storm or blimp drifts at a pace and from a point of its own, so a bird
+            # reaching them at the same moment of every attempt does not always meet them alike.
+            part = "Cloud" if kind == "Storm" else "Hull"
             entry["position"][0] = BIRD_X
-            entry["set"] = {"Cloud/Animator.normalizedTime": round(rng.random(), 2),
-                            "Cloud/Animator.speed": round(rng.uniform(0.85, 1.15), 2)}
+            entry["set"] = {f"{part}/Animator.normalizedTime": round(rng.random(), 2),
+                            f"{part}/Animator.speed": round(rng.uniform(0.85, 1.15), 2)}
         objects.append(entry)
 
     title = lv.get("title", "")
@@ -129,6 +142,51 @@ def level_scene(name, lv, table):
                "Written by tools/levels/make_levels.py from tools/levels/campaign.toml: edit the "
                "table and run it again.")
     return {"comment": comment, "extends": "base/Level", "set": sets, "objects": objects}
+
+
+def view_height(menu):
+    """The height of the map's scrolling view in content/scenes/Menu.json."""
+    def find(objects, path):
+        for o in objects:
+            if o.get("name") == path[0]:
+                return o if len(path) == 1 else find(o.get("children", []), path[1:])
+        return None
+    view = find(menu.get("objects", []), MAP_CONTENT.split("/")[:-1])
+    for c in (view or {}).get("components", []):
+        if c.get("$type") == "UiRect" and "sizeDelta" in c:
+            return c["sizeDelta"][1]
+    raise TableError(f"content/scenes/Menu.json: no UiRect with a size on {'/'.join(MAP_CONTENT.split('/')[:-1])}")
+
+
+def map_content(count, view):
+    """The map's scrolling list: one entry per level, each with the scroll position (1 at the
+    top, 0 at the bottom) that brings it to the middle of the view."""
+    height = 2 * MAP_EDGE + MAP_ENTRY_STEP * (count - 1)
+    entries = []
+    for n in range(1, count + 1):
+        y = MAP_EDGE + MAP_ENTRY_STEP * (n - 1)
+        scroll = 1 - (y - view / 2) / (height - view) if height > view else 1
+        entries.append({"template": "menu/LevelEntry", "name": str(n),
+                        "overrides": {"": {"UiRect": {"anchoredPosition": [0, -float(y)]},
+                                           "CampaignLevel": {"sctollValue": round(min(1.0, max(0.0, scroll)), 4)}}}})
+    return {"comment": f"The campaign map's scrolling list, one entry per level ({count}). Written by "
+                       "tools/levels/make_levels.py from tools/levels/campaign.toml: edit the table and run it again.",
+            "name": "Content",
+            "components": [{"$type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                            "anchoredPosition": [0, 0], "sizeDelta": [470, height]}],
+            "children": entries}
+
+
+LEVELS_LIST = re.compile(r'("\$type": "Campaign",[^{}]*?"levels": )\[[^\]]*\]')
+
+
+def menu_with_entries(text, count):
+    """Menu.json's text with the map's list of entries for COUNT levels; only that line changes."""
+    entries = ", ".join(f'"{MAP_CONTENT}/{n}"' for n in range(1, count + 1))
+    out, found = LEVELS_LIST.subn(lambda m: m.group(1) + "[" + entries + "]", text, count=1)
+    if not found:
+        raise TableError("content/scenes/Menu.json: no Campaign component with a \"levels\" list")
+    return out
 
 
 def scenes(table):
@@ -155,19 +213,32 @@ def main():
     except (TableError, KeyError, ValueError, tomllib.TOMLDecodeError) as e:
         print(f"{args.table}: {e}", file=sys.stderr)
         return 2
+    content = pathlib.Path(args.content)
+    files = {content / "scenes" / f"{name}.json": format_text(json.dumps(scene))
+             for name, scene in written.items()}
+    menu = content / "scenes" / "Menu.json"
+    if menu.exists():
+        try:
+            menu_text = menu.read_text(encoding="utf-8")
+            view = view_height(json.loads(menu_text))
+            files[menu] = menu_with_entries(menu_text, len(numbers))
+            files[content / "templates" / "menu" / "MapContent.json"] = format_text(
+                json.dumps(map_content(len(numbers), view)))
+        except (TableError, ValueError) as e:
+            print(f"{menu}: {e}", file=sys.stderr)
+            return 2
     differ = 0
-    for name, scene in written.items():
-        path = pathlib.Path(args.content) / "scenes" / f"{name}.json"
-        text = format_text(json.dumps(scene))
+    for path, text in files.items():
         if path.exists() and path.read_text(encoding="utf-8") == text:
             continue
         differ += 1
         if args.check:
             print(f"{path}: differs from the table")
         else:
+            path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text, encoding="utf-8")
     if not args.check:
-        print(f"{len(written)} scenes, {differ} changed")
+        print(f"{len(written)} scenes, {len(files) - len(written)} map files, {differ} changed")
     return 1 if args.check and differ else 0
 
 
