@@ -29,6 +29,11 @@ mergeInto(LibraryManager.library, {
   skybird_web_scene: function (name) {
     if (Module.onScene) Module.onScene(UTF8ToString(name));
   },
+  // Where the stack pointer goes once main has left by the main loop's throw
+  // (app/web/browser_loop.cpp): below the run's state.
+  skybird_web_keep_stack: function (sp) {
+    Module.skybirdKeptStack = sp;
+  },
   skybird_web_run_ended: function () {
     if (Module.onRunEnded) Module.onRunEnded();
   },

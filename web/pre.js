@@ -98,6 +98,11 @@
   if (turnHint.addEventListener) turnHint.addEventListener('change', updateAway);
   else turnHint.addListener(updateAway);
   Module.postRun = Module.postRun || [];
+  // Main has left by the main loop's throw (app/web/browser_loop.cpp): from here every call
+  // into the game runs below the run's state, which stays on the stack for the page's life.
+  Module.postRun.unshift(function () {
+    if (Module.skybirdKeptStack) stackRestore(Module.skybirdKeptStack);
+  });
   Module.postRun.push(function () {
     away = false;
     updateAway();

@@ -2,8 +2,10 @@
 #include "app/web/browser_loop.h"
 
 #include <emscripten.h>
+#include <emscripten/stack.h>
 
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,11 +26,15 @@ void skybird_web_persist();
 void skybird_web_frame_shown();
 void skybird_web_run_ended();
 void skybird_web_scene(const char* name);
+void skybird_web_keep_stack(unsigned stackPointer);
 }
 
 namespace skybird::web {
 
 namespace {
+
+/// Bytes left below the frame that starts the browser's loop for the calls it still makes.
+constexpr unsigned kStackMargin = 4096;
 
 struct Loop {
   eng::InputSystem* input = nullptr;
@@ -43,9 +49,22 @@ Loop& loop() {
   return l;
 }
 
+/// One frame; a fault that escapes it is logged with its message (the page would show only a
+/// number) and ends the run.
+bool Step(Loop& l) {
+  try {
+    return l.step();
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("web: the game stopped on an error: ") + e.what());
+  } catch (...) {
+    eng::Log::Error("web: the game stopped on an error of an unknown kind");
+  }
+  return false;
+}
+
 void Frame(void*) {
   Loop& l = loop();
-  if (!l.step()) {
+  if (!Step(l)) {
     emscripten_cancel_main_loop();
     l.end();
     skybird_web_run_ended();
@@ -73,6 +92,12 @@ void RunInBrowser(eng::InputSystem& input, std::function<bool()> step, std::func
   // A closed tab runs no code: what was saved must already be in the browser's storage.
   eng::PrefsStore::SetWrittenListener([] { skybird_web_persist(); });
   eng::Log::Info("web: frames follow the browser's animation frames");
+  // The run's state lives on this stack, below this frame. The call below leaves it by a
+  // JavaScript throw that keeps that memory, but a caller's exception landing pad on the way
+  // out puts the stack pointer back above it, where every later call from the page (each
+  // frame, SDL's events and sound, the test hooks) would write over it. The page moves the
+  // pointer back below it once the throw is through (web/pre.js).
+  skybird_web_keep_stack(static_cast<unsigned>(emscripten_stack_get_current()) - kStackMargin);
   // 0: requestAnimationFrame; true: this stack stays as it is and the call does not return.
   emscripten_set_main_loop_arg(Frame, nullptr, 0, true);
   std::abort();  // not reached

@@ -149,7 +149,7 @@ class Browser:
             if m.get("method") == "Runtime.consoleAPICalled":
                 self.console.append(" ".join(str(a.get("value", "")) for a in m["params"]["args"]))
             elif m.get("method") == "Runtime.exceptionThrown":
-                self.console.append("exception: " + json.dumps(m["params"])[:500])
+                self.console.append("exception: " + json.dumps(m["params"])[:4000])
 
     def open_page(self):
         target = self.send("Target.createTarget", session=False, url="about:blank")["targetId"]
