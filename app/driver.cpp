@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -16,6 +17,7 @@
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
+#include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
@@ -27,6 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "engine/core/world.h"
+#include "engine/device/content_dir.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
 #include "engine/device/system_language.h"
@@ -38,8 +41,13 @@
 #include "app/web/browser_loop.h"
 #endif
 
-#ifndef SKYBIRD_CONTENT_DIR
-#define SKYBIRD_CONTENT_DIR "content"
+// The source tree's content and the build folder, for a developer's build; a build that
+// ships leaves them out (SKYBIRD_TREE_CONTENT=OFF) and finds only installed content.
+#ifndef SKYBIRD_SOURCE_CONTENT_DIR
+#define SKYBIRD_SOURCE_CONTENT_DIR ""
+#endif
+#ifndef SKYBIRD_BUILD_TREE
+#define SKYBIRD_BUILD_TREE ""
 #endif
 
 namespace skybird {
@@ -47,6 +55,23 @@ namespace skybird {
 namespace fs = std::filesystem;
 
 namespace {
+
+/// The content folder of this run: --content as given, else the one the game was installed or
+/// built with. Nothing found is said on standard error, with every place looked in.
+std::optional<std::string> ContentFolder(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+#ifdef SKYBIRD_CONTENT_DIR
+  return std::string(SKYBIRD_CONTENT_DIR);  // the browser page's own file system
+#else
+  const eng::ContentDir::Search s = eng::ContentDir::Locate(
+      eng::ContentDir::ThisProcess(SKYBIRD_SOURCE_CONTENT_DIR, SKYBIRD_BUILD_TREE));
+  if (!s.found) {
+    std::cerr << "skybird: " << eng::ContentDir::NotFoundMessage(s) << "\n";
+    return std::nullopt;
+  }
+  return s.found;
+#endif
+}
 
 int CheckContent(const std::string& contentDir) {
   eng::World scratch;
@@ -138,6 +163,15 @@ class DriverHost : public ScriptHost {
   void Wheel(float x, float y, float notches) override { setup_.input().Wheel({x, y}, notches); }
   void Back() override { setup_.Back(); }
   void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
+  void Pad(const PadInput& p) override {
+    eng::InputSystem& in = setup_.input();
+    if (p.removed)
+      in.PadRemoved(p.pad);
+    else if (!p.axis.empty())
+      in.PadAxis(p.axis, p.value, p.pad);
+    else
+      in.PadButton(p.button, p.down, p.pad);
+  }
   void Background(bool paused) override { setup_.input().AppBackground(paused); }
   void SetFrameTime(double dt) override {
     if (dt == dt_) return;
@@ -319,11 +353,12 @@ std::optional<int> PrepareLaunch(const Options& o, const std::string& contentDir
 /// The run's seed: --seed, else the recording's, else the system's; logged (and so in every
 /// dump), so any run can be repeated with --seed.
 std::uint64_t ChooseSeed(const Options& o, const std::optional<Script>& script) {
-  const std::optional<std::uint64_t> recorded = script ? script->launchSeed() : std::nullopt;
-  const std::uint64_t seed = o.seed ? *o.seed : recorded ? *recorded : SystemSeed();
+  const bool recorded = script && script->launchSeed();
+  const std::uint64_t recordedSeed = recorded ? *script->launchSeed() : 0;
+  const std::uint64_t seed = o.seed ? *o.seed : recorded ? recordedSeed : SystemSeed();
   eng::Log::Info("seed " + std::to_string(seed));
-  if (o.seed && recorded && *recorded != *o.seed)
-    eng::Log::Warning("the script was recorded with seed " + std::to_string(*recorded) +
+  if (o.seed && recorded && recordedSeed != *o.seed)
+    eng::Log::Warning("the script was recorded with seed " + std::to_string(recordedSeed) +
                       "; running with --seed " + std::to_string(*o.seed));
   return seed;
 }
@@ -481,6 +516,8 @@ int RunGame(const Options& o, const std::string& contentDir) {
   if (auto rc = PrepareLaunch(o, contentDir, lib, launch)) return *rc;
   Script* script = launch.script ? &*launch.script : nullptr;
   const std::uint64_t seed = ChooseSeed(o, launch.script);
+  // Where the game's files came from, for a report of an installed game that misbehaves.
+  eng::Log::Info("content " + contentDir + (o.contentDir.empty() ? "" : " (--content)"));
   const std::string language = ChooseLanguage(o, launch.script);
   if (launch.recorder) launch.recorder->Launch(seed, launch.scene, language);
 
@@ -489,6 +526,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
   world.SetSceneLoader(lib.MakeSceneLoader());
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
+  InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
@@ -496,6 +534,9 @@ int RunGame(const Options& o, const std::string& contentDir) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;
   }
+  LaunchSettings::Fullscreen() = o.fullscreen;
+  if (o.fullscreen) eng::Device::SetFullscreen(true);
+
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
   if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);
@@ -536,10 +577,13 @@ int RunFromCommandLine(int argc, char** argv) {
     std::cerr << "skybird: cannot open log file '" << o.log << "'\n";
     return 2;
   }
-  const std::string contentDir = o.contentDir.empty() ? SKYBIRD_CONTENT_DIR : o.contentDir;
-  if (o.checkContent) return CheckContent(contentDir);
-  if (o.prefsDump || !o.prefsImport.empty()) return PrefsCommand(o);
-  return RunGame(o, contentDir);
+  const bool prefsCommand = o.prefsDump || !o.prefsImport.empty();
+  if (prefsCommand && !o.checkContent) return PrefsCommand(o);
+  const std::optional<std::string> found = ContentFolder(o);
+  if (!found) return 1;
+  if (o.checkContent) return CheckContent(*found);
+  if (prefsCommand) return PrefsCommand(o);
+  return RunGame(o, *found);
 }
 
 }  // namespace skybird

@@ -20,6 +20,7 @@
 #include "engine/device/device.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input.h"
+#include "engine/input/sdl_pads.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_backend.h"
@@ -39,6 +40,8 @@ namespace skybird {
 namespace {
 /// Game pixels a press area spans at least (see the UI set-up below).
 constexpr float kThumbTarget = 82;
+// What the task bar and the window's title bar call the game.
+constexpr const char* kWindowTitle = "Sky Bird";
 }  // namespace
 
 struct EngineSetup::Impl {
@@ -47,10 +50,11 @@ struct EngineSetup::Impl {
   bool headless;
   eng::InputSystem* input = nullptr;
   eng::RenderSystem* render = nullptr;
+  std::unique_ptr<eng::SdlPads> pads;
 };
 
 EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless)
-    : impl_(std::make_unique<Impl>(Impl{world, content, headless})) {
+    : impl_(std::make_unique<Impl>(Impl{world, content, headless, nullptr, nullptr, nullptr})) {
   // Input first so presses reach the frame before anything else runs; the rest in the order
   // the frame uses them.
   impl_->input = &world.EnsureSubsystem<eng::InputSystem>();
@@ -92,6 +96,8 @@ void EngineSetup::RegisterCheckedAssets() {
 
 bool EngineSetup::OpenWindow() {
   eng::WindowOptions options;
+  options.title = kWindowTitle;
+  options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
 #ifdef __EMSCRIPTEN__
   // Each frame is one of the browser's animation frames (app/web/browser_loop.cpp): a sleep
   // there would be a busy loop on the page's only thread.
@@ -102,6 +108,14 @@ bool EngineSetup::OpenWindow() {
   impl_->render->SetBackend(std::move(backend));
   impl_->headless = false;
   eng::Device::SetUrlOpener(eng::Device::SdlUrlOpener());
+  eng::RenderBackend* window = impl_->render->backend();
+  eng::Device::SetFullscreenSwitch([window](bool on) { return window->SetFullscreen(on); });
+#ifndef __EMSCRIPTEN__
+  // A desktop's pointer is a mouse until a finger says otherwise; a browser's starts as touch.
+  impl_->input->SetLastControl(eng::InputSystem::Control::Mouse);
+#endif
+  impl_->pads = std::make_unique<eng::SdlPads>();
+  if (!impl_->pads->Open()) impl_->pads.reset();
   if (!impl_->world.EnsureSubsystem<eng::AudioSystem>().OpenDevice())
     eng::Log::Warning("no sound device: the game runs silent");
   return true;
@@ -111,8 +125,10 @@ bool EngineSetup::PumpWindowEvents() {
   eng::RenderBackend* backend = impl_->render->backend();
   if (!backend) return true;
   SDL_Event e;
-  while (SDL_PollEvent(&e))
+  while (SDL_PollEvent(&e)) {
+    if (impl_->pads && impl_->pads->Feed(e, *impl_->input)) continue;
     if (!eng::FeedSdlEvent(e, *impl_->input, *backend)) return false;
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "engine/device/system_language.h"
+#include "platform/online/service_url.h"
 
 namespace skybird {
 
@@ -85,7 +86,7 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
   for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
                            "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
-                           "--seed", "--dt", "--frames", "--seconds", "--lang"})
+                           "--seed", "--dt", "--frames", "--seconds", "--lang", "--backend"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -117,6 +118,13 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
            "pt-BR or zh-Hant, not " +
            Quoted(o.lang);
 
+  if (given("--backend")) {
+    std::string why;
+    if (!platform::ServiceUrl::Parse(o.backend, why))
+      return "--backend must be an http:// or https:// address (" + why + "), not " +
+             Quoted(o.backend);
+  }
+
   std::error_code ec;
   if (given("--content") && !fs::is_directory(o.contentDir, ec))
     return "--content: " + Quoted(o.contentDir) + " is not a folder";
@@ -142,8 +150,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"skybird: a bird climbs the sky by releasing droppings", "skybird"};
   std::string seed, dt, frames, seconds;
   app.add_flag("--headless", o.headless, "run with no window and silent audio");
+  app.add_flag("--fullscreen", o.fullscreen, "start the window in full screen");
   app.add_option("--scene", o.scene, "scene to open where the menu would");
-  app.add_option("--content", o.contentDir, "content folder");
+  app.add_option("--content", o.contentDir,
+                 "content folder (default: the installed one, or the source tree's for a build)");
   app.add_option("--data-dir", o.dataDir, "folder of the player's profile");
   app.add_option("--seed", seed, "random seed (default: drawn from the system, and logged)");
   app.add_option("--dt", dt, "fixed frame time in seconds (headless), 0.0001 to 1");
@@ -165,6 +175,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang,
                  "language in place of the system's: an ISO 639 code with an optional script "
                  "or region (de, pt-BR, zh-Hant)");
+  app.add_option("--backend", o.backend,
+                 "address of the game backend server (http:// or https://); default: the "
+                 "setting backend.url, else the services kept on the device");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -10,7 +10,7 @@ namespace skybird {
 struct Options {
   bool headless = false;
   std::string scene;       ///< opens where the menu would; empty: the menu
-  std::string contentDir;  ///< default: the build's content folder
+  std::string contentDir;  ///< default: found by eng::ContentDir (installed, or the build tree's)
   std::string dataDir;     ///< default: the user's data directory
   /// nullopt: the run draws one from the system (and logs it, so it can be given back).
   std::optional<std::uint64_t> seed;
@@ -33,6 +33,11 @@ struct Options {
   std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
   std::string lang;
+  /// The window starts in full screen for this run (the profile's choice is left as it is).
+  bool fullscreen = false;
+  /// The game backend server's address; empty: the setting backend.url, else the local
+  /// stand-ins.
+  std::string backend;
 };
 
 /// Longest run --seconds accepts (about 31 years), so its frame count always fits.

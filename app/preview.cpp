@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -31,6 +33,12 @@ constexpr float kMaxPixelsPerUnit = 20;
 constexpr int kMaxPictureHeight = 16000;
 /// Room kept below the ground and above the highest thing.
 constexpr float kBelow = 4, kAbove = 10;
+/// The tallest column drawn, world units: four times the tallest level, so the picture keeps
+/// at least 4 px per unit (256 px wide) in a few dozen tiles. Anything higher is cut off.
+constexpr float kMaxColumnUnits = 4000;
+/// Heights further from 0 than this are beyond any level (and past what a float steps through
+/// a unit at a time): they do not stretch the column.
+constexpr float kFarthest = 1e7f;
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -53,9 +61,11 @@ SDL_Color Mark(const eng::Object& o) {
 struct Scale {
   float top = 0;
   float ppu = 1;
-  int Y(float worldY) const { return static_cast<int>(std::lround((top - worldY) * ppu)); }
-  int X(float worldX, float centreX) const {
-    return static_cast<int>(std::lround((worldX - centreX + kHalfWidth) * ppu));
+  int Y(float worldY) const { return Pixel((top - worldY) * ppu); }
+  int X(float worldX, float centreX) const { return Pixel((worldX - centreX + kHalfWidth) * ppu); }
+  /// Far outside the picture is kept a little outside it, so the drawing clips it.
+  static int Pixel(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f)));
   }
 };
 
@@ -80,30 +90,54 @@ std::string ShortName(const std::string& templateName) {
 /// spawner bands and everything placed, and the outline of each placed thing.
 struct Column {
   float bottom = 0, top = 0;
+  /// Set when the column is cut: what it would have run between (the lowest ground and the
+  /// highest thing), in words.
+  std::string cut;
   std::vector<std::pair<eng::Object*, std::pair<eng::Vec2, eng::Vec2>>> outlines;
   std::vector<FlyingSpawner*> spawners;
   float height() const { return top - bottom; }
 };
 
+bool WithinReach(float y) {
+  return std::isfinite(y) && std::abs(y) <= kFarthest;
+}
+
 Column MeasureColumn(eng::World& world) {
   Column column;
   float bottom = 1e9f, top = -1e9f;
+  float highest = -std::numeric_limits<float>::infinity();
+  std::string highestIs, lowestIs;
+  auto reaches = [&](float y, const std::string& what) {
+    if (WithinReach(y)) top = std::max(top, y);
+    if (y > highest || std::isnan(y)) {
+      highest = std::isnan(y) ? std::numeric_limits<float>::infinity() : y;
+      highestIs = what;
+    }
+  };
   for (eng::Collider* c : world.FindObjectsOfType<eng::Collider>(false)) {
     eng::Object& o = c->object();
     if (!o.activeInHierarchy() || o.CompareTag("Controller")) continue;
     eng::Vec2 lo, hi;
     if (!c->worldBounds(lo, hi)) continue;
-    if (o.CompareTag("ground")) bottom = std::min(bottom, lo.y);
-    top = std::max(top, hi.y);
+    if (o.CompareTag("ground") && WithinReach(lo.y) && lo.y < bottom) {
+      bottom = lo.y;
+      lowestIs = "the ground '" + o.path() + "' at " + std::to_string(lo.y);
+    }
+    reaches(hi.y, "'" + o.path() + "', whose top is at " + std::to_string(hi.y));
     column.outlines.push_back({&o, {lo, hi}});
   }
   column.spawners = world.FindObjectsOfType<FlyingSpawner>(false);
   for (const FlyingSpawner* s : column.spawners)
-    top = std::max(top, static_cast<float>(s->maxHeight));
+    reaches(static_cast<float>(s->maxHeight), "the spawner '" + s->object().path() +
+                                                  "', whose maxHeight is " +
+                                                  std::to_string(s->maxHeight));
   if (bottom > 1e8f) bottom = -10;
   if (top < bottom) top = bottom + 40;
   column.bottom = bottom - kBelow;
-  column.top = top + kAbove;
+  column.top = std::min(top + kAbove, column.bottom + kMaxColumnUnits);
+  if (highest > column.top)
+    column.cut = "the level runs from " + (lowestIs.empty() ? "no ground" : lowestIs) + " up to " +
+                 highestIs;
   return column;
 }
 
@@ -265,6 +299,11 @@ bool WriteLevelPreview(eng::World& world, const std::string& path) {
     return false;
   }
   const Column column = MeasureColumn(world);
+  if (!column.cut.empty())
+    eng::Log::Warning("preview: only heights " + std::to_string(std::lround(column.bottom)) +
+                      " to " + std::to_string(std::lround(column.top)) + " are drawn (at most " +
+                      std::to_string(static_cast<int>(kMaxColumnUnits)) + " units): " +
+                      column.cut);
   const float ppu =
       std::min(kMaxPixelsPerUnit, static_cast<float>(kMaxPictureHeight) / column.height());
   const Scale scale{column.top, ppu};
@@ -272,7 +311,8 @@ bool WriteLevelPreview(eng::World& world, const std::string& path) {
   const int height = static_cast<int>(std::ceil(column.height() * ppu));
   Surface picture(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!picture) {
-    eng::Log::Error(std::string("preview: no picture of that size: ") + SDL_GetError());
+    eng::Log::Error("preview: no picture of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " px: " + SDL_GetError());
     return false;
   }
   const float centreX = camera->object().transform().position().x;

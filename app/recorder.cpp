@@ -1,9 +1,11 @@
 // The recording writer: one step per line, the closing bracket rewritten after every step.
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "app/script.h"
 #include "engine/core/log.h"
 
 namespace skybird {
@@ -62,6 +64,8 @@ void Recorder::Launch(std::uint64_t seed, const std::string& scene, const std::s
 }
 
 void Recorder::Frame(long long frame, double dt) {
+  // A frame longer than a script may give (a stalled window) is kept as the longest it may.
+  dt = std::min(dt, kMaxScriptFrameTime);
   frame_ = frame;
   std::vector<std::pair<long long, Json>> due;
   due.swap(later_);
@@ -97,6 +101,19 @@ void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const st
       return;
     case Kind::Back:
       Write(frame, {{"do", "back"}});
+      return;
+    case Kind::PadDown:
+    case Kind::PadUp:
+      Write(frame, {{"do", "pad"},
+                    {"button", e.key},
+                    {"down", e.kind == Kind::PadDown},
+                    {"pad", e.pointer}});
+      return;
+    case Kind::PadAxis:
+      Write(frame, {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}});
+      return;
+    case Kind::PadRemoved:
+      Write(frame, {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}});
       return;
     case Kind::Background:
     case Kind::Foreground:

@@ -29,7 +29,8 @@ class Recorder {
   /// The first step: what a replay must start with. SCENE is empty for the menu; LANG is the
   /// language the labels chose by ("de-DE").
   void Launch(std::uint64_t seed, const std::string& scene, const std::string& lang);
-  /// Frame FRAME is about to run with DT.
+  /// Frame FRAME is about to run with DT (recorded as at most kMaxScriptFrameTime, the longest
+  /// a script may give).
   void Frame(long long frame, double dt);
   /// An input queued for frame FRAME; HIT names what a press reaches ("" for nothing).
   void Input(long long frame, const eng::InputSystem::Event& event, const std::string& hit);

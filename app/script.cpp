@@ -1,9 +1,12 @@
 // Script loading, checking and step execution.
 #include "app/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+
+#include <SDL.h>
 
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -18,7 +21,7 @@ using eng::Json;
 namespace {
 
 // What a member of a step must hold.
-enum class Kind { Text, Bool, Any, Point, Number, Positive, Whole, TextOrNull };
+enum class Kind { Text, Bool, Any, Point, Number, FrameTime, Whole, TextOrNull, KeyName };
 
 struct Member {
   const char* name;
@@ -35,7 +38,14 @@ const std::map<std::string, std::vector<Member>> kMembers = {
     {"move", {{"at", Kind::Point, true}}},
     {"wheel", {{"at", Kind::Point, true}, {"notches", Kind::Number, true}}},
     {"back", {}},
-    {"key", {{"key", Kind::Text, true}, {"down", Kind::Bool, true}}},
+    {"key", {{"key", Kind::KeyName, true}, {"down", Kind::Bool, true}}},
+    {"pad",
+     {{"button", Kind::Text, false},
+      {"down", Kind::Bool, false},
+      {"axis", Kind::Text, false},
+      {"value", Kind::Number, false},
+      {"removed", Kind::Bool, false},
+      {"pad", Kind::Whole, false}}},
     {"background", {{"paused", Kind::Bool, true}}},
     {"set",
      {{"object", Kind::Text, true},
@@ -49,7 +59,7 @@ const std::map<std::string, std::vector<Member>> kMembers = {
       {"args", Kind::Any, false}}},
     {"dump", {{"file", Kind::Text, true}}},
     {"screenshot", {{"file", Kind::Text, true}}},
-    {"dt", {{"dt", Kind::Positive, true}}},
+    {"dt", {{"dt", Kind::FrameTime, true}}},
     {"launch",
      {{"seed", Kind::Whole, false}, {"scene", Kind::Text, false}, {"lang", Kind::Text, false}}},
     {"answers", {{"count", Kind::Whole, true}}},
@@ -76,8 +86,22 @@ std::string KindProblem(const Json& v, Kind kind) {
                  : "must be [x, y] in game pixels";
     case Kind::Number:
       return FiniteNumber(v) ? "" : "must be a number";
-    case Kind::Positive:
-      return FiniteNumber(v) && v.get<double>() > 0 ? "" : "must be a number of seconds > 0";
+    case Kind::FrameTime:
+      // At most a second, as --dt: a longer frame is no frame the game runs.
+      return FiniteNumber(v) && v.get<double>() > 0 && v.get<double>() <= kMaxScriptFrameTime
+                 ? ""
+                 : "must be a number of seconds > 0 and at most 1";
+    case Kind::KeyName: {
+      // The names the window gives keys (SDL's): a name it never gives presses nothing.
+      if (!v.is_string()) return "must be a key name such as Space, Return or A";
+      const std::string name = v.get<std::string>();
+      const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+      const std::string canonical = key == SDLK_UNKNOWN ? "" : SDL_GetKeyName(key);
+      if (!name.empty() && canonical == name) return "";
+      return "'" + name + "' is no key name" +
+             (canonical.empty() ? std::string(" (such as Space, Return or A)")
+                                : " (the key is named '" + canonical + "')");
+    }
     case Kind::Whole:
       return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0)
                  ? ""
@@ -127,6 +151,9 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
     return std::nullopt;
   }
   Script script;
+  // The latest moment so far of each kind, to warn about steps that would run late.
+  std::optional<std::pair<std::size_t, long long>> latestFrame;
+  std::optional<std::pair<std::size_t, double>> latestTime;
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const Json& s = doc[i];
     const std::string at = "step " + std::to_string(i + 1);
@@ -168,6 +195,63 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
         error = at + ": \"" + m.name + "\" " + why;
         return std::nullopt;
       }
+    }
+    if (step.action == "pad") {
+      // One thing per step: a button with "down", an axis with "value", or "removed".
+      const int kinds = (s.contains("button") ? 1 : 0) + (s.contains("axis") ? 1 : 0) +
+                        (s.contains("removed") ? 1 : 0);
+      if (kinds != 1 || s.contains("button") != s.contains("down") ||
+          s.contains("axis") != s.contains("value")) {
+        error = at +
+                ": a pad step gives \"button\" with \"down\", \"axis\" with \"value\", or "
+                "\"removed\"";
+        return std::nullopt;
+      }
+      // Names as SDL's game controller API gives them, so a script says what a pad would.
+      if (s.contains("button") &&
+          SDL_GameControllerGetButtonFromString(s["button"].get<std::string>().c_str()) ==
+              SDL_CONTROLLER_BUTTON_INVALID) {
+        error = at + ": \"button\" " + s["button"].dump() +
+                " is no game controller button (a, b, x, y, start, back, dpup, leftshoulder, ...)";
+        return std::nullopt;
+      }
+      if (s.contains("axis") &&
+          SDL_GameControllerGetAxisFromString(s["axis"].get<std::string>().c_str()) ==
+              SDL_CONTROLLER_AXIS_INVALID) {
+        error = at + ": \"axis\" " + s["axis"].dump() +
+                " is no game controller axis (leftx, lefty, rightx, righty, lefttrigger, "
+                "righttrigger)";
+        return std::nullopt;
+      }
+    }
+    for (const auto& item : s.items()) {
+      // A named copy: the browser build's compiler cannot capture a structured binding.
+      const std::string& key = item.key();
+      const bool known = key == "do" || key == "frame" || key == "time" ||
+                         std::any_of(req->second.begin(), req->second.end(),
+                                     [&key](const Member& m) { return key == m.name; });
+      if (!known)
+        eng::Log::Warning("script " + at + ": \"" + step.action + "\" takes no \"" + key +
+                          "\"; it is ignored");
+    }
+    // Steps run in their order: one whose moment has passed when its turn comes runs late.
+    if (step.frame) {
+      if (latestFrame && *step.frame < latestFrame->second)
+        eng::Log::Warning("script " + at + " (frame " + std::to_string(*step.frame) +
+                          ") comes after step " + std::to_string(latestFrame->first) +
+                          " (frame " + std::to_string(latestFrame->second) +
+                          "): steps run in their order, so it runs at frame " +
+                          std::to_string(latestFrame->second) + " or later");
+      else
+        latestFrame = {i + 1, *step.frame};
+    } else {
+      if (latestTime && *step.time < latestTime->second)
+        eng::Log::Warning("script " + at + " (time " + s["time"].dump() + ") comes after step " +
+                          std::to_string(latestTime->first) + " (time " +
+                          doc[latestTime->first - 1]["time"].dump() +
+                          "): steps run in their order, so it runs late");
+      else
+        latestTime = {i + 1, *step.time};
     }
     if ((step.action == "press" || step.action == "release") &&
         s.contains("object") == s.contains("at")) {
@@ -253,6 +337,15 @@ bool Script::Run(const Step& s, ScriptHost& host) {
     host.Back();
   } else if (s.action == "key") {
     host.Key(s.body["key"].get<std::string>(), s.body["down"].get<bool>());
+  } else if (s.action == "pad") {
+    ScriptHost::PadInput in;
+    in.button = s.body.value("button", std::string());
+    in.down = s.body.value("down", false);
+    in.axis = s.body.value("axis", std::string());
+    in.value = s.body.value("value", 0.0f);
+    in.removed = s.body.value("removed", false);
+    in.pad = s.body.value("pad", 0);
+    host.Pad(in);
   } else if (s.action == "background") {
     host.Background(s.body["paused"].get<bool>());
   } else if (s.action == "dt") {

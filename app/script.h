@@ -27,6 +27,17 @@ class ScriptHost {
   virtual void Wheel(float x, float y, float notches) = 0;
   virtual void Back() = 0;
   virtual void Key(const std::string& keyName, bool down) = 0;
+  /// A game controller's button (SDL's name: "a", "b", "start", "dpdown") going down or up,
+  /// an axis ("leftx", "lefttrigger") at VALUE, or the pad pulled out. PAD tells pads apart.
+  struct PadInput {
+    std::string button;
+    bool down = false;
+    std::string axis;
+    float value = 0;
+    bool removed = false;
+    int pad = 0;
+  };
+  virtual void Pad(const PadInput& input) { (void)input; }
   /// The app going to the background (true) or coming back (false).
   virtual void Background(bool paused) = 0;
   /// The frame time of the frames from now on.
@@ -47,6 +58,9 @@ class ScriptHost {
   virtual double runTime() const = 0;
   virtual double frameTime() const = 0;
 };
+
+/// The longest frame time a script's "dt" may give (as --dt).
+inline constexpr double kMaxScriptFrameTime = 1.0;
 
 class Script {
  public:

@@ -12,6 +12,12 @@ struct LaunchSettings {
     static std::string scene = "Menu";
     return scene;
   }
+  /// --fullscreen: this run starts in full screen whatever the profile keeps (and keeps it
+  /// unchanged).
+  static bool& Fullscreen() {
+    static bool full = false;
+    return full;
+  }
 };
 
 }  // namespace skybird

@@ -6,6 +6,8 @@
 #                                                 (build-asan/; tools/sanitize.sh asan)
 #   bash tools/setup.sh web                       build the browser version and serve it
 #   bash tools/setup.sh web-test                  build it and play it in headless Chromium
+#   bash tools/setup.sh package                   build the Debian package (CPack) into dist/,
+#                                                 with the metadata's screenshots
 #   bash tools/setup.sh deps                      only install what is missing
 #   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
 #                                                 (after adding text in a new script or new
@@ -16,9 +18,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | web | web-test | deps | fonts) ;;
+  play | test | web | web-test | package | deps | fonts) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|deps|fonts" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts" >&2
     exit 2
     ;;
 esac
@@ -26,7 +28,12 @@ esac
 packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
-  libgtest-dev libgmock-dev libbenchmark-dev lld)
+  libgtest-dev libgmock-dev libbenchmark-dev lld
+  libcurl4-openssl-dev)
+# The desktop install: the icon's rasteriser, and the launcher's and metadata's validators the
+# tests run; the package's dependencies are found by dpkg-shlibdeps.
+packages+=(librsvg2-bin desktop-file-utils appstream)
+[ "$mode" = package ] && packages+=(dpkg-dev python3)
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
   web | web-test) packages+=(emscripten dpkg-dev python3 ccache brotli) ;;
@@ -79,6 +86,21 @@ esac
 # fails the suite the first time it happens, and a second, plain build of every test would only
 # repeat the same checks.
 [ "$mode" = test ] && exec bash tools/sanitize.sh asan
+
+if [ "$mode" = package ]; then
+  # A build of its own for others: its game finds only installed content, never this tree.
+  build=build-package
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKYBIRD_TREE_CONTENT=OFF \
+    -DSKYBIRD_TESTS=OFF -DSKYBIRD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"${SKYBIRD_JOBS:-$(nproc)}"
+  rm -f "$build"/skybird_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+  mkdir -p dist
+  cp "$build"/skybird_*.deb dist/
+  bash tools/desktop/screenshots.sh "$build/skybird" content dist/screenshots
+  ls dist/skybird_*.deb
+  exit 0
+fi
 
 build="${SKYBIRD_BUILD_DIR:-build}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -368,103 +368,131 @@ bool Animator::Resolve(TrackBinding& b, const AnimTrack& t, int trackIndex) {
 void Animator::WritePose() {
   // Advance, the only caller, keeps the controller alive should a written value swap it.
   poseDue_ = false;
-  const AnimState& s = ctl_->states()[state_];
-  const double d = s.duration;
-  const float at = static_cast<float>(s.loop ? std::fmod(time_, d) : std::min(time_, d));
-  const std::uint64_t entries = generation_;
+  const AnimState& state = ctl_->states()[state_];
+  const double clipLength = state.duration;
+  const float clipTime = static_cast<float>(state.loop ? std::fmod(time_, clipLength)
+                                                        : std::min(time_, clipLength));
+  const std::uint64_t entriesBefore = generation_;
   const int stateIndex = state_;
-  for (std::size_t i = 0; i < s.tracks.size(); ++i) {
+  for (std::size_t trackIndex = 0; trackIndex < state.tracks.size(); ++trackIndex) {
     // A value written below may run game code (a setter, an activation) that plays a state;
     // the new state's pose is then due instead.
-    if (generation_ != entries) {
+    if (generation_ != entriesBefore) {
       poseDue_ = true;
       return;
     }
-    const AnimTrack& t = s.tracks[i];
-    TrackBinding& b = bindings_[stateIndex][i];
-    if (b.broken) continue;
-    const bool ready =
-        b.object.alive() && (t.property != AnimProperty::Field || b.component.alive());
-    if (!ready && (b.tried || !Resolve(b, t, static_cast<int>(i)))) continue;
+    const AnimTrack& track = state.tracks[trackIndex];
+    TrackBinding& binding = bindings_[stateIndex][trackIndex];
+    if (binding.broken) continue;
+    const bool bound = binding.object.alive() &&
+                       (track.property != AnimProperty::Field || binding.component.alive());
+    if (!bound && (binding.tried || !Resolve(binding, track, static_cast<int>(trackIndex))))
+      continue;
 
-    const std::size_t n = t.times.size();
-    const std::size_t after =
-        std::upper_bound(t.times.begin(), t.times.end(), at) - t.times.begin();
-    const std::size_t k = after == 0 ? 0 : after - 1;
+    // The key in force: the last one at or before the clip time (the first one before it).
+    const std::size_t keyAfter =
+        std::upper_bound(track.times.begin(), track.times.end(), clipTime) - track.times.begin();
+    const std::size_t key = keyAfter == 0 ? 0 : keyAfter - 1;
+    const std::string where =
+        Where(stateIndex, "tracks[" + std::to_string(trackIndex) + "]");
 
-    if (t.property == AnimProperty::Active || (t.property == AnimProperty::Field && b.stepped)) {
-      if (static_cast<int>(k) == b.lastKey) continue;
-      b.lastKey = static_cast<int>(k);
-      if (t.property == AnimProperty::Active) {
-        b.object->SetActive(t.raw[k].get<bool>());
-        continue;
-      }
-      AnimatorFieldReader reader(*this);
-      if (!b.field->set(*b.component, t.raw[k], reader)) {
-        b.broken = true;
-        WarnOnce(Where(stateIndex, "tracks[" + std::to_string(i) + "]") + ": " + t.component + "." +
-                 t.field + ": " + reader.errors);
-      }
+    const bool stepped = track.property == AnimProperty::Active ||
+                         (track.property == AnimProperty::Field && binding.stepped);
+    if (stepped) {
+      WriteSteppedKey(track, binding, key, where);
       continue;
     }
+    float value[4] = {0, 0, 0, 0};
+    Interpolate(track, key, keyAfter, clipTime, value);
+    if (track.property == AnimProperty::Field)
+      WriteFieldValue(track, binding, value, where);
+    else
+      WriteTransformValue(track, binding, value);
+  }
+}
 
-    // Interpolated: the keys around `at`, held flat before the first and after the last.
-    float v[4] = {0, 0, 0, 0};
-    const int w = t.width;
-    const float* a = &t.values[k * w];
-    if (after == 0 || after >= n || t.times[after] <= t.times[k]) {
-      for (int c = 0; c < w; ++c) v[c] = a[c];
-    } else {
-      const float f = (at - t.times[k]) / (t.times[after] - t.times[k]);
-      const float* b2 = &t.values[after * w];
-      for (int c = 0; c < w; ++c) v[c] = a[c] + (b2[c] - a[c]) * f;
-    }
+void Animator::WriteSteppedKey(const AnimTrack& track, TrackBinding& binding, std::size_t key,
+                               const std::string& where) {
+  // Stepped tracks write only when the key changes, so game code may change the value between.
+  if (static_cast<int>(key) == binding.lastKey) return;
+  binding.lastKey = static_cast<int>(key);
+  if (track.property == AnimProperty::Active) {
+    binding.object->SetActive(track.raw[key].get<bool>());
+    return;
+  }
+  WriteField(track, binding, track.raw[key], where);
+}
 
-    if (t.property == AnimProperty::Field) {
-      if (w == 1) {
-        b.scratch = v[0];
-      } else {
-        if (!b.scratch.is_array() || static_cast<int>(b.scratch.size()) != w)
-          b.scratch = Json::array();
-        b.scratch.get_ref<Json::array_t&>().resize(w);
-        for (int c = 0; c < w; ++c) b.scratch[c] = v[c];
-      }
-      AnimatorFieldReader reader(*this);
-      if (!b.field->set(*b.component, b.scratch, reader)) {
-        b.broken = true;
-        WarnOnce(Where(stateIndex, "tracks[" + std::to_string(i) + "]") + ": " + t.component + "." +
-                 t.field + ": " + reader.errors);
-      }
-      continue;
-    }
+void Animator::Interpolate(const AnimTrack& track, std::size_t key, std::size_t keyAfter,
+                           float clipTime, float (&value)[4]) {
+  // Between the keys around the clip time; held flat before the first and after the last.
+  const int width = track.width;
+  const float* from = &track.values[key * width];
+  const bool flat = keyAfter == 0 || keyAfter >= track.times.size() ||
+                    track.times[keyAfter] <= track.times[key];
+  if (flat) {
+    for (int c = 0; c < width; ++c) value[c] = from[c];
+    return;
+  }
+  const float along = (clipTime - track.times[key]) / (track.times[keyAfter] - track.times[key]);
+  const float* to = &track.values[keyAfter * width];
+  for (int c = 0; c < width; ++c) value[c] = from[c] + (to[c] - from[c]) * along;
+}
 
-    Transform& tr = b.object->transform();
-    const bool whole = t.axes[0] >= 0 && t.axes[1] >= 0 && t.axes[2] >= 0;
-    auto apply = [&](Vec3 current) {
-      for (int c = 0; c < 3; ++c)
-        if (t.axes[c] >= 0) current[c] = v[t.axes[c]];
-      return current;
-    };
-    switch (t.property) {
-      case AnimProperty::Position:
-        tr.setLocalPosition(apply(tr.localPosition()));
-        break;
-      case AnimProperty::Scale:
-        tr.setLocalScale(apply(tr.localScale()));
-        break;
-      case AnimProperty::Rotation: {
-        // Keyed angles are written as authored, so a turn from 0 to 360 spins all the way.
-        Vec3 from(0);
-        if (!whole)
-          from = tr.localRotation() == b.lastRotation ? b.lastAngles : tr.localEulerAngles();
-        b.lastAngles = apply(from);
-        tr.setLocalEulerAngles(b.lastAngles);
-        b.lastRotation = tr.localRotation();
-        break;
-      }
-      default:
-        break;
+void Animator::WriteFieldValue(const AnimTrack& track, TrackBinding& binding,
+                               const float (&value)[4], const std::string& where) {
+  // The binding's own JSON value is reused, so a field animated every frame allocates nothing.
+  const int width = track.width;
+  if (width == 1) {
+    binding.scratch = value[0];
+  } else {
+    if (!binding.scratch.is_array() || static_cast<int>(binding.scratch.size()) != width)
+      binding.scratch = Json::array();
+    binding.scratch.get_ref<Json::array_t&>().resize(width);
+    for (int c = 0; c < width; ++c) binding.scratch[c] = value[c];
+  }
+  WriteField(track, binding, binding.scratch, where);
+}
+
+void Animator::WriteField(const AnimTrack& track, TrackBinding& binding, const Json& value,
+                          const std::string& where) {
+  AnimatorFieldReader reader(*this);
+  if (binding.field->set(*binding.component, value, reader)) return;
+  // Values that do not fit the field will not fit on the next frame either.
+  binding.broken = true;
+  WarnOnce(where + ": " + track.component + "." + track.field + ": " + reader.errors);
+}
+
+void Animator::WriteTransformValue(const AnimTrack& track, TrackBinding& binding,
+                                   const float (&value)[4]) {
+  Transform& transform = binding.object->transform();
+  // Each of x, y and z takes the track's value for it, or keeps its own.
+  auto keyedAxes = [&](Vec3 current) {
+    for (int axis = 0; axis < 3; ++axis)
+      if (track.axes[axis] >= 0) current[axis] = value[track.axes[axis]];
+    return current;
+  };
+  switch (track.property) {
+    case AnimProperty::Position:
+      transform.setLocalPosition(keyedAxes(transform.localPosition()));
+      break;
+    case AnimProperty::Scale:
+      transform.setLocalScale(keyedAxes(transform.localScale()));
+      break;
+    case AnimProperty::Rotation: {
+      // Keyed angles are written as authored, so a turn from 0 to 360 spins all the way.
+      const bool allAxesKeyed = track.axes[0] >= 0 && track.axes[1] >= 0 && track.axes[2] >= 0;
+      Vec3 from(0);
+      if (!allAxesKeyed)
+        from = transform.localRotation() == binding.lastRotation ? binding.lastAngles
+                                                                 : transform.localEulerAngles();
+      binding.lastAngles = keyedAxes(from);
+      transform.setLocalEulerAngles(binding.lastAngles);
+      binding.lastRotation = transform.localRotation();
+      break;
     }
+    default:
+      break;
   }
 }
 

@@ -105,7 +105,22 @@ class Animator : public Component {
   double NextExitTime(const AnimState& s) const;
   bool FireEvents(const AnimState& s, double from, double to, double& stoppedAt);
   void CallEvent(const AnimEvent& e, int eventIndex);
+  /// Writes every track of the state at the clip's current time.
   void WritePose();
+  /// A stepped track (activation, or a field whose values are not blended): KEY's value, once.
+  void WriteSteppedKey(const AnimTrack& track, TrackBinding& binding, std::size_t key,
+                       const std::string& where);
+  /// The track's value at CLIPTIME from the keys KEY and KEYAFTER, into VALUE.
+  static void Interpolate(const AnimTrack& track, std::size_t key, std::size_t keyAfter,
+                          float clipTime, float (&value)[4]);
+  void WriteFieldValue(const AnimTrack& track, TrackBinding& binding, const float (&value)[4],
+                       const std::string& where);
+  /// Sets the bound field; a value it refuses breaks the binding for good (warned once).
+  void WriteField(const AnimTrack& track, TrackBinding& binding, const Json& value,
+                  const std::string& where);
+  /// Position, scale or rotation of the bound object, on the axes the track keys.
+  static void WriteTransformValue(const AnimTrack& track, TrackBinding& binding,
+                                  const float (&value)[4]);
   bool Resolve(TrackBinding& b, const AnimTrack& t, int trackIndex);
   std::string Where(int state = -1, const std::string& part = "") const;
   void WarnOnce(const std::string& text);

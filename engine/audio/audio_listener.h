@@ -15,9 +15,21 @@ class AudioListener : public Component {
   static void SetVolume(float volume);
   static float Volume();
 
+  /// The player's volumes of the two kinds of sound, each clamped to [0, 1]: music sources
+  /// (AudioSource::music) take the music volume, every other source the effects volume, on top
+  /// of the listener volume.
+  static void SetMusicVolume(float volume);
+  static float MusicVolume();
+  static void SetEffectsVolume(float volume);
+  static float EffectsVolume();
+
   /// The listener volume as a field, so dumps show it and scripts can set it.
   float volume() const { return Volume(); }
   void setVolume(float v) { SetVolume(v); }
+  float musicVolume() const { return MusicVolume(); }
+  void setMusicVolume(float v) { SetMusicVolume(v); }
+  float effectsVolume() const { return EffectsVolume(); }
+  void setEffectsVolume(float v) { SetEffectsVolume(v); }
 };
 
 }  // namespace eng

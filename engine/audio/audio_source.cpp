@@ -24,7 +24,9 @@ void AudioSource::setVolume(float v) {
 }
 
 float AudioSource::effectiveVolume() const {
-  return mute ? 0.0f : volume_ * AudioListener::Volume();
+  if (mute) return 0.0f;
+  const float kind = music ? AudioListener::MusicVolume() : AudioListener::EffectsVolume();
+  return volume_ * AudioListener::Volume() * kind;
 }
 
 void AudioSource::Play() {
@@ -96,6 +98,7 @@ const TypeRegistration<AudioSource> kAudioSourceReg("AudioSource", [](auto& t) {
   t.field("loop", &AudioSource::loop);
   t.field("playOnAwake", &AudioSource::playOnAwake);
   t.field("mute", &AudioSource::mute);
+  t.field("music", &AudioSource::music);
   t.property("isPlaying", &AudioSource::isPlaying, &AudioSource::ignoreIsPlaying);
   t.property("time", &AudioSource::time, &AudioSource::ignoreTime);
   t.op("Play", &AudioSource::Play);

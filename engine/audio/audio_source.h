@@ -22,8 +22,11 @@ class AudioSource : public Component {
   bool playOnAwake = false;
   /// Silences the sound without stopping it.
   bool mute = false;
+  /// A music track: it takes the listener's music volume instead of the effects volume.
+  bool music = false;
 
-  /// Source volume in [0, 1]; what is heard is this x the listener volume (0 when muted).
+  /// Source volume in [0, 1]; what is heard is this x the listener volume x the music or
+  /// effects volume (0 when muted).
   float volume() const { return volume_; }
   void setVolume(float v);
   float effectiveVolume() const;

@@ -27,7 +27,7 @@ struct SceneLoader {
   std::function<bool(World& world, const std::string& scene)> build;
   /// Optional: false, with the reason, when the scene cannot be read at all (its file is no
   /// JSON this loader takes), so a load would build nothing of it.
-  std::function<bool(const std::string& scene, std::string& error)> readable;
+  std::function<bool(const std::string& scene, std::string& error)> readable = nullptr;
 };
 
 /// Owns every object and runs the frame in a fixed order:

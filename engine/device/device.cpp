@@ -14,8 +14,13 @@ namespace {
 
 struct State {
   bool backPressed = false;
+  bool pausePressed = false;
+  bool fullscreenPressed = false;
   bool quitRequested = false;
   Device::UrlOpener opener;
+  Device::FullscreenSwitch fullscreenSwitch;
+  bool fullscreen = false;
+  Device::Vibrator vibrator;
 };
 
 State& S() {
@@ -53,6 +58,55 @@ void Device::SetBackPressed(bool pressed) {
 
 bool Device::BackPressed() {
   return S().backPressed;
+}
+
+void Device::SetPausePressed(bool pressed) {
+  S().pausePressed = pressed;
+}
+
+bool Device::PausePressed() {
+  return S().pausePressed;
+}
+
+void Device::SetFullscreenPressed(bool pressed) {
+  S().fullscreenPressed = pressed;
+}
+
+bool Device::FullscreenPressed() {
+  return S().fullscreenPressed;
+}
+
+void Device::SetFullscreenSwitch(FullscreenSwitch change) {
+  S().fullscreenSwitch = std::move(change);
+}
+
+bool Device::CanFullscreen() {
+  return static_cast<bool>(S().fullscreenSwitch);
+}
+
+bool Device::SetFullscreen(bool on) {
+  State& s = S();
+  if (s.fullscreenSwitch && !s.fullscreenSwitch(on)) return false;
+  s.fullscreen = on;
+  return true;
+}
+
+bool Device::Fullscreen() {
+  return S().fullscreen;
+}
+
+void Device::SetVibrator(Vibrator vibrator) {
+  S().vibrator = std::move(vibrator);
+}
+
+bool Device::CanVibrate() {
+  const Vibrator& v = S().vibrator;
+  return v.vibrate && (!v.available || v.available());
+}
+
+void Device::Vibrate(float strength, int milliseconds) {
+  if (!CanVibrate() || milliseconds <= 0) return;
+  S().vibrator.vibrate(strength < 0 ? 0 : (strength > 1 ? 1 : strength), milliseconds);
 }
 
 void Device::RequestQuit() {
@@ -118,8 +172,13 @@ Device::UrlOpener Device::SdlUrlOpener() {
 void Device::Reset() {
   State& s = S();
   s.backPressed = false;
+  s.pausePressed = false;
+  s.fullscreenPressed = false;
   s.quitRequested = false;
   s.opener = nullptr;
+  s.fullscreenSwitch = nullptr;
+  s.fullscreen = false;
+  s.vibrator = {};
 }
 
 }  // namespace eng

@@ -85,10 +85,6 @@ bool FeedSdlEvent(const SDL_Event& e, InputSystem& input, RenderBackend& backend
         if (down && !e.key.repeat) input.BackButton();
         break;
       }
-      if (key == SDLK_F11) {
-        if (down && !e.key.repeat) backend.ToggleFullscreen();
-        break;
-      }
       if (e.key.repeat) break;
       input.Key(SDL_GetKeyName(key), down);
       break;

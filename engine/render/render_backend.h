@@ -42,6 +42,12 @@ class RenderBackend {
   virtual bool windowed() const { return false; }
   /// Switches between a window and the whole screen (F11); false where there is no window.
   virtual bool ToggleFullscreen() { return false; }
+  /// Puts the window into full screen (ON) or back; false when there is no window or the
+  /// system refused.
+  virtual bool SetFullscreen(bool on) {
+    (void)on;
+    return false;
+  }
   /// A point in window coordinates (SDL mouse events) as a game pixel, through the high-DPI
   /// factor and the letterbox. Points on the bars fall outside [0, 1280) x [0, 720).
   virtual Vec2 WindowToGamePixel(Vec2 windowPoint) const {
@@ -71,6 +77,8 @@ struct WindowOptions {
   int height = 720;  ///< window points
   bool fullscreen = false;
   bool vsync = true;
+  /// The window's icon: an image file SDL_image reads (SVG at its own size); "" for none.
+  std::string icon;
   /// Whoever calls each frame already holds it to the display (a browser's animation frames):
   /// presents then return at once, and nothing sleeps between frames.
   bool pacedByCaller = false;

@@ -50,6 +50,7 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
     Log::Error(std::string("render: cannot open the window: ") + SDL_GetError());
     return;
   }
+  if (!o.icon.empty()) SetIcon(o.icon);
   Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   SDL_Renderer* r = SDL_CreateRenderer(window_, -1, rflags);
   if (!r) {
@@ -72,6 +73,21 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   pacer_ = std::make_unique<FramePacer>(hz);
   Log::Info("render: pacing frames at " + std::to_string(std::lround(1 / pacer_->period())) +
             " Hz" + (hz > 0 ? "" : " (the display does not say its refresh rate)"));
+}
+
+bool WindowBackend::SetIcon(const std::string& file) {
+  SDL_Surface* icon = LoadIcon(file);
+  if (!icon) return false;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
+SDL_Surface* WindowBackend::LoadIcon(const std::string& file) {
+  SDL_Surface* icon = IMG_Load(file.c_str());
+  // The window manager's own icon stays; the game runs as before.
+  if (!icon) Log::Warning("render: no window icon from '" + file + "': " + IMG_GetError());
+  return icon;
 }
 
 int WindowBackend::displayRefreshRate() const {
@@ -139,6 +155,12 @@ bool WindowBackend::ToggleFullscreen() {
     return false;
   }
   return true;
+}
+
+bool WindowBackend::SetFullscreen(bool on) {
+  if (!window_) return false;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return full == on || ToggleFullscreen();
 }
 
 Vec2 WindowBackend::WindowToGamePixel(Vec2 windowPoint) const {

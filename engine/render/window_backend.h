@@ -6,6 +6,7 @@
 #include "engine/render/frame_pacer.h"
 #include "engine/render/render_backend.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace eng {
@@ -29,9 +30,16 @@ class WindowBackend : public RenderBackend {
   bool SavePng(const std::string& path) override;
   bool windowed() const override { return true; }
   bool ToggleFullscreen() override;
+  bool SetFullscreen(bool on) override;
   Vec2 WindowToGamePixel(Vec2 windowPoint) const override;
 
   SDL_Window* window() const { return window_; }
+  /// Shows the picture in FILE as the window's icon (the task bar's, the title bar's); false,
+  /// with a warning logged, when it cannot be read.
+  bool SetIcon(const std::string& file);
+  /// The picture in FILE as a surface for an icon (the caller frees it); nullptr, logged, when it
+  /// cannot be read.
+  static SDL_Surface* LoadIcon(const std::string& file);
   /// The refresh rate the display reports, 0 when it does not say.
   int displayRefreshRate() const;
 

@@ -76,6 +76,16 @@ void ScrollView::Scroll(float notches) {
   MoveContent(notches * scrollSensitivity * s->pixelsPerUnit);
 }
 
+void ScrollView::ScrollIntoView(const ScreenRect& rect, float margin) {
+  const auto s = Measure();
+  if (!s) return;
+  // Content moving down (positive) shows what is above.
+  if (rect.min.y - margin < s->viewTop)
+    MoveContent(s->viewTop - (rect.min.y - margin));
+  else if (rect.max.y + margin > s->viewBottom)
+    MoveContent(s->viewBottom - (rect.max.y + margin));
+}
+
 void ScrollView::MoveContent(float gamePixels) {
   UiRect* c = content.get();
   auto s = Measure();

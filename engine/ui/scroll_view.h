@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/render/screen_rect.h"
 
 namespace eng {
 
@@ -33,6 +34,9 @@ class ScrollView : public Component {
   void DragBy(float gamePixels);
   /// Mouse wheel: positive notches scroll towards the top.
   void Scroll(float notches);
+  /// Moves the content the least that brings `rect` (game pixels) whole into the viewport, with
+  /// `margin` pixels to spare where the content allows: keyboard and pad focus use it.
+  void ScrollIntoView(const ScreenRect& rect, float margin = 8);
 
   /// The object whose rectangle clips the content.
   const Object& viewportObject() const;

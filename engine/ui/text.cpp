@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/render/painter.h"
 #include "engine/ui/ui_frame.h"
+#include "engine/ui/ui_system.h"
 
 namespace eng {
 namespace {
@@ -73,13 +75,14 @@ int Text::Vertical(TextAlignment a) {
   return static_cast<int>(a) / 3;
 }
 
-int Text::FittedPixels(int px, int least, int wrapPx, int boxW, int boxH) const {
-  if (fit_.result > 0 && fit_.text == text && fit_.bold == bold && fit_.px == px &&
+int Text::FittedPixels(const std::string& words, int px, int least, int wrapPx, int boxW,
+                       int boxH) const {
+  if (fit_.result > 0 && fit_.text == words && fit_.bold == bold && fit_.px == px &&
       fit_.least == least && fit_.wrapPx == wrapPx && fit_.boxW == boxW && fit_.boxH == boxH)
     return fit_.result;
   FontLibrary& fonts = FontLibrary::Get();
   auto fits = [&](int size) {
-    const FontLibrary::Extent e = fonts.Measure(text, size, bold, wrapPx);
+    const FontLibrary::Extent e = fonts.Measure(words, size, bold, wrapPx);
     return e.w <= boxW && e.h <= boxH;
   };
   int result = px;
@@ -93,8 +96,75 @@ int Text::FittedPixels(int px, int least, int wrapPx, int boxW, int boxH) const 
     }
     result = lo;
   }
-  fit_ = {text, bold, px, least, wrapPx, boxW, boxH, result};
+  fit_ = {words, bold, px, least, wrapPx, boxW, boxH, result};
   return result;
+}
+
+bool Text::SizeFor(const std::string& words, Vec2 unitsToOutput, Vec2 box, Raster& out) const {
+  if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return false;
+  const float wanted = fontSize * unitsToOutput.y;
+  out.px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+  out.scale = wanted / out.px;
+  out.wrapPx = wrap ? static_cast<int>(box.x * unitsToOutput.x / out.scale) : 0;
+  if (bestFit) {
+    const int boxW = static_cast<int>(box.x * unitsToOutput.x / out.scale);
+    const int boxH = static_cast<int>(box.y * unitsToOutput.y / out.scale);
+    const int least = std::clamp(
+        static_cast<int>(std::lround(minFontSize * unitsToOutput.y / out.scale)), 1, out.px);
+    out.px = FittedPixels(words, out.px, least, out.wrapPx, boxW, boxH);
+  }
+  return true;
+}
+
+Text::Raster Text::OnLadder(Raster r) {
+  const int ladder = LadderSize(r.px);
+  r.scale *= static_cast<float>(r.px) / static_cast<float>(ladder);
+  r.wrapPx = static_cast<int>(std::lround(static_cast<double>(r.wrapPx) * ladder / r.px));
+  r.px = ladder;
+  return r;
+}
+
+const TextureCache::Entry* Text::Texture(Painter& painter, const std::string& words,
+                                         const Raster& r, bool grows) const {
+  const HorizontalAlign h = Horizontal(alignment);
+  const std::string key = "text:" + std::to_string(r.px) + (bold ? "b" : "r") + ":" +
+                          std::to_string(r.wrapPx) + ":" + std::to_string(static_cast<int>(h)) +
+                          ":" + words;
+  if (const TextureCache::Entry* e = painter.textures().Find(key)) return e;
+  SDL_Surface* s = FontLibrary::Get().Render(words, r.px, bold, r.wrapPx, h);
+  if (!s) return nullptr;
+  // A label that grows or shrinks makes a texture per size: they are one family, so the
+  // sizes it has passed go soon. Prepared pictures stand alone, kept until they have gone
+  // unused for the cache's idle time, since their family's other sizes are drawn first.
+  const TextureCache::Entry* e = painter.textures().Put(
+      key, s,
+      grows ? std::string("text:") + (bold ? "b" : "r") + ":" +
+                  std::to_string(static_cast<int>(h)) + ":" + words
+            : std::string());
+  SDL_FreeSurface(s);
+  return e;
+}
+
+void Text::Prepare(const std::string& words, float fromScale, float toScale) {
+  if (words.empty()) return;
+  prepare_.push_back({words, std::min(fromScale, toScale), std::max(fromScale, toScale)});
+  world().EnsureSubsystem<UiSystem>().AddPreparing(this);
+}
+
+void Text::MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput) {
+  // The sizes a label passes through while its scale goes from one end of the range to the
+  // other: at each end its own size, and on the way the ladder's sizes (see Draw).
+  constexpr int kSteps = 48;
+  for (const Request& q : prepare_) {
+    for (int i = 0; i <= kSteps; ++i) {
+      const float k = q.fromScale + (q.toScale - q.fromScale) * static_cast<float>(i) / kSteps;
+      Raster r;
+      if (!SizeFor(q.text, restUnitsToOutput * k, frame.size(), r)) continue;
+      if (i == 0 || i == kSteps) Texture(painter, q.text, r, /*grows=*/false);
+      if (q.toScale > q.fromScale) Texture(painter, q.text, OnLadder(r), /*grows=*/false);
+    }
+  }
+  prepare_.clear();
 }
 
 void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
@@ -103,55 +173,29 @@ void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {
   // Rasterise at the size the letters have in output pixels, so text stays sharp at any
   // window size.
   const Vec2 unitsToOutput = frame.screenScale() * painter.outputScale();
-  if (unitsToOutput.y <= 0 || unitsToOutput.x <= 0) return;
-  const float wanted = fontSize * unitsToOutput.y;
-  int px = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
-  const float upscale = wanted / px;
-  int wrapPx = wrap ? static_cast<int>(frame.size().x * unitsToOutput.x / upscale) : 0;
-  if (bestFit) {
-    const int boxW = static_cast<int>(frame.size().x * unitsToOutput.x / upscale);
-    const int boxH = static_cast<int>(frame.size().y * unitsToOutput.y / upscale);
-    const int least =
-        std::clamp(static_cast<int>(std::lround(minFontSize * unitsToOutput.y / upscale)), 1, px);
-    px = FittedPixels(px, least, wrapPx, boxW, boxH);
-  }
+  Raster r;
+  if (!SizeFor(text, unitsToOutput, frame.size(), r)) return;
   // While a label grows or shrinks (a count-down's "GO!", a pulse), a texture per whole pixel
   // would be one per picture, each held until its family lets it go: it is drawn from the next
   // size up a ladder instead, a little smaller, with its lines broken at the same width, and
   // at its own size again once it has held still for a few pictures. A single change of size
-  // (a new text, a resized window) is drawn at the new size at once.
+  // (a new text, a resized window) after it has held still is drawn at the new size at once.
   constexpr int kStillPictures = 3;
-  if (px == lastPixels_) {
+  if (r.px == lastPixels_) {
     heldPictures_ = std::min(heldPictures_ + 1, kStillPictures);
     if (heldPictures_ == kStillPictures) resizing_ = false;
   } else {
+    // A label that changes size in its first pictures is popping in: that counts as growing
+    // or shrinking too.
     resizing_ = lastPixels_ > 0 && heldPictures_ < kStillPictures;
-    heldPictures_ = lastPixels_ > 0 ? 0 : kStillPictures;
-    lastPixels_ = px;
+    heldPictures_ = 0;
+    lastPixels_ = r.px;
   }
-  float scale = upscale;
-  if (resizing_) {
-    const int ladder = LadderSize(px);
-    scale *= static_cast<float>(px) / static_cast<float>(ladder);
-    wrapPx = static_cast<int>(std::lround(static_cast<double>(wrapPx) * ladder / px));
-    px = ladder;
-  }
+  if (resizing_) r = OnLadder(r);
+  const float scale = r.scale;
   const HorizontalAlign h = Horizontal(alignment);
-  const std::string key = "text:" + std::to_string(px) + (bold ? "b" : "r") + ":" +
-                          std::to_string(wrapPx) + ":" + std::to_string(static_cast<int>(h)) + ":" +
-                          text;
-  const TextureCache::Entry* e = painter.textures().Find(key);
-  if (!e) {
-    SDL_Surface* s = FontLibrary::Get().Render(text, px, bold, wrapPx, h);
-    if (!s) return;
-    // A label that grows or shrinks makes a texture per size: they are one family, so the
-    // sizes it has passed go soon.
-    e = painter.textures().Put(key, s,
-                               std::string("text:") + (bold ? "b" : "r") + ":" +
-                                   std::to_string(static_cast<int>(h)) + ":" + text);
-    SDL_FreeSurface(s);
-    if (!e) return;
-  }
+  const TextureCache::Entry* e = Texture(painter, text, r, /*grows=*/true);
+  if (!e) return;
   // The texture's size back in local units.
   const Vec2 size = Vec2(e->width, e->height) * scale / unitsToOutput;
   Vec2 lo;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/render/texture_cache.h"
 
 #include "engine/core/field_codec.h"
 #include "engine/ui/font_library.h"
@@ -51,14 +54,44 @@ class Text : public UiGraphic {
 
   void Draw(Painter& painter, const UiFrame& frame, Color tint) const override;
 
+  /// Makes ahead of time, at the next picture, every texture the label needs to show WORDS
+  /// while its scale goes between FROM_SCALE and TO_SCALE (1: its size when nothing above it in
+  /// its canvas is scaled), shown or hidden: a count-down's digits that pop in make no picture
+  /// in the frame they first show. The textures are kept until they go unused for the
+  /// cache's idle time.
+  void Prepare(const std::string& words, float fromScale = 1, float toScale = 1);
+  bool preparing() const { return !prepare_.empty(); }
+  /// The UI system's part of Prepare: FRAME is the label's, REST_UNITS_TO_OUTPUT the output
+  /// pixels per canvas unit of its canvas.
+  void MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput);
+
   static HorizontalAlign Horizontal(TextAlignment a);
   /// 0 top, 1 middle, 2 bottom.
   static int Vertical(TextAlignment a);
 
  private:
-  /// The letter size in pixels at which the text fits a box of boxW x boxH pixels, from `px`
-  /// down to `least`.
-  int FittedPixels(int px, int least, int wrapPx, int boxW, int boxH) const;
+  /// The letter size in pixels at which WORDS fit a box of boxW x boxH pixels, from `px` down
+  /// to `least`.
+  int FittedPixels(const std::string& words, int px, int least, int wrapPx, int boxW,
+                   int boxH) const;
+  /// How WORDS are rasterised: letter size and wrap width in pixels, and the scale from the
+  /// texture's pixels to output pixels.
+  struct Raster {
+    int px = 0, wrapPx = 0;
+    float scale = 1;
+  };
+  bool SizeFor(const std::string& words, Vec2 unitsToOutput, Vec2 box, Raster& out) const;
+  /// The same words from the next size up the ladder of sizes.
+  static Raster OnLadder(Raster r);
+  /// The cached texture of WORDS at R, made when missing; GROWS puts it in the family of the
+  /// label's sizes.
+  const TextureCache::Entry* Texture(Painter& painter, const std::string& words, const Raster& r,
+                                     bool grows) const;
+  struct Request {
+    std::string text;
+    float fromScale = 1, toScale = 1;
+  };
+  std::vector<Request> prepare_;
 
   // The last fit, so a label that does not change is measured once.
   struct Fit {

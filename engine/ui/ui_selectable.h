@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/ui_frame.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace eng {
@@ -12,6 +13,9 @@ namespace eng {
 /// pressed while a press that began on it is held over it, and calls Click on release.
 class UiSelectable : public Component {
  public:
+  /// Whether keyboard and pad focus may land here. A widget with a key or button of its own (the
+  /// level's pause button, which Start and Escape reach) stays out of the way of the shot.
+  bool navigable = true;
   /// The usable flag: an unusable widget still takes presses (so they do not reach what is
   /// behind it) but does nothing with them, and shows disabledColor.
   bool interactable = true;
@@ -31,6 +35,19 @@ class UiSelectable : public Component {
 
   /// A press and release on this widget: does its job when usable.
   virtual void Click() = 0;
+  /// Widgets that follow a held pointer (sliders) get DragTo on the press and on every move,
+  /// with their own frame; the rest only a click on release.
+  virtual bool TakesDrag() const { return false; }
+  virtual void DragTo(const UiFrame& frame, Vec2 gamePixel) {
+    (void)frame;
+    (void)gamePixel;
+  }
+  /// Left (-1) or right (+1) while this widget has the focus; true when it used the step (a
+  /// slider moves its value), false to let the focus move on.
+  virtual bool Step(int direction) {
+    (void)direction;
+    return false;
+  }
 
   void OnDisable() override { pressed_ = false; }
 
@@ -38,6 +55,7 @@ class UiSelectable : public Component {
   template <class Builder>
   static void Describe(Builder& t) {
     t.field("interactable", &UiSelectable::interactable);
+    t.field("navigable", &UiSelectable::navigable);
     t.field("targetGraphic", &UiSelectable::targetGraphic);
     t.field("normalColor", &UiSelectable::normalColor);
     t.field("pressedColor", &UiSelectable::pressedColor);

@@ -1,5 +1,6 @@
 // Canvas drawing, hit testing and pointer handling.
 #include "engine/ui/ui_system.h"
+#include "engine/ui/text.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -15,40 +16,12 @@
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_selectable.h"
+#include "engine/ui/ui_walk.h"
 
 namespace eng {
-namespace {
-
-const ScreenRect kWholeView{{0, 0}, {kGameViewWidth, kGameViewHeight}};
-
-/// Visits a canvas tree in drawing order with each object's frame and the clip it is drawn
-/// in. A scroll view's viewport clips everything below it.
-template <class F>
-void WalkTree(const Object& o, const UiFrame& frame, const ScreenRect& clip,
-              std::vector<const Object*>& clippers, F& visit) {
-  visit(o, frame, clip);
-  if (const auto* sv = o.GetComponent<ScrollView>(); sv && sv->enabled())
-    clippers.push_back(&sv->viewportObject());
-  const bool clips = std::find(clippers.begin(), clippers.end(), &o) != clippers.end();
-  const ScreenRect childClip = clips ? clip.Intersect(frame.ScreenBounds()) : clip;
-  for (const Object* child : o.children())
-    if (child->activeInHierarchy())
-      WalkTree(*child, UiLayout::ChildFrame(frame, *child), childClip, clippers, visit);
-}
-
-template <class F>
-void Walk(const Canvas& canvas, F&& visit) {
-  std::vector<const Object*> clippers;
-  WalkTree(canvas.object(), UiLayout::CanvasFrame(canvas), kWholeView, clippers, visit);
-}
-
-ScrollView* ScrollViewAround(const Component& c) {
-  for (const Object* o = &c.object(); o; o = o->parent())
-    if (auto* sv = o->GetComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) return sv;
-  return nullptr;
-}
-
-}  // namespace
+using ui_walk::kWholeView;
+using ui_walk::ScrollViewAround;
+using ui_walk::Walk;
 
 UiSystem::UiSystem(World& world) {
   world.EnsureSubsystem<RenderSystem>().AddLayer(this);
@@ -91,7 +64,21 @@ void UiSystem::ComponentRemoved(Component& c) {
 
 // --- Drawing ----------------------------------------------------------------------------------
 
+void UiSystem::AddPreparing(Text* text) {
+  preparing_.emplace_back(text);
+}
+
 void UiSystem::DrawLayer(Painter& painter, const Camera*) {
+  for (const Handle<Text>& h : preparing_) {
+    Text* text = h.get();
+    if (!text || !text->preparing()) continue;
+    const std::optional<UiFrame> frame = UiLayout::FrameOf(text->object());
+    const Canvas* canvas = UiLayout::CanvasOf(text->object());
+    if (!frame || !canvas) continue;
+    text->MakePrepared(painter, *frame,
+                       UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale());
+  }
+  preparing_.clear();
   for (Canvas* canvas : DrawOrder()) {
     // Widgets may tint a graphic on another object, so collect the tints first.
     std::vector<UiSelectable*> selectables;
@@ -117,6 +104,7 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
       if (pushed) painter.PopClip();
     });
   }
+  if (focusShown_) DrawFocus(painter);
 }
 
 // --- Hit testing and pointer -----------------------------------------------------------------
@@ -187,12 +175,21 @@ bool UiSystem::PointerDown(Vec2 p) {
   pressed_ = Handle<Component>(hit);
   pressAt_ = lastAt_ = p;
   scroll_ = Handle<ScrollView>(ScrollViewAround(*hit));
-  if (auto* s = dynamic_cast<UiSelectable*>(hit); s && s->interactable) s->SetPressed(true);
+  if (auto* s = dynamic_cast<UiSelectable*>(hit); s && s->interactable) {
+    s->SetPressed(true);
+    if (s->TakesDrag())
+      if (const auto f = UiLayout::FrameOf(s->object())) s->DragTo(*f, p);
+  }
   return true;
 }
 
 bool UiSystem::PointerMove(Vec2 p) {
   if (!down_) return false;
+  if (auto* s = dynamic_cast<UiSelectable*>(pressed_.get()); s && s->TakesDrag()) {
+    // A slider follows the pointer wherever it goes until the release, even in a list.
+    if (const auto f = UiLayout::FrameOf(s->object()); f && s->interactable) s->DragTo(*f, p);
+    return true;
+  }
   if (ScrollView* sv = scroll_.get()) {
     if (!dragging_ && glm::length(p - pressAt_) >= kDragThreshold) {
       // From here on the press is the list's: the widget under it will not be clicked.

@@ -17,6 +17,8 @@ class Canvas;
 class Component;
 class Object;
 class ScrollView;
+class Text;
+class UiSelectable;
 class World;
 
 /// All positions are game pixels (1280 x 720, origin top-left, y down); the render backend
@@ -71,6 +73,47 @@ class UiSystem : public Subsystem, public RenderLayer {
   void CancelPointer();
   bool pointerHeld() const { return down_; }
 
+  // --- Keyboard and pad focus ----------------------------------------------------------
+  // One widget at a time has the focus: arrows, the d-pad or a stick move it through the
+  // widgets of the window on top, Enter, Space or the pad's south button press it. The ring
+  // around it is drawn while the player steers by keys or a pad (focusShown), not after a
+  // pointer press.
+
+  /// The widgets focus may land on now, in drawing order: usable, navigable selectables on
+  /// active objects, above the topmost active Blocker (the window on top), on screen or in a
+  /// scroll view that can bring them there.
+  std::vector<UiSelectable*> FocusCandidates() const;
+  /// One step of the focus in DIRECTION (game pixels, y down: {0, -1} is up), to the nearest
+  /// candidate that way by the layout; a focused widget that uses left and right (a slider)
+  /// takes them instead. While the ring is hidden the first step only shows it. False when
+  /// nothing can take the focus, so the input may go to the game instead.
+  bool Navigate(Vec2 direction);
+  /// A press of the focused widget begins (pressed tint) and ends with a click. The first
+  /// press while the ring is hidden only shows it. False when nothing can take the focus.
+  bool SubmitDown();
+  void SubmitUp();
+  /// Whether a window is up: an active Blocker covers what is drawn before it.
+  bool WindowUp() const;
+  /// A back press clicks the top window's BackClick button; false when it has none.
+  bool Back();
+  /// The focused widget, kept valid: when the focused one can no longer take the focus (its
+  /// window closed, it became unusable) the focus goes to the one focused before it that can,
+  /// else to the top window's DefaultFocus, else to its first candidate.
+  UiSelectable* focused();
+  /// Gives the focus to S (a candidate), bringing it into view in its scroll view.
+  void Focus(UiSelectable* s);
+  void SetFocusShown(bool shown);
+  bool focusShown() const { return focusShown_; }
+  void LateFrame(World& world) override;
+  /// A widget the focus can reach and where it is on screen.
+  struct Reach {
+    UiSelectable* widget;
+    ScreenRect rect;
+    /// Out of its list's view: reached only by moving within that list.
+    bool hidden = false;
+    const ScrollView* list = nullptr;
+  };
+
   // --- Layout -----------------------------------------------------------------------------
   /// An object's rectangle on screen (axis-aligned bounds); nullopt when it is under no canvas.
   /// A scripted press on a UI object goes to the centre of this.
@@ -83,23 +126,39 @@ class UiSystem : public Subsystem, public RenderLayer {
   /// each kind by sortingOrder, then creation. Canvases inside another canvas are part of it.
   std::vector<Canvas*> DrawOrder() const;
 
+  /// A label with textures to make ahead (Text::Prepare): made at the start of the next
+  /// picture, before anything is drawn.
+  void AddPreparing(Text* text);
+
   void DrawLayer(Painter& painter, const Camera* mainCamera) override;
   void ComponentRemoved(Component& c) override;
 
  private:
   void ResetPointer();
+  /// Selectables above the topmost active Blocker that are on screen or in a scroll view.
+  std::vector<Reach> Reachable(bool* blocked = nullptr) const;
+  std::vector<Reach> Candidates() const;
+  UiSelectable* ValidFocus(const std::vector<Reach>& candidates);
+  void DrawFocus(Painter& painter);
 
   /// A button's rectangle grown to the minimum touch target, inside CLIP.
   ScreenRect PressArea(const UiFrame& frame, const ScreenRect& clip) const;
 
   std::vector<Canvas*> canvases_;
   float minTouch_ = 0;
+  std::vector<Handle<Text>> preparing_;
   Handle<Component> pressed_;
   Handle<ScrollView> scroll_;
   bool down_ = false;
   bool dragging_ = false;
   Vec2 pressAt_{0, 0};
   Vec2 lastAt_{0, 0};
+
+  Handle<UiSelectable> focus_;
+  /// Focused before, most recent last: where the focus goes back to when a window closes.
+  std::vector<Handle<UiSelectable>> focusHistory_;
+  Handle<UiSelectable> submitted_;
+  bool focusShown_ = false;
 };
 
 }  // namespace eng

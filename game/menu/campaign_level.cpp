@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
 
 namespace skybird {
 
@@ -87,6 +88,9 @@ void CampaignLevel::SetLevelState(LevelState state) {
   Show(fadeCloseImage, state == LevelState::Closed);
   Show(selectedGlow, state == LevelState::Selected);
   Show(readyGlow, state == LevelState::Opened);
+  // A closed level cannot be chosen: keys and pads pass over it (a tap on it does nothing).
+  if (auto* button = object().GetComponent<eng::Button>())
+    button->navigable = state != LevelState::Closed;
 }
 
 void CampaignLevel::SetStarsCount(int count) {

@@ -2,8 +2,17 @@
 #include "game/menu/localization.h"
 
 #include "engine/core/object.h"
+#include "game/menu/control_hint.h"
+#include "game/profile/data.h"
 
 namespace skybird {
+
+eng::Language LabelLanguage() {
+  const Data* data = Data::Instance();
+  if (data && data->started() && !data->language.empty())
+    return eng::SystemLanguage::FromLocale(data->language).language();
+  return eng::SystemLanguage::Current().language();
+}
 
 const std::string* Localization::FieldFor(eng::Language language) const {
   using L = eng::Language;
@@ -58,10 +67,15 @@ const std::string& Localization::TextFor(eng::Language language) const {
   return own && !own->empty() ? *own : ENG;
 }
 
+const std::string& Localization::WordsFor(eng::Language language) const {
+  if (const auto* hint = object().GetComponent<ControlHint>()) return hint->WordsFor(language);
+  return TextFor(language);
+}
+
 void Localization::Start() {
   text = object().GetComponent<eng::Text>();
   if (!text) return;
-  text->text = TextFor(eng::SystemLanguage::Current().language());
+  text->text = WordsFor(LabelLanguage());
   // The box was drawn for one language's words; another's may run longer (German, Russian),
   // and then the letters shrink until they fit.
   text->bestFit = true;

@@ -10,6 +10,10 @@
 
 namespace skybird {
 
+/// The language the labels show: the player's choice in the settings when there is one, else
+/// the device's (which --lang stands in for).
+eng::Language LabelLanguage();
+
 /// Sits on a Text and, when the label starts, writes the text of the device's language into it;
 /// an empty translation shows the English one. The label shrinks its letters when the chosen
 /// words do not fit its box (best fit). Each label carries its own translations, typed
@@ -27,6 +31,9 @@ class Localization : public eng::Component {
   /// The words shown for LANGUAGE: its own field, or English when that field is empty or the
   /// game has no field for the language.
   const std::string& TextFor(eng::Language language) const;
+  /// What the label shows for LANGUAGE: TextFor, unless a ControlHint beside it picks the words
+  /// of the control the player uses.
+  const std::string& WordsFor(eng::Language language) const;
 
   static void Describe(eng::TypeBuilder<Localization>& t);
 

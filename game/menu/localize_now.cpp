@@ -13,10 +13,10 @@ namespace skybird {
 void LocalizeNow(eng::Object& root) {
   std::vector<Localization*> labels;
   root.GetComponentsInChildren(labels, true);
-  const eng::Language language = eng::SystemLanguage::Current().language();
+  const eng::Language language = LabelLanguage();
   for (Localization* label : labels)
     if (auto* text = label->object().GetComponent<eng::Text>())
-      text->text = label->TextFor(language);
+      text->text = label->WordsFor(language);
 }
 
 }  // namespace skybird

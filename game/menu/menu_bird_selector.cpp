@@ -73,9 +73,9 @@ void MenuBirdSelector::Init() {
     eng::Log::Warning("MenuBirdSelector: no bird catalogue; the selector stays as it is");
     return;
   }
-  const int count = static_cast<int>(birdsData->info.size());
-  for (int i = 0; i < count; ++i)
-    if (IsAvailable(i)) selectedIndex = i;
+  if (const Data* data = Data::Instance())
+    selectedIndex =
+        HighestAvailableBird(*birdsData, data->birdsData, data->levelsData.levelsData, selectedIndex);
   UpdateAll();
 }
 

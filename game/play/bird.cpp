@@ -11,7 +11,9 @@
 #include "game/play/bird_controller.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
+#include "game/profile/data.h"
 #include "game/services/audio_manager.h"
+#include "game/services/haptics.h"
 
 namespace skybird {
 namespace {
@@ -76,10 +78,12 @@ void Bird::OnTriggerEnter(eng::Collider& other) {
   if (bc && bc->isBubbled > 0) return;
 
   if (AudioManager* audio = AudioManager::Instance()) audio->OnCollisionPlay();
+  haptics::Hit();
 
   if (!o.CompareTag("Obstacle")) {
     GameplayUI* ui = GameplayUI::Instance();
-    if (ui && ui->damageImg) StartRoutine(DamageFlash());
+    // Reduced motion: the hit is heard and felt, but the screen does not flash.
+    if (ui && ui->damageImg && !Data::MotionReduced()) StartRoutine(DamageFlash());
     if (gc) gc->GameOverByContact(!Contains(o.tag(), "ground"));
     return;
   }

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "game/menu/localize_now.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
+#include "game/play/text_shadow.h"
 #include "game/profile/data.h"
 #include "game/windows/free_for_ads.h"
 
@@ -22,11 +24,32 @@ void SetActive(const eng::Handle<eng::Object>& o, bool active) {
 constexpr float kPopFrom = 1.6f;
 constexpr float kPopSeconds = 0.25f;
 
+// The labels of OBJECT that are not shadows: a shadow of the same size shares their pictures.
+std::vector<eng::Text*> OwnLabels(eng::Object* object) {
+  std::vector<eng::Text*> all, own;
+  if (object) object->GetComponentsInChildren(all, true);
+  for (eng::Text* t : all)
+    if (!t->object().GetComponent<TextShadow>()) own.push_back(t);
+  return own;
+}
+
+// A step's words change in the middle of a frame, after the shadows have taken theirs.
+void RefreshShadows(eng::Object* object) {
+  std::vector<TextShadow*> shadows;
+  if (object) object->GetComponentsInChildren(shadows, true);
+  for (TextShadow* s : shadows) s->Copy();
+}
+
 }  // namespace
 
 void CountDownView::Awake() {
   // "GO!" and the hint appear in the middle of a frame, before their labels start.
   LocalizeNow(object());
+  // Each step pops in from a larger size: its pictures at every size it passes are made
+  // before the count-down starts, so no frame of it waits for letters to be drawn.
+  if (eng::Text* label = numberLabel.get())
+    for (const char* digit : {"3", "2", "1"}) label->Prepare(digit, 1, kPopFrom);
+  for (eng::Text* label : OwnLabels(go.get())) label->Prepare(label->text, 1, kPopFrom);
   SetActive(number, false);
   SetActive(go, false);
   SetActive(waitLine, false);
@@ -56,11 +79,13 @@ void CountDownView::Show(int step) {
   shown = step;
   if (step > 0) {
     if (eng::Text* label = numberLabel.get()) label->text = std::to_string(step);
+    RefreshShadows(number.get());
     SetActive(go, false);
     SetActive(number, true);
   } else {
     SetActive(number, false);
     SetActive(waitLine, false);
+    RefreshShadows(go.get());
     SetActive(go, true);
     StartRoutine(AfterGo());
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
@@ -15,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/ui_system.h"
 #include "game/content_checks.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
@@ -149,6 +151,17 @@ void GameController::FixedUpdate() {
 }
 
 void GameController::Update() {
+  // A pad's Start: pauses a running attempt; on the pause window it closes the window opened
+  // over it (the settings) or plays on.
+  if (eng::Device::PausePressed() && !isGameOvered) {
+    GameplayUI* ui = GameplayUI::Instance();
+    const bool pauseShown = ui && ui->pauseWind && ui->pauseWind->activeSelf();
+    auto* uiSystem = world().subsystem<eng::UiSystem>();
+    if (!isGamePaused)
+      PauseGame();
+    else if (pauseShown && !(uiSystem && uiSystem->Back()))
+      ResumeGame();
+  }
   if (eng::Device::BackPressed()) {
     if (isGamePaused)
       world().LoadScene("Menu");
@@ -230,6 +243,9 @@ void GameController::ShowPopUp(const eng::TemplateRef& popUp, int count, eng::Ha
   }
   eng::Object* o = world().Instantiate(popUp, parent);
   if (!o) return;
+  // Reduced motion: the pop-up fades in and drifts up instead of bouncing.
+  if (Data::MotionReduced())
+    if (auto* anim = o->GetComponent<eng::Animator>()) anim->Play("Calm");
   if (isShots) {
     if (auto* p = o->GetComponentInChildren<ShotPoints>(true)) p->Init(count);
   } else {
@@ -353,6 +369,7 @@ void GameController::NewGame() {
 // --- Camera shake ----------------------------------------------------------------------------
 
 void GameController::ShakeOnCollision() {
+  if (Data::MotionReduced()) return;
   eng::Camera* camera = eng::Camera::Main(world());
   if (!camera) return;
   shake_ = eng::Tweens::ShakeRotation(camera->object(), 0.5f, {0, 0, 10}, 10, 90, true);

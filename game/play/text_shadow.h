@@ -17,10 +17,10 @@ class TextShadow : public eng::Component {
   void Awake() override { Copy(); }
   void Update() override { Copy(); }
 
-  static void Describe(eng::TypeBuilder<TextShadow>& t);
-
- private:
+  /// Takes the source's words now (they are also taken at every frame step).
   void Copy();
+
+  static void Describe(eng::TypeBuilder<TextShadow>& t);
 };
 
 }  // namespace skybird

@@ -83,6 +83,14 @@ bool IsBirdAvailable(const BirdsDataSO& catalogue, const Birds& profile,
   return i < profile.birds.size() && profile.birds[i].isOpened;
 }
 
+int HighestAvailableBird(const BirdsDataSO& catalogue, const Birds& profile,
+                         const std::vector<LevelData>& levels, int current) {
+  const int count = static_cast<int>(catalogue.info.size());
+  for (int i = 0; i < count; ++i)
+    if (IsBirdAvailable(catalogue, profile, levels, i)) current = i;
+  return current;
+}
+
 std::shared_ptr<const BirdsDataSO> ParseBirdsCatalogue(const std::string& text,
                                                        const std::string& file,
                                                        std::string& error) {

@@ -67,6 +67,11 @@ int MaxUpgradeLevel(int start, int step, int max);
 bool IsBirdAvailable(const BirdsDataSO& catalogue, const Birds& profile,
                      const std::vector<LevelData>& levels, int index);
 
+/// The bird the menu's selector starts on: the available one with the highest catalogue index,
+/// or CURRENT when none is available.
+int HighestAvailableBird(const BirdsDataSO& catalogue, const Birds& profile,
+                         const std::vector<LevelData>& levels, int current);
+
 /// Reads a catalogue file ({"info": [{"name": ..., "maxShots": ..., ...}, ...]}). Every number
 /// field must be present; a catalogue the game cannot play with (fewer than three birds,
 /// maxShots, maxPower or startHP not above 0, maxHP above 3, a negative value, openOnLevel

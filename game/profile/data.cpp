@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
+#include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
+#include "game/menu/localize_now.h"
 #include "game/profile/birds_data_so.h"
 #include "game/services/audio_manager.h"
 #include "game/services/backend_manager.h"
@@ -74,7 +77,25 @@ void Data::StartGame() {
                       " does not exist; the first bird is selected");
     selectedBirdIndex = 0;
   }
-  world().LoadScene(LaunchSettings::StartScene());
+  const std::string& start = LaunchSettings::StartScene();
+  if (start != "Menu") SelectAnAvailableBird(start);
+  world().LoadScene(start);
+}
+
+void Data::SelectAnAvailableBird(const std::string& scene) {
+  const std::shared_ptr<const BirdsDataSO> catalogue = Catalogue();
+  if (!catalogue ||
+      IsBirdAvailable(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex))
+    return;
+  // The menu would not let a locked bird play: choose as its selector does.
+  const int chosen =
+      HighestAvailableBird(*catalogue, birdsData, levelsData.levelsData, selectedBirdIndex);
+  if (chosen == selectedBirdIndex) return;
+  eng::Log::Info("profile: the selected bird " + std::to_string(selectedBirdIndex) +
+                 " is locked; " + scene + " is played with bird " + std::to_string(chosen) +
+                 ", as the menu's selector would choose");
+  selectedBirdIndex = chosen;
+  SaveSelectedBirdIndex();
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -90,6 +111,121 @@ void Data::GetSettings() {
   // read on its own, so a damaged one never resets the other.
   SetIsMusicEnbled(StoredSwitch("Music"));
   SetIsSoundEnbled(StoredSwitch("Sound"));
+  GetMoreSettings();
+}
+
+void Data::GetMoreSettings() {
+  soundVolume = StoredSetting("SoundVolume", 0, kFullVolume, kFullVolume);
+  musicVolume = StoredSetting("MusicVolume", 0, kFullVolume, kFullVolume);
+  reducedMotion = StoredSetting("ReducedMotion", 0, 1, 0);
+  fullscreen = StoredSetting("Fullscreen", 0, 1, 0);
+  vibration = StoredSetting("Vibration", 0, 1, 1);
+  language.clear();
+  if (Store().HasKey("Language")) {
+    const std::optional<std::string> tag = Store().FindString("Language");
+    const auto& known = LabelLanguages();
+    if (tag && (tag->empty() || std::find(known.begin(), known.end(), *tag) != known.end())) {
+      language = *tag;
+    } else {
+      const std::string backup = KeepAside("Language");
+      eng::Log::Error(
+          "profile: the stored \"Language\" is no language the labels carry; it is "
+          "kept as \"" +
+          backup + "\" and the system's language is used");
+    }
+  }
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetVolumes(soundVolume, musicVolume);
+  // --fullscreen holds for this run whatever is kept.
+  if (!LaunchSettings::Fullscreen() && eng::Device::CanFullscreen())
+    eng::Device::SetFullscreen(Fullscreen());
+}
+
+int Data::StoredSetting(const std::string& key, int lo, int hi, int fallback) {
+  if (!Store().HasKey(key)) return fallback;
+  const std::optional<std::int32_t> value = Store().FindInt(key);
+  if (value && *value >= lo && *value <= hi) return *value;
+  const std::string backup = KeepAside(key);
+  eng::Log::Error("profile: the stored \"" + key + "\" (" +
+                  (value ? std::to_string(*value) : std::string("a text")) + ") is not from " +
+                  std::to_string(lo) + " to " + std::to_string(hi) + "; it is kept as \"" + backup +
+                  "\" and reads as " + std::to_string(fallback));
+  return fallback;
+}
+
+const std::vector<std::string>& Data::LabelLanguages() {
+  // In the order the settings window steps through them.
+  static const std::vector<std::string> kTags = {"en", "de", "fr", "es", "pt",     "it", "pl",
+                                                 "cs", "sk", "sl", "nb", "tr",     "id", "uk",
+                                                 "ru", "ar", "ja", "ko", "zh-Hans"};
+  return kTags;
+}
+
+void Data::SetSoundVolume(int volume) {
+  if (!CanWrite("the sound volume")) return;
+  soundVolume = std::clamp(volume, 0, kFullVolume);
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetVolumes(soundVolume, musicVolume);
+  Store().SetInt("SoundVolume", soundVolume);
+  Flush();
+}
+
+void Data::SetMusicVolume(int volume) {
+  if (!CanWrite("the music volume")) return;
+  musicVolume = std::clamp(volume, 0, kFullVolume);
+  if (AudioManager* audio = AudioManager::Instance()) audio->SetVolumes(soundVolume, musicVolume);
+  Store().SetInt("MusicVolume", musicVolume);
+  Flush();
+}
+
+void Data::SetLanguage(const std::string& tag) {
+  if (!CanWrite("the language")) return;
+  const auto& known = LabelLanguages();
+  if (!tag.empty() && std::find(known.begin(), known.end(), tag) == known.end()) {
+    eng::Log::Warning("profile: \"" + tag + "\" is no language the labels carry; refused");
+    return;
+  }
+  language = tag;
+  Store().SetString("Language", language);
+  Flush();
+  for (eng::Object* root : world().roots()) LocalizeNow(*root);
+}
+
+bool Data::MotionReduced() {
+  const Data* data = Instance();
+  return data && data->started() && data->ReducedMotion();
+}
+
+void Data::SetReducedMotion(bool on) {
+  if (!CanWrite("the reduced motion switch")) return;
+  reducedMotion = on ? 1 : 0;
+  Store().SetInt("ReducedMotion", reducedMotion);
+  Flush();
+}
+
+void Data::SetFullscreen(bool on) {
+  if (!CanWrite("the full screen switch")) return;
+  if (!eng::Device::SetFullscreen(on)) {
+    eng::Log::Warning(std::string("profile: the window cannot go ") +
+                      (on ? "full screen" : "out of full screen") + "; the setting stays");
+    return;
+  }
+  fullscreen = on ? 1 : 0;
+  Store().SetInt("Fullscreen", fullscreen);
+  Flush();
+}
+
+void Data::SetVibration(bool on) {
+  if (!CanWrite("the vibration switch")) return;
+  vibration = on ? 1 : 0;
+  Store().SetInt("Vibration", vibration);
+  Flush();
+}
+
+void Data::Update() {
+  if (!eng::Device::FullscreenPressed()) return;
+  if (started_)
+    SetFullscreen(!eng::Device::Fullscreen());
+  else
+    eng::Device::SetFullscreen(!eng::Device::Fullscreen());
 }
 
 bool Data::StoredSwitch(const std::string& key) {
@@ -481,6 +617,20 @@ std::string Data::GetUserName() {
   return userName;
 }
 
+std::string Data::BoardName() {
+  if (std::optional<std::string> stored = Store().FindString("UserName"); stored && !stored->empty())
+    return *stored;
+  std::mt19937 random{std::random_device{}()};
+  auto pick = [&random](const std::vector<std::string>& names) {
+    if (names.empty()) return std::string();
+    return names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+  };
+  std::string name = pick(names1) + pick(names2) +
+                     std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
+  SaveUserName(name);
+  return name;
+}
+
 void Data::SaveUserName(std::string name) {
   Store().SetString("UserName", name);
   Flush();
@@ -501,6 +651,12 @@ struct DataFields {
     t.field("userName", &Data::userName);
     t.field("isSoundEnbled", &Data::isSoundEnbled);
     t.field("isMusicEnbled", &Data::isMusicEnbled);
+    t.field("soundVolume", &Data::soundVolume);
+    t.field("musicVolume", &Data::musicVolume);
+    t.field("language", &Data::language);
+    t.field("reducedMotion", &Data::reducedMotion);
+    t.field("fullscreen", &Data::fullscreen);
+    t.field("vibration", &Data::vibration);
     t.field("entries", &Data::entries);
     t.field("levelsData", &Data::levelsData);
     t.field("started", &Data::started_);
@@ -520,6 +676,12 @@ struct DataFields {
     t.op("SaveBirds", &Data::SaveBirds);
     t.op("CountLevelAttempt", &Data::CountLevelAttempt);
     t.op("SaveSettings", &Data::SaveSettings);
+    t.op("SetSoundVolume", &Data::SetSoundVolume);
+    t.op("SetMusicVolume", &Data::SetMusicVolume);
+    t.op("SetLanguage", &Data::SetLanguage);
+    t.op("SetReducedMotion", &Data::SetReducedMotion);
+    t.op("SetFullscreen", &Data::SetFullscreen);
+    t.op("SetVibration", &Data::SetVibration);
     t.op("GetUserName", &Data::GetUserName);
     t.op("SaveUserName", &Data::SaveUserName);
   }

@@ -50,6 +50,21 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   int isSoundEnbled = 0;
   /// Music switch, 0 or 1. Stored under "Music".
   int isMusicEnbled = 0;
+  /// Sound effects and music volumes, 0 to 100 (the switches above still mute). Stored under
+  /// "SoundVolume" and "MusicVolume"; 100 when absent.
+  int soundVolume = kFullVolume;
+  int musicVolume = kFullVolume;
+  /// The labels' language as a tag ("de", "zh-Hans"), one of LabelLanguages(); empty: the
+  /// system's. Stored under "Language"; empty when absent.
+  std::string language;
+  /// No camera shake or screen flash on hits, calmer pop-ups; 0 or 1. Stored under
+  /// "ReducedMotion"; 0 when absent.
+  int reducedMotion = 0;
+  /// The window in full screen on desktop; 0 or 1. Stored under "Fullscreen"; 0 when absent.
+  int fullscreen = 0;
+  /// Vibration on hits and wins where a device vibrates; 0 or 1. Stored under "Vibration"; 1
+  /// when absent.
+  int vibration = 1;
   /// App starts including this one. Stored under "Entries".
   int entries = 0;
   /// Campaign progress. Stored under "LevelsData".
@@ -57,7 +72,11 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Called after every successful change of coins, before the balance is stored.
   eng::Hook<> UpdateCoins;
 
+  static constexpr int kFullVolume = 100;
+
   void Awake() override;
+  /// F11 (the device's full-screen press) switches full screen and keeps the choice.
+  void Update() override;
 
   // --- Profile loading ---------------------------------------------------------------------
   /// Loads settings, coins, records, selected bird, levels and birds, then opens the start
@@ -102,9 +121,33 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Writes "Sound" and "Music" from the fields and flushes (no audio call).
   void SaveSettings();
 
+  // Each of these clamps or checks its value, applies it at once, writes its key and flushes.
+  /// Effects volume, 0 to 100, applied to the audio manager.
+  void SetSoundVolume(int volume);
+  /// Music volume, 0 to 100.
+  void SetMusicVolume(int volume);
+  /// "" (the system's) or a tag of LabelLanguages(); any other is logged and refused. Every
+  /// label of every loaded scene shows the new language at once.
+  void SetLanguage(const std::string& tag);
+  bool ReducedMotion() const { return reducedMotion == 1; }
+  /// Whether the loaded profile asks for reduced motion (false before it is loaded).
+  static bool MotionReduced();
+  void SetReducedMotion(bool on);
+  bool Fullscreen() const { return fullscreen == 1; }
+  /// Puts the window into full screen or out of it; kept only when the device could.
+  void SetFullscreen(bool on);
+  bool Vibration() const { return vibration == 1; }
+  void SetVibration(bool on);
+  /// The tags SetLanguage takes besides "": one for each language the labels carry.
+  static const std::vector<std::string>& LabelLanguages();
+
   // --- Player name -------------------------------------------------------------------------
   /// The name of this run: cached, else stored, else newly made (and not stored).
   std::string GetUserName();
+  /// The name the player is shown under on a server's leaderboard: the stored "UserName", else
+  /// one made as GetUserName makes it (drawn from the system's randomness, so the run's own
+  /// random sequence is untouched) and stored.
+  std::string BoardName();
   /// Stores NAME under "UserName" and makes it this run's name.
   void SaveUserName(std::string name);
 
@@ -117,6 +160,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   friend struct DataFields;
 
   void InitLevels();
+  /// A scene opened in place of the menu (--scene) plays the selected bird only when it is
+  /// available; otherwise the bird the menu's selector would start on is selected (logged).
+  void SelectAnAvailableBird(const std::string& scene);
   void AddBird(bool isOpened);
   /// False, with a warning naming WHAT, until StartGame has begun: see the class comment.
   bool CanWrite(const char* what) const;
@@ -139,6 +185,12 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Holds every level's stars to 0 to kMaxLevelStars (logged, the stored text kept aside
   /// first unless KEPTASIDE says it already is); true when one changed.
   bool ClampLevelStars(bool keptAside);
+  /// The number stored under KEY, from LO to HI; FALLBACK when absent. A text, or a number
+  /// outside the range, is kept aside, logged, and reads as FALLBACK.
+  int StoredSetting(const std::string& key, int lo, int hi, int fallback);
+  /// Reads the settings beside "Sound" and "Music"; nothing is written for those absent, so
+  /// a profile from before them stays as it was.
+  void GetMoreSettings();
   /// The switch stored under KEY (off when absent). A value other than 0 or 1 is kept aside,
   /// logged, and reads as on, as for a new profile.
   bool StoredSwitch(const std::string& key);

@@ -134,6 +134,11 @@ void AudioManager::SetSounds(bool isPlay) {
   }
 }
 
+void AudioManager::SetVolumes(int soundVolume, int musicVolume) {
+  eng::AudioListener::SetEffectsVolume(static_cast<float>(soundVolume) / 100.0f);
+  eng::AudioListener::SetMusicVolume(static_cast<float>(musicVolume) / 100.0f);
+}
+
 bool AudioManager::SoundSettingOn() {
   const Data* data = Data::Instance();
   return !data || !data->started() || data->IsSoundEnbled();

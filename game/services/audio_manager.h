@@ -55,6 +55,8 @@ class AudioManager : public eng::Component, public eng::Singleton<AudioManager> 
   /// false sets the listener volume to 0; true sets it to 1, but only while the player's sound
   /// setting is on (so the end of a pause or an advertisement never unmutes a muted player).
   void SetSounds(bool isPlay);
+  /// The player's volumes, 0 to 100: effects and music each scaled by theirs.
+  void SetVolumes(int soundVolume, int musicVolume);
 
   void StarCollect();
   void Win();

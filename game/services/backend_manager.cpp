@@ -40,6 +40,9 @@ void BackendManager::Login() {
   platform::DeviceLoginRequest request;
   request.deviceId = eng::DeviceId::Current();
   request.createAccount = true;
+  // A server's board shows the player under the profile's generated name.
+  if (client.WantsUserName())
+    if (Data* data = Data::Instance()) client.SetUserName(data->BoardName());
   // The answer may come after this manager is gone (end of a run, a test's world); then it is
   // dropped.
   const eng::Handle<BackendManager> self(this);
@@ -72,7 +75,9 @@ void BackendManager::OnLoginFailure(const platform::BackendError& error) {
   // The game does not wait for the service: the profile lives on the device, so the player
   // plays offline while the login keeps being tried.
   StartProfile();
-  const double delay = retryDelay_;
+  // A shared server gets its retries spread out, so devices cut off together do not all
+  // come back in the same second.
+  const double delay = retryDelay_ * platform::BackendClient::Shared().LoginRetryFactor();
   retryDelay_ = std::min(retryDelay_ * 2, kMaxRetryDelay);
   StartRoutine(RetryAfter(delay));
 }
@@ -95,7 +100,8 @@ void BackendManager::StartProfile() {
 }
 
 void BackendManager::SetStat(std::string name, int value) {
-  if (!isLoggedIn_) {
+  platform::BackendClient& client = platform::BackendClient::Shared();
+  if (!isLoggedIn_ && !client.KeepsStatisticsUntilSent()) {
     // Nothing is queued for later: a statistic belongs to the moment it was sent.
     eng::Log::Info("backend: statistic \"" + name + "\" not sent (not logged in)");
     return;
@@ -103,7 +109,7 @@ void BackendManager::SetStat(std::string name, int value) {
   platform::StatisticsRequest request;
   request.statistics.push_back({std::move(name), value});
   // Fire and forget: neither answer is looked at.
-  platform::BackendClient::Shared().UpdatePlayerStatistics(request, nullptr, nullptr);
+  client.UpdatePlayerStatistics(request, nullptr, nullptr);
 }
 
 }  // namespace skybird

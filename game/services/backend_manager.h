@@ -16,7 +16,9 @@ namespace skybird {
 /// (Data::StartGame). A failed login is logged and sent again after a growing pause (1 s,
 /// doubling, at most 60 s of real time); the first failure also starts the profile, so the game
 /// plays offline, and a later success does not start it again. Statistics are sent only while
-/// logged in; before that they are dropped.
+/// logged in, and dropped before that, unless the client keeps them until it can send them (a
+/// server's client, which also gets the profile's board name with the login and spreads the
+/// retry pauses by its own random factor).
 class BackendManager : public eng::Component, public eng::Singleton<BackendManager> {
  public:
   /// Pause before the first retry, and the longest pause, in seconds of real time.

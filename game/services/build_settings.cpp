@@ -22,6 +22,7 @@ struct Member {
 
 constexpr Member kMembers[] = {
     {"backend", "titleId", &BuildSettings::backendTitleId},
+    {"backend", "url", &BuildSettings::backendUrl},
     {"ads", "interstitialUnitId", &BuildSettings::interstitialUnitId},
     {"ads", "rewardedUnitId", &BuildSettings::rewardedUnitId},
     {"gameServices", "heightLeaderboardId", &BuildSettings::heightLeaderboardId},

@@ -7,7 +7,7 @@
 namespace skybird {
 
 /// What the game is called on the services it talks to, read from content/settings.json:
-///   {"backend": {"titleId": ...},
+///   {"backend": {"titleId": ..., "url": ...},
 ///    "ads": {"interstitialUnitId": ..., "rewardedUnitId": ...},
 ///    "gameServices": {"heightLeaderboardId": ..., "sunglassesAchievementId": ...,
 ///                     "bubbleAchievementId": ..., "capAchievementId": ...},
@@ -16,6 +16,8 @@ namespace skybird {
 /// the default (the values the game ships with), so the game always runs.
 struct BuildSettings {
   std::string backendTitleId;
+  /// The game backend server's address (http or https); empty: the local stand-ins.
+  std::string backendUrl;
   std::string interstitialUnitId;
   std::string rewardedUnitId;
   std::string heightLeaderboardId;

@@ -39,7 +39,7 @@ std::string ContinueWindow::PriceText(int price) const {
   const std::string number = std::to_string(price);
   const Localization* words = priceFormat.get();
   if (!words) return "for " + number;
-  std::string text = words->TextFor(eng::SystemLanguage::Current().language());
+  std::string text = words->TextFor(LabelLanguage());
   const std::size_t at = text.find("{}");
   if (at == std::string::npos) return text + " " + number;
   return text.replace(at, 2, number);

@@ -15,6 +15,7 @@
 #include "game/profile/data.h"
 #include "game/services/ads_manager.h"
 #include "game/services/audio_manager.h"
+#include "game/services/haptics.h"
 #include "game/windows/free_for_ads.h"
 
 namespace skybird {
@@ -80,9 +81,10 @@ void LevelWindow::OnEnable() {
 
   const int s = AttemptStars();
   if (AudioManager* audio = AudioManager::Instance()) {
-    if (s == 3)
+    if (s == 3) {
       audio->Win();
-    else
+      haptics::Win();
+    } else
       audio->Finish();
   }
 

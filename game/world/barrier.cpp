@@ -10,6 +10,7 @@
 #include "game/play/bird.h"
 #include "game/play/game_controller.h"
 #include "game/services/audio_manager.h"
+#include "game/services/haptics.h"
 #include "game/world/frame_steps.h"
 
 namespace skybird {
@@ -53,6 +54,7 @@ void Barrier::OnTriggerEnter(eng::Collider& other) {
   if (isSubBullets) return;
 
   if (AudioManager* audio = AudioManager::Instance()) audio->OnCollisionPlay();
+  haptics::Hit();
   // In 64 bits: a content Penalty far out of range must clamp, not wrap round to a gift.
   const long long loss = static_cast<long long>(Penalty) * (gc->ShotsCount() / 10 + 1);
   const long long lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();

@@ -88,6 +88,16 @@ class BackendClient {
   /// Sets statistics of the logged-in player; fails with NotLoggedIn before a login.
   virtual void UpdatePlayerStatistics(const StatisticsRequest& request, StatisticsSuccess onSuccess,
                                       Failure onFailure) = 0;
+  /// True when the client keeps statistics made before a login (or while the service cannot
+  /// be reached) and sends them later; then the game hands them over at any time.
+  virtual bool KeepsStatisticsUntilSent() const { return false; }
+  /// True when the login sends the player's board name, so the game should supply one.
+  virtual bool WantsUserName() const { return false; }
+  /// The name the player is shown under on leaderboards, sent with the next logins.
+  virtual void SetUserName(const std::string& name) { (void)name; }
+  /// The factor by which the game stretches its next pause before a login retry: 1 for a
+  /// local store, a random spread for a shared server, so many devices do not retry at once.
+  virtual double LoginRetryFactor() { return 1.0; }
   /// The readable report of a failure this client answered with.
   virtual std::string ErrorReport(const BackendError& error) const { return error.Report(); }
 

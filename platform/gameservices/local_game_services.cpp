@@ -114,6 +114,15 @@ class LocalGameServices::Store {
     return find.ColumnInt64(0);
   }
 
+  // When ACHIEVEMENT was unlocked (unix seconds), if it was.
+  std::optional<std::int64_t> UnlockedAt(const std::string& achievement) {
+    if (!Ready()) return std::nullopt;
+    SqliteStatement find(file_, "SELECT unlocked_at FROM achievements WHERE achievement_id = ?1");
+    find.Bind(1, achievement);
+    if (find.Step() != SQLITE_ROW) return std::nullopt;
+    return find.ColumnInt64(0);
+  }
+
   bool Unlocked(const std::string& achievement) {
     if (!Ready()) return false;
     SqliteStatement find(file_, "SELECT 1 FROM achievements WHERE achievement_id = ?1");
@@ -198,6 +207,42 @@ void LocalGameServices::UnlockAchievement(const std::string& achievementId) {
   }
   Shared* shared = shared_.get();
   shared->worker.Post([shared, achievementId] { shared->store.Unlock(achievementId); });
+}
+
+void LocalGameServices::LoadLeaderboard(const LeaderboardQuery& query, LeaderboardDone done) {
+  Shared* shared = shared_.get();
+  shared->worker.Post([shared, query, done = std::move(done)] {
+    LeaderboardView view;
+    view.source = ViewSource::Device;
+    view.playerId = "device";
+    if (std::optional<std::int64_t> best = shared->store.Score(query.leaderboardId, true)) {
+      const LeaderboardEntry me{1, view.playerId, query.playerName, *best};
+      view.top = {me};
+      view.around = {me};
+      view.playerRank = 1;
+      view.playerScore = *best;
+      view.ownBest = *best;
+    }
+    eng::MainThreadDispatcher::Get().Post([done, view = std::move(view)] {
+      if (done) done(view);
+    });
+  });
+}
+
+void LocalGameServices::LoadAchievements(const std::vector<std::string>& ids,
+                                         AchievementsDone done) {
+  Shared* shared = shared_.get();
+  shared->worker.Post([shared, ids, done = std::move(done)] {
+    AchievementsView view;
+    view.source = ViewSource::Device;
+    for (const std::string& id : ids) {
+      const std::optional<std::int64_t> at = shared->store.UnlockedAt(id);
+      view.achievements.push_back({id, at.has_value(), at.value_or(0)});
+    }
+    eng::MainThreadDispatcher::Get().Post([done, view = std::move(view)] {
+      if (done) done(view);
+    });
+  });
 }
 
 void LocalGameServices::WaitIdle() {

@@ -32,6 +32,9 @@ class LocalGameServices : public GameServicesClient {
 
   void SubmitScore(const std::string& leaderboardId, std::int64_t score) override;
   void UnlockAchievement(const std::string& achievementId) override;
+  /// The device's own board: the player's best as its only row, named QUERY.playerName.
+  void LoadLeaderboard(const LeaderboardQuery& query, LeaderboardDone done) override;
+  void LoadAchievements(const std::vector<std::string>& ids, AchievementsDone done) override;
 
   // --- For tests and tools: these wait for the worker. ---------------------------------------
   /// Returns once every submission made so far is stored (or has failed).

@@ -265,6 +265,22 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
   EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
 }
 
+// Two labels of the same text and size in boxes of different width wrap each at its own
+// width: the texture of one is not the other's.
+TEST_F(BestFitTest, TheSameTextInANarrowerBoxWrapsAtItsOwnWidth) {
+  const std::string words = "Продолжить игру за просмотр рекламы";
+  Text* wide = Label(words, 1800, 600, 60);
+  const Ink oneLine = Draw();
+  EXPECT_EQ(oneLine.outside, 0);
+  wide->object().SetActive(false);
+  Text* narrow = Label(words, 500, 600, 60);
+  const Ink wrapped = Draw();
+  EXPECT_EQ(wrapped.outside, 0) << "the narrow label drew the wide one's single line";
+  EXPECT_GT(wrapped.inside, oneLine.inside / 2) << "and it is drawn";
+  world.DestroyImmediate(&wide->object());
+  world.DestroyImmediate(&narrow->object());
+}
+
 // A label that grows by a pixel each picture, as a count-down's "GO!" does, is drawn from a
 // few textures rather than one per size; once it holds still it is drawn at its own size,
 // exactly as a label that never moved. Labels that fit their text to their box (every
@@ -302,6 +318,47 @@ TEST_F(BestFitTest, AGrowingLabelUsesFewTexturesAndIsSharpOnceStill) {
     EXPECT_EQ(still.outside, once.outside);
     world.DestroyImmediate(&t->object());
     world.DestroyImmediate(&reference->object());
+  }
+}
+// A count-down's digit pops in from 1.6 times its size: prepared ahead, its pictures at every
+// size it passes are made before it shows, and none while it pops, plain or fitted to its box,
+// hidden while they are made.
+TEST_F(BestFitTest, APreparedLabelMakesNoPictureWhileItPopsIn) {
+  for (const bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted ? "best fit" : "plain");
+    TextureCache& cache = world.EnsureSubsystem<RenderSystem>().pictureBackend()->textures();
+    TextureCache::Limits keepAll;
+    keepAll.budgetBytes = std::size_t{1} << 30;
+    keepAll.idleSeconds = keepAll.siblingIdleSeconds = 1e9;
+    keepAll.largeBytes = std::size_t{1} << 30;
+    cache.SetLimits(keepAll);
+    Text* t = Label("3", 420, 300, 240);
+    t->wrap = false;
+    t->bestFit = fitted;
+    Object& label = t->object();
+    label.SetActive(false);
+    for (const char* words : {"3", "2", "1", "LOS!"}) t->Prepare(words, 1, 1.6f);
+    EXPECT_TRUE(t->preparing());
+    Draw();
+    EXPECT_FALSE(t->preparing());
+    const std::size_t prepared = cache.size();
+    EXPECT_GE(prepared, 8u) << "each text at its ends and on the ladder between";
+    label.SetActive(true);
+    for (const char* words : {"3", "2", "1", "LOS!"}) {
+      SCOPED_TRACE(words);
+      t->text = words;
+      // The count-down's pop: from 1.6 down to 1, easing out, in 0.25 s at 60 pictures a
+      // second, then still.
+      for (int picture = 0; picture <= 20; ++picture) {
+        const float k = std::min(picture / 15.f, 1.f);
+        const float scale = 1.6f - 0.6f * k * (2 - k);
+        label.transform().setLocalScale({scale, scale, 1});
+        Draw();
+        ASSERT_EQ(cache.size(), prepared) << "picture " << picture << " at scale " << scale;
+      }
+    }
+    world.DestroyImmediate(&label);
+    cache.Clear();
   }
 }
 }  // namespace

@@ -519,6 +519,14 @@ const Row kScriptRows[] = {
     {"MemberOfTheWrongType",
      [](BadInput& t) { return t.WriteScript(R"([{"frame": 0, "do": "dt", "dt": -1}])"); }, kScript,
      2, R"("dt" must be a number of seconds > 0)", "", AllBut({})},
+    {"FrameTimeOverASecond",
+     [](BadInput& t) { return t.WriteScript(R"([{"frame": 0, "do": "dt", "dt": 30}])"); }, kScript,
+     2, R"("dt" must be a number of seconds > 0 and at most 1)", "", AllBut({})},
+    {"UnknownKeyName",
+     [](BadInput& t) {
+       return t.WriteScript(R"([{"frame": 1, "do": "key", "key": "Spce", "down": true}])");
+     },
+     kScript, 2, R"(step 1: "key" 'Spce' is no key name)", "", AllBut({})},
     {"ObjectAndPoint",
      [](BadInput& t) {
        return t.WriteScript(R"([{"frame": 1, "do": "press", "object": "Bird", "at": [1, 2]}])");

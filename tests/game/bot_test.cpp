@@ -65,6 +65,20 @@ TEST_F(BotTest, WaitsBelowDriftingHazardsAndWins) {
   }
 }
 
+// Two stars of three are a result, not a win: the third is out of the bird's reach, so the
+// attempt ends with the result window and two stars.
+TEST_F(BotTest, TwoStarsOfThreeAreReportedAsNoWin) {
+  Json level = TestLevel(Json::array());
+  for (Json& o : level["objects"])
+    if (o.value("name", "") == "Star2") o["position"] = {15, 5000, 0};
+  std::ofstream(copy / "scenes" / "BotTwoStars.json") << level.dump();
+  const Json r = Play("BotTwoStars", 1);
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["ended"], "result") << r.dump();
+  EXPECT_EQ(r["stars"], 2) << r.dump();
+  EXPECT_FALSE(r["won"].get<bool>()) << r.dump();
+}
+
 // A lid above and a flood rising from below: the attempt is lost high up, the continue offer
 // comes, and the bot lets it run out, so the run ends with the result window.
 TEST_F(BotTest, DeclinesTheContinueOfferSoALostAttemptEnds) {
@@ -99,6 +113,51 @@ TEST_F(BotTest, PreviewDrawsTheWholeColumn) {
   EXPECT_EQ(width, 1280);
   // From below the ground (about -10) to above the finish line: far taller than one screen.
   EXPECT_GT(height, 1280) << width << " x " << height;
+}
+
+// A level reaching far up (a band's top near the largest int, a thing placed at 1e38, one 10
+// million units up) is drawn up to a bounded height at a scale still worth looking at, and a
+// line says what stretched it; before, such a preview hung or failed in the PNG writer.
+TEST_F(BotTest, APreviewOfAFarReachingLevelIsBoundedAndSaysWhy) {
+  struct Case {
+    const char* what;
+    Json thing;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"a band near 2^31",
+       Json::parse(R"({"name": "HighBand", "components": [{"$type": "FlyingSpawner",
+         "barierTemplates": ["world/Bug"], "minHeight": 20, "maxHeight": 2147483000}]})"),
+       "the spawner 'HighBand', whose maxHeight is 2147483000"},
+      {"a thing at 1e38",
+       Json::parse(R"({"name": "Far", "position": [0, 1e38, 0],
+         "components": [{"$type": "BoxCollider2D", "size": [2, 2]}]})"),
+       "'Far', whose top is at"},
+      {"a thing 10 million up",
+       Json::parse(R"({"name": "High", "position": [0, 1e7, 0],
+         "components": [{"$type": "BoxCollider2D", "size": [2, 2]}]})"),
+       "'High', whose top is at 10000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddScene("FarUp", Json::array({c.thing}));
+    const fs::path png = dir / "far.png";
+    fs::remove(png);
+    fs::remove_all(dir / "data");
+    const Outcome r = Skybird("--headless --content " + Q(copy) + " --scene FarUp --data-dir " +
+                              Q(dir / "data") + " --preview " + Q(png));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("are drawn (at most 4000 units)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    std::ifstream in(png, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(in) << "no picture";
+    const int width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    const int height = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    EXPECT_GE(width, 256);
+    EXPECT_LE(height, 16000);
+  }
 }
 
 TEST_F(BotTest, FlagsThatNeedAnotherAreRefused) {

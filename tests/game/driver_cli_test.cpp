@@ -46,7 +46,11 @@ TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
                                 "--record ''",
                                 "--record " + Q(dir / "missing" / "r.json"),
                                 "--log ''",
-                                "--script ''"}) {
+                                "--script ''",
+                                "--backend ''",
+                                "--backend ftp://127.0.0.1",
+                                "--backend 127.0.0.1:8080",
+                                "--backend 'http://127.0.0.1:8080/v1?x=1'"}) {
     // A run length of its own where the case names none, so only the value at fault refuses.
     const bool length = args.find("--frames") != args.npos || args.find("--seconds") != args.npos;
     const bool ownData = args.find("--data-dir") != args.npos;

@@ -3,6 +3,7 @@
 // executable to the same final dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/script.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "tests/engine/storage_scratch_dir.h"
 #include "tests/game/driver_test_env.h"
 
 namespace {
@@ -107,10 +109,11 @@ TEST_F(RecordingTest, EveryFrameTimeAndInputComesBackExactlyInItsFrame) {
     rec->Input(frame, e, "");
     expected.push_back(Describe(frame, e));
   });
-  // Frame times as a window gives them: no two alike, none the physics step.
-  const std::vector<double> dts = {0.013,   0.013,   0.0217, 1.0 / 60,
-                                   0.00913, 0.00913, 0.3499, 0.0333};
-  const std::vector<std::size_t> answers = {0, 2, 0, 0, 0, 1, 0, 3};
+  // Frame times as a window gives them: no two alike, none the physics step; a stalled window's
+  // 2.5 s frame is recorded as the longest a script may give, 1 s.
+  const std::vector<double> dts = {0.013,   0.013,   0.0217, 1.0 / 60, 0.00913,
+                                   0.00913, 0.3499, 0.0333, 2.5};
+  const std::vector<std::size_t> answers = {0, 2, 0, 0, 0, 1, 0, 3, 0};
   for (; frame < static_cast<long long>(dts.size()); ++frame) {
     switch (frame) {
       case 0:
@@ -137,7 +140,7 @@ TEST_F(RecordingTest, EveryFrameTimeAndInputComesBackExactlyInItsFrame) {
     const eng::InputSystem::Event late{Kind::KeyUp, {0, 0}, 0, "Space"};
     if (frame == 5) rec->Input(frame + 1, late, "");
     rec->Answers(frame, answers[frame]);
-    expected.push_back(ReplayLog::FrameLine(frame, dts[frame], answers[frame]));
+    expected.push_back(ReplayLog::FrameLine(frame, std::min(dts[frame], 1.0), answers[frame]));
     if (frame == 5) expected.push_back(Describe(frame + 1, late));
     if (frame == 3) {
       // A run that dies here leaves a script that replays up to here.
@@ -180,6 +183,11 @@ TEST(RecordingSteps, ARecordingsStepsAreCheckedLikeAnyOther) {
       {R"([{"frame": 0, "do": "wheel", "at": [1, 2]}])", "needs \"notches\""},
       {R"([{"frame": 0, "do": "dt", "dt": 0}])", "\"dt\" must be a number of seconds > 0"},
       {R"([{"frame": 0, "do": "dt", "dt": -0.5}])", "\"dt\" must be a number of seconds > 0"},
+      {R"([{"frame": 0, "do": "dt", "dt": 1.5}])", "\"dt\" must be a number of seconds > 0 and at most 1"},
+      {R"([{"frame": 0, "do": "key", "key": "Spacebar", "down": true}])",
+       "\"key\" 'Spacebar' is no key name (such as Space"},
+      {R"([{"frame": 0, "do": "key", "key": "space", "down": true}])",
+       "\"key\" 'space' is no key name (the key is named 'Space')"},
       {R"([{"frame": 0, "do": "background", "paused": 1}])", "\"paused\" must be true or false"},
       {R"([{"frame": 0, "do": "answers", "count": -1}])", "\"count\" must be a whole number"},
       {R"([{"frame": 0, "do": "answers", "count": 1.5}])", "\"count\" must be a whole number"},
@@ -200,6 +208,30 @@ TEST(RecordingSteps, ARecordingsStepsAreCheckedLikeAnyOther) {
       {"frame": 0, "do": "press", "at": [0, 719.75], "hit": null}, {"time": 0.5, "do": "end"}])"),
                                error))
       << error;
+}
+
+// Steps run in their order, so one whose moment has passed when its turn comes runs late, and a
+// member a step does not take does nothing: both are said when the script is read.
+TEST(ScriptSteps, StepsOutOfOrderAndMembersAStepDoesNotTakeAreWarnedAbout) {
+  eng::Log::Clear();
+  std::string error;
+  const auto script = Script::FromJson(Json::parse(R"([
+      {"frame": 50, "do": "back"},
+      {"frame": 10, "do": "key", "key": "Space", "down": true},
+      {"frame": 60, "do": "dump", "file": "a.json", "objct": "Bird"},
+      {"time": 2, "do": "back"}, {"time": 1.5, "do": "back"}])"),
+                                       error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_TRUE(skybird_test::LogHas({"warning", "step 2 (frame 10) comes after step 1 (frame 50)",
+                                    "runs at frame 50 or later"}));
+  EXPECT_TRUE(skybird_test::LogHas({"warning", "step 3", "\"dump\" takes no \"objct\""}));
+  EXPECT_TRUE(skybird_test::LogHas({"warning", "step 5 (time 1.5) comes after step 4 (time 2)"}));
+
+  eng::Log::Clear();
+  ASSERT_TRUE(Script::FromJson(Json::parse(R"([{"frame": 1, "do": "back"},
+      {"time": 0, "do": "back"}, {"frame": 1, "do": "back"}])"),
+                               error));
+  EXPECT_FALSE(skybird_test::LogHas({"warning"})) << "a frame and a time are not compared";
 }
 
 TEST_F(RecordingTest, AScriptedLevelSessionReplaysToTheSameDump) {

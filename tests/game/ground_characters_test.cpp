@@ -41,6 +41,9 @@ TEST_P(CharacterHitTest, EveryHitPaysPointsAndOnlyTheFirstPaysFourShotsAndHalves
     if (i == 0) {
       EXPECT_EQ(granny->animator->state(), "CatchYup");
       EXPECT_TRUE(granny->ReactionAS->isPlaying());
+      granny->ReactionAS->Stop();
+    } else {
+      EXPECT_FALSE(granny->ReactionAS->isPlaying()) << "hit " << i + 1 << " sounds again";
     }
   }
   EXPECT_EQ(granny->catchCount, GetParam().hits);
@@ -96,6 +99,36 @@ INSTANTIATE_TEST_SUITE_P(Orders, DroppingContactTest,
                                            OrderCase{"CircleMadeFirst", true, true},
                                            OrderCase{"CircleMadeAfter", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Only droppings count: the bird, a pickup, a thrown ball or a boomerang passing through a
+// character pay nothing and leave it walking at its speed; a body named as a dropping, made
+// the same way in the same place, pays.
+TEST(CharacterContactTest, CollidersThatAreNoDroppingsPayNothing) {
+  struct Case {
+    const char* name;
+    bool pays;
+  };
+  for (const Case& k : {Case{"Bird", false}, Case{"Pickup(Clone)", false}, Case{"Ball", false},
+                        Case{"Boomerang(Clone)", false}, Case{"Bullet(Clone)", true}}) {
+    SCOPED_TRACE(k.name);
+    Level level;
+    eng::Object* granny = level.Make("ground/Granny", 5);
+    ASSERT_NE(granny, nullptr);
+    auto* c = granny->GetComponent<Character>();
+    level.Steps(1);
+    const float speed = c->speed;
+    eng::Object* other = level.env.world.CreateObject(k.name);
+    other->transform().setPosition({5, -4, 0});
+    other->AddComponent<eng::Rigidbody2D>()->setGravityScale(0);
+    other->AddComponent<eng::CircleCollider2D>()->setRadius(1);
+    level.Steps(3);
+    EXPECT_EQ(c->catchCount, k.pays ? 1 : 0);
+    EXPECT_EQ(level.gc->points, k.pays ? c->characterPoints : 0);
+    EXPECT_EQ(level.gc->shotsCount, k.pays ? 14 : 10);
+    EXPECT_FLOAT_EQ(c->speed, k.pays ? speed / 2 : speed);
+    EXPECT_EQ(c->ReactionAS && c->ReactionAS->isPlaying(), k.pays);
+  }
+}
 
 TEST(CharacterWalkTest, WalksTwiceTheGameSpeedTimesItsSpeedPerPhysicsStep) {
   Level level;

@@ -142,7 +142,7 @@ struct PlayCase {
 
 class PlayLevel : public MenuTest, public ::testing::WithParamInterface<PlayCase> {};
 
-TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5) {
+TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5AndBackInTheMenu) {
   const int level = GetParam().level;
   fakeLevels = {"Level" + std::to_string(level)};
   Open([&](Data& d) { SetStars(d, StarsUpTo(level - 1)); });
@@ -154,6 +154,14 @@ TEST_P(PlayLevel, ReportsTheLevelAndSwitchesTheMusicFromLevel5) {
   Run(1);
   EXPECT_EQ(audio->currentAudioSource.get() == audio->game.get(), GetParam().gameMusic);
   EXPECT_EQ(audio->menu->isPlaying(), !GetParam().gameMusic);
+
+  // Back in the menu (the result window's button loads it) the menu's music plays again.
+  world.LoadScene("Menu");
+  Run(1.5);
+  ASSERT_EQ(world.activeSceneName(), "Menu");
+  EXPECT_EQ(audio->currentAudioSource.get(), audio->menu.get());
+  EXPECT_TRUE(audio->menu->isPlaying());
+  EXPECT_FALSE(audio->game->isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayLevel,

@@ -93,6 +93,36 @@ TEST_F(UpgradesTest, CoinsExactlyThePricePayAndOneLessChangesNothing) {
   EXPECT_FALSE(Active(kShots + "Upgrade/Up/Buy")) << "0 coins pay for nothing";
 }
 
+// Each buy button raises its own stat, by one level, and no other.
+struct BuyCase {
+  std::string panel;
+  int skybird::BirdDynamicData::*level;
+  std::string value;  // the panel's value after one level
+};
+const BuyCase kBuyCases[] = {{kShots, &skybird::BirdDynamicData::shotsValue, "25/40"},
+                             {kPower, &skybird::BirdDynamicData::powerValue, "40/100"},
+                             {kHP, &skybird::BirdDynamicData::HpValue, "2/3"}};
+
+class BuyButtons : public UpgradesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BuyButtons, EachRaisesItsOwnStatOnly) {
+  const BuyCase& c = kBuyCases[GetParam()];
+  OpenWith(1000);
+  Click(c.panel + "Upgrade/Up/Buy");
+  Run(0.8);
+  const skybird::BirdDynamicData& bird = data->birdsData.birds[0];
+  for (const BuyCase& other : kBuyCases)
+    EXPECT_EQ(bird.*other.level, &other == &c ? 1 : 0) << other.panel;
+  EXPECT_EQ(TextAt(c.panel + "Value"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stats, BuyButtons, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                           return std::string(info.param == 0   ? "Shots"
+                                              : info.param == 1 ? "Power"
+                                                                : "HP");
+                         });
+
 TEST_F(UpgradesTest, AStatAtItsMaximumKeepsItsOldPriceHidesItsButtonAndIgnoresPresses) {
   OpenWith(100000, 3);
   ASSERT_EQ(TextAt(kShots + "Value"), "35/40");

@@ -21,6 +21,7 @@
 #include "engine/device/device.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
@@ -33,6 +34,7 @@
 #include "game/play/height_scroll.h"
 #include "game/profile/data.h"
 #include "game/services/audio_manager.h"
+#include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
 
@@ -142,6 +144,8 @@ TEST_F(ShippedLevel, TheCountDownIsOnScreenInTheFramesItsLinesAreLogged) {
     if (line == "3" || line == "2" || line == "1") {
       ASSERT_TRUE(Active(view->number));
       EXPECT_EQ(view->numberLabel->text, line);
+      EXPECT_EQ(Find("CountDown/Number/Shadow")->GetComponent<eng::Text>()->text, line)
+          << "the shadow shows the same digit in the same frame";
       EXPECT_FALSE(Active(view->go));
       EXPECT_FALSE(bc->isCanOpenFire);
     } else if (line == "GO!") {
@@ -217,6 +221,27 @@ TEST_F(ShippedLevel, TheHintStaysClearOfTheBirdAndOfWhereItFalls) {
       world.Frame(kDt);
     }
     EXPECT_GT(frames, 64 * 3) << "the hint showed through the count-down";
+  }
+}
+
+// The continue offer's picture and the height scale's marker show the bird in play.
+TEST_F(ShippedLevel, TheContinueOfferAndTheHeightMarkerShowTheBirdInPlay) {
+  for (int bird : {0, 1, 2}) {
+    SCOPED_TRACE("bird " + std::to_string(bird));
+    if (data) data->selectedBirdIndex = bird;
+    skybird::Data::Store().SetInt("SelectedBirdIndex", bird);
+    Open("Level4");
+    Run(0.1);
+    ASSERT_EQ(skybird::GameController::SelectedBirdIndex(), bird);
+    auto sprite = [&](const std::string& path) {
+      const eng::Image* image = Find(path)->GetComponent<eng::Image>();
+      return image && image->sprite ? image->sprite.get()->name() : std::string();
+    };
+    const std::string n = std::to_string(bird);
+    EXPECT_EQ(sprite("HeightScale/Slider"), "sprites/ui/hud_height_marker_" + n);
+    ui->ContinueWindow->object().SetActive(true);
+    EXPECT_EQ(sprite("ContinueWindow/Panel/Bird"), "sprites/game/bird_" + n + "_boom");
+    ui->ContinueWindow->object().SetActive(false);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
+#include "game/launch_settings.h"
 #include "game/menu/campaign.h"
 #include "game/profile/birds_data_so.h"
 #include "game/profile/data.h"
@@ -355,6 +356,39 @@ TEST(ProfileDamage, AStoredSelectionOfNoBirdFallsBackToTheFirst) {
   Env env;
   env.Seed([](eng::PrefsStore& s) { s.SetInt("SelectedBirdIndex", 7); });
   EXPECT_EQ(env.StartedData()->selectedBirdIndex, 0);
+}
+
+// A level opened in place of the menu (--scene LevelN) plays only a bird the menu would let
+// play: a locked selection gives way to the bird the selector starts on, said and saved.
+TEST(ProfileBirds, ALevelOpenedInPlaceOfTheMenuPlaysAnAvailableBird) {
+  struct Case {
+    const char* start;
+    int starred;
+    int stored;
+    int played;
+  };
+  const Case cases[] = {{"Level3", 0, 2, 0},  {"Level3", 9, 2, 1}, {"Level3", 21, 2, 2},
+                        {"Level3", 9, 0, 0},  // available, though not the highest: kept
+                        {"Menu", 0, 2, 2}};   // the menu's selector chooses there
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + ", " + std::to_string(c.starred) + " starred, bird " +
+                 std::to_string(c.stored));
+    eng::Log::Clear();
+    Env env;
+    skybird::LaunchSettings::StartScene() = c.start;
+    env.Seed([&](eng::PrefsStore& s) {
+      s.SetString("LevelsData", LevelsTextWithStars(c.starred));
+      s.SetString("BirdsData", kFreshBirdsText);
+      s.SetInt("SelectedBirdIndex", c.stored);
+    });
+    Data* data = env.StartedData();
+    EXPECT_EQ(data->selectedBirdIndex, c.played);
+    EXPECT_EQ(env.OnDisk()->GetInt("SelectedBirdIndex"), c.played);
+    EXPECT_EQ(env.world->pendingSceneLoad(), c.start);
+    EXPECT_EQ(LogHas({"profile: the selected bird 2 is locked; Level3 is played with bird"}),
+              c.played != c.stored);
+  }
+  skybird::LaunchSettings::StartScene() = "Menu";
 }
 
 TEST(ProfileRecords, RecordWithoutHeightLeavesTheHeightUnset) {

@@ -74,9 +74,10 @@ class BonusLevel : public play_test::Level {
     eng::AudioListener::SetVolume(1);
   }
 
-  /// A bonus of the content's template `name`, held still (speed 0) at `at`, started.
+  /// A bonus of the content's template `name`, held still (speed 0, unless FLYING) at `at`,
+  /// started.
   template <class T>
-  T* Make(const std::string& name, eng::Vec3 at = {30, 30, 0}) {
+  T* Make(const std::string& name, eng::Vec3 at = {30, 30, 0}, bool flying = false) {
     std::string error;
     eng::TemplateRef t = content.GetTemplate("world/" + name, error);
     EXPECT_TRUE(t) << error;
@@ -84,7 +85,7 @@ class BonusLevel : public play_test::Level {
     T* bonus = o ? o->GetComponent<T>() : nullptr;
     EXPECT_NE(bonus, nullptr) << name;
     if (!bonus) return nullptr;
-    bonus->speed = 0;
+    if (!flying) bonus->speed = 0;
     Frames(1);
     return bonus;
   }
@@ -154,6 +155,26 @@ TEST(BonusTiming, TheGlideCountsRealTimeAndTheHoldGameTime) {
     EXPECT_TRUE(Near(bonus->transform().localScale(), bonus->targetScale));
     EXPECT_NEAR(level.RunUntil([&] { return !object; }) + c.placed, c.gone, kDt / 2);
   }
+}
+
+// A bonus met in flight stops travelling when the bird takes it: it rides on the bird through
+// the whole hold and its effect ends with it (one that flew on would slide off the bird and
+// be removed at the edge, its shield never ending).
+TEST(BonusTiming, ABonusTakenInFlightRidesOnTheBirdUntilItsEffectEnds) {
+  BonusLevel level;
+  Bonus* bonus = level.Make<Bonus>(
+      "Bubble", level.birdObject->transform().position() + eng::Vec3(1.5f, 0, 0), /*flying=*/true);
+  ASSERT_NE(bonus, nullptr);
+  ASSERT_GT(bonus->speed, 0);
+  ASSERT_GT(level.RunUntil([&] { return bonus->isColised; }, 5), -1) << "never reached the bird";
+  const eng::Handle<eng::Object> object(&bonus->object());
+  EXPECT_EQ(level.bc->isBubbled, 1);
+  level.Run(6);
+  ASSERT_TRUE(object) << "gone before its hold ended";
+  EXPECT_EQ(bonus->object().parent(), level.bird->Body());
+  EXPECT_TRUE(Near(bonus->transform().localPosition(), bonus->targetPosition[0]));
+  EXPECT_GT(level.RunUntil([&] { return !object; }, 10), 0);
+  EXPECT_EQ(level.bc->isBubbled, 0) << "the shield ends with the bonus";
 }
 
 TEST(BonusTiming, EachBirdWearsTheBonusAtItsOwnPlace) {

@@ -15,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "game/play/shot_points.h"
+#include "game/services/audio_manager.h"
 #include "game/world/comet.h"
 #include "game/world/flying.h"
 #include "game/world/helicopter.h"
@@ -65,6 +66,33 @@ TEST(ObstaclePenalty, TheBirdLosesPenaltyTimesOnePlusATenthOfItsShotsOnceAndTheC
     b->OnTriggerEnter(*level.bird->object().GetComponent<eng::Collider>());
     EXPECT_EQ(level.gc->shotsCount, c.left);
   }
+}
+
+// The touch that costs ammunition sounds one of the audio manager's collision clips; the
+// touches after it, which cost nothing, are silent.
+TEST(ObstaclePenalty, TheChargingTouchPlaysACollisionSoundAndLaterTouchesNone) {
+  Level level;
+  eng::Object* manager = level.env.Spawn("AudioManager");
+  ASSERT_NE(manager, nullptr);
+  auto* audio = manager->GetComponent<AudioManager>();
+  ASSERT_TRUE(audio && audio->onCollisionAS && !audio->collisionsClips.empty());
+  eng::AudioSource& sound = *audio->onCollisionAS;
+  Barrier* b = level.Make<Barrier>();
+  level.Start(b);
+  level.gc->shotsCount = 12;
+  ASSERT_FALSE(sound.isPlaying());
+
+  level.MoveOntoBird(b->object());
+  ASSERT_TRUE(b->isSubBullets);
+  EXPECT_TRUE(sound.isPlaying());
+  bool oneOfTheList = false;
+  for (const auto& clip : audio->collisionsClips) oneOfTheList |= clip.get() == sound.clip.get();
+  EXPECT_TRUE(oneOfTheList);
+
+  sound.Stop();
+  level.MoveAway(b->object());
+  b->OnTriggerEnter(*level.bird->object().GetComponent<eng::Collider>());
+  EXPECT_FALSE(sound.isPlaying());
 }
 
 TEST(ObstaclePenalty, OnlyTheBirdPaysItByName) {
