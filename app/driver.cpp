@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "app/attempt_recording.h"
 #include "app/bot.h"
 #include "app/bot_report.h"
 #include "app/engine_setup.h"
@@ -36,6 +39,8 @@
 #include "engine/input/input_system.h"
 #include "engine/storage/prefs_store.h"
 #include "game/launch_settings.h"
+#include "game/play/game_controller.h"
+#include "game/services/attempt_log.h"
 #include "game/services/build_settings.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/browser_loop.h"
@@ -200,11 +205,15 @@ class DriverHost : public ScriptHost {
   void Frame() {
     eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
     if (recorder) recorder->Frame(frames_, dt_);
+    AttemptLog& attempt = AttemptLog::Shared();
+    attempt.Frame(frames_, dt_);
     if (replaying) dispatcher.SetDrainCap(answersDue_);
     const std::size_t before = dispatcher.drained();
     world_.Frame(dt_);
     const std::size_t landed = dispatcher.drained() - before;
     if (recorder) recorder->Answers(frames_, landed);
+    attempt.Answers(frames_, landed);
+    attempt.FrameDone();
     if (replaying && landed != answersDue_ && !warnedAnswers_) {
       eng::Log::Warning("frame " + std::to_string(frames_) + ": " + std::to_string(landed) +
                         " service answer(s) landed where the recording had " +
@@ -297,6 +306,35 @@ class WindowLoop {
   Clock::time_point last_ = begin_;
 };
 
+/// LOADER, with every scene reseeding the world's random stream as it loads, so that a level
+/// attempt replays from the seed its recording carries.
+eng::SceneLoader AttemptSceneLoader(eng::SceneLoader loader) {
+  auto build = std::move(loader.build);
+  loader.build = [build](eng::World& w, const std::string& scene) {
+    AttemptLog::Shared().SceneLoading(w, scene);
+    return build(w, scene);
+  };
+  return loader;
+}
+
+/// --record-attempt: the last level attempt's recording, claiming the height its HUD showed.
+bool WriteAttempt(eng::World& world, const std::string& file) {
+  const AttemptLog& attempt = AttemptLog::Shared();
+  if (!attempt.recording()) {
+    eng::Log::Error("--record-attempt: the run played no level attempt that could be recorded");
+    return false;
+  }
+  const GameController* gc = GameController::Instance();
+  const int km = gc && world.activeSceneName() == attempt.start().scene ? gc->attemptHeight : 0;
+  std::ofstream out(file);
+  out << attempt.Recording(km).dump() << "\n";
+  if (!out) {
+    eng::Log::Error("--record-attempt: cannot write " + file);
+    return false;
+  }
+  return true;
+}
+
 /// A seed from the system, for runs that were given none.
 std::uint64_t SystemSeed() {
   try {
@@ -375,14 +413,19 @@ std::string ChooseLanguage(const Options& o, const std::optional<Script>& script
   return language.tag();
 }
 
-/// Every input the engine queues goes into the recording, in the frame that will see it.
-void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Recorder& recorder) {
-  host.recorder = &recorder;
+/// Every input the engine queues goes into the recording of the level attempt being played,
+/// and into the run's own recording when there is one, in the frame that will see it.
+void RecordInput(eng::World& world, EngineSetup& setup, DriverHost& host, Recorder* recorder) {
+  host.recorder = recorder;
   // Input queued while a frame runs is that frame's successor's.
-  setup.input().SetListener([&](const eng::InputSystem::Event& e) {
+  setup.input().SetListener([&world, &setup, &host, recorder](const eng::InputSystem::Event& e) {
     const long long frame = host.frames() + (world.inFrame() ? 1 : 0);
+    eng::Json step = Recorder::StepFor(e, "");
+    step.erase("hit");
+    AttemptLog::Shared().Input(frame, std::move(step));
+    if (!recorder) return;
     const bool press = e.kind == eng::InputSystem::Kind::Down;
-    recorder.Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
+    recorder->Input(frame, e, press ? setup.PressReaches(e.at) : std::string());
   });
 }
 
@@ -478,6 +521,8 @@ std::vector<std::string> WriteOutputs(const Run& run, const std::string& scene) 
     failed.push_back("--screenshot " + o.screenshot);
   if (run.bot && !o.botReport.empty() && !run.referee.Write(*run.bot, run.world, o.botReport))
     failed.push_back("--bot-report " + o.botReport);
+  if (!o.recordAttempt.empty() && !WriteAttempt(run.world, o.recordAttempt))
+    failed.push_back("--record-attempt " + o.recordAttempt);
   if (!o.preview.empty()) {
     const bool opened = run.world.activeSceneName() == scene;
     if (!opened) eng::Log::Error("preview: the scene '" + scene + "' did not open; nothing drawn");
@@ -509,6 +554,140 @@ int ExitCode(const std::string& sceneFailure, const std::vector<std::string>& un
   return 0;
 }
 
+/// Longest wait, in seconds of run time, for the recorded level to open in a replay.
+constexpr double kVerifyOpenWait = 120;
+
+/// The answer of --verify-attempt: one JSON line on standard output. Exit code 0 when the
+/// replay reached the claimed height, 1 when it did not, 2 when the recording is unusable.
+int VerifyAnswer(nlohmann::json answer, int code) {
+  answer["verified"] = code == 0;
+  std::cout << answer.dump() << std::endl;
+  return code;
+}
+
+/// Replays the attempt recording of --verify-attempt headless from a fresh profile that owns
+/// its bird at its upgrade levels: the start-up scene, then the level opened straight away with
+/// the recording's seed, its steps from the level's first frame. The height is the one the HUD
+/// counted: the highest it showed in that level while the steps ran.
+int VerifyAttempt(const Options& o, const std::string& contentDir) {
+  using Json = nlohmann::json;
+  std::string error;
+  const std::optional<AttemptRecording> rec = ReadAttemptRecording(o.verifyAttempt, error);
+  if (!rec) return VerifyAnswer({{"reason", error}}, 2);
+  Json answer = {{"scene", rec->scene}, {"claimedHeightKm", rec->claimedHeightKm},
+                 {"heightKm", 0}, {"frames", 0}};
+  eng::ContentLibrary lib(contentDir);
+  if (!lib.HasScene(rec->scene) || rec->scene == "Boot" || rec->scene == "Menu") {
+    answer["reason"] = "no level named '" + rec->scene + "'";
+    return VerifyAnswer(answer, 2);
+  }
+
+  // A fresh profile: the folder given (which must be empty) or a temporary one, removed after.
+  std::error_code ec;
+  fs::path dir;
+  bool temporary = false;
+  if (!o.dataDir.empty()) {
+    dir = o.dataDir;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)) {
+      answer["reason"] = "the data folder for the replay must be new or empty";
+      return VerifyAnswer(answer, 2);
+    }
+  } else {
+    std::string pattern = (fs::temp_directory_path(ec) / "skybird-verify-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      answer["reason"] = "no temporary folder for the replay's profile";
+      return VerifyAnswer(answer, 2);
+    }
+    dir = pattern;
+    temporary = true;
+  }
+  struct Remove {
+    fs::path dir;
+    bool on;
+    ~Remove() {
+      std::error_code e;
+      if (on) fs::remove_all(dir, e);
+    }
+  } remove{dir, temporary};
+  {
+    eng::PrefsStore store;
+    if (!store.Open(eng::PrefsStore::DefaultPath(dir.string())) ||
+        !store.ImportJson(ProfileFor(*rec), error) || !store.Flush()) {
+      answer["reason"] = "the replay's profile could not be written: " + error;
+      return VerifyAnswer(answer, 2);
+    }
+  }
+
+  eng::World world;
+  world.random().Seed(1);  // the start-up scene's; the level reseeds from the recording
+  world.SetSceneLoader(AttemptSceneLoader(lib.MakeSceneLoader()));
+  AttemptLog::Shared().ReplayWith(rec->seed, rec->scene);
+  eng::DataDir::SetCurrent(dir.string());
+  BuildSettings::LoadCurrent(contentDir);
+  EngineSetup setup(world, lib, /*headless=*/true);
+  DriverHost host(world, setup, 1.0 / 60.0);
+  LaunchSettings::StartScene() = rec->scene;
+  const std::string first = lib.HasScene("Boot") ? "Boot" : rec->scene;
+  if (!world.LoadSceneNow(first)) {
+    answer["reason"] = "the start-up scene did not load";
+    return VerifyAnswer(answer, 2);
+  }
+  eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
+  const AttemptLog& attempt = AttemptLog::Shared();
+  auto levelOpen = [&] {
+    return attempt.recording() && attempt.start().scene == rec->scene &&
+           world.activeSceneName() == rec->scene;
+  };
+  while (!levelOpen() && host.runTime() < kVerifyOpenWait && !eng::Device::QuitRequested()) {
+    dispatcher.WaitIdle(10.0);
+    host.Frame();
+  }
+  int code = 2;
+  if (!levelOpen() || attempt.startFrame() != host.frames()) {
+    answer["reason"] = "the level '" + rec->scene + "' did not open in the replay";
+  } else if (attempt.start().bird != rec->bird || attempt.start().bullets != rec->bullets ||
+             attempt.start().power != rec->power || attempt.start().hp != rec->hp) {
+    answer["reason"] = "the recording's bird or upgrade levels are not ones the game has";
+  } else {
+    // The recording's steps from the level's first frame on, as a script replays them.
+    const long long start = host.frames();
+    Json steps = Json::array({{{"frame", start}, {"do", "launch"}, {"seed", rec->seed}}});
+    for (Json step : rec->steps) {
+      step["frame"] = step["frame"].get<long long>() + start;
+      step.erase("hit");
+      steps.push_back(std::move(step));
+    }
+    std::optional<Script> script = Script::FromJson(steps, error);
+    if (!script) {
+      answer["reason"] = "the recording's steps cannot be replayed: " + error;
+    } else {
+      host.replaying = true;
+      int best = 0;
+      const long long end = start + rec->endFrame;
+      while (host.frames() < end && !eng::Device::QuitRequested()) {
+        script->RunDue(host);
+        dispatcher.WaitIdle(10.0);
+        host.Frame();
+        const GameController* gc = GameController::Instance();
+        if (gc && world.activeSceneName() == rec->scene) best = std::max(best, gc->attemptHeight);
+      }
+      answer["heightKm"] = best;
+      answer["frames"] = host.frames() - start;
+      if (best >= rec->claimedHeightKm) {
+        code = 0;
+      } else {
+        code = 1;
+        answer["reason"] = "the replay reached " + std::to_string(best) + " km, not the " +
+                           std::to_string(rec->claimedHeightKm) + " km claimed";
+      }
+    }
+  }
+  dispatcher.SetDrainCap(std::nullopt);
+  setup.Shutdown();
+  return VerifyAnswer(answer, code);
+}
+
 /// Sets up the engine and the game for the flags, runs the frames and writes the outputs.
 int RunGame(const Options& o, const std::string& contentDir) {
   eng::ContentLibrary lib(contentDir);
@@ -523,7 +702,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
 
   eng::World world;
   world.random().Seed(seed);
-  world.SetSceneLoader(lib.MakeSceneLoader());
+  world.SetSceneLoader(AttemptSceneLoader(lib.MakeSceneLoader()));
   eng::DataDir::SetCurrent(eng::DataDir::Resolve(o.dataDir));
   BuildSettings::LoadCurrent(contentDir);
   InstallOnlineServices(o.backend, BuildSettings::Current().backendUrl);
@@ -539,7 +718,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
 
   DriverHost host(world, setup, o.dt);
   host.replaying = script && script->recording();
-  if (launch.recorder) RecordInput(world, setup, host, *launch.recorder);
+  RecordInput(world, setup, host, launch.recorder.get());
   std::string sceneFailure;
   OnUnreadableScenes(world, headless, launch.scene.empty() ? "Menu" : launch.scene, sceneFailure);
   if (auto rc = OpenFirstScene(world, lib, launch.scene, contentDir)) return *rc;
@@ -583,6 +762,7 @@ int RunFromCommandLine(int argc, char** argv) {
   if (!found) return 1;
   if (o.checkContent) return CheckContent(*found);
   if (prefsCommand) return PrefsCommand(o);
+  if (!o.verifyAttempt.empty()) return VerifyAttempt(o, *found);
   return RunGame(o, *found);
 }
 

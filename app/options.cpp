@@ -86,7 +86,8 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
   for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
                            "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
-                           "--seed", "--dt", "--frames", "--seconds", "--lang", "--backend"})
+                           "--seed", "--dt", "--frames", "--seconds", "--lang", "--backend",
+                           "--verify-attempt", "--record-attempt"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -130,7 +131,9 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
     return "--content: " + Quoted(o.contentDir) + " is not a folder";
   if (given("--data-dir") && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec))
     return "--data-dir: " + Quoted(o.dataDir) + " is not a folder";
-  for (auto [flag, path] : {std::pair{"--script", &o.script}, {"--prefs-import", &o.prefsImport}})
+  for (auto [flag, path] : {std::pair{"--script", &o.script},
+                            {"--prefs-import", &o.prefsImport},
+                            {"--verify-attempt", &o.verifyAttempt}})
     if (given(flag))
       if (std::string p = InputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   for (auto [flag, path] : {std::pair{"--record", &o.record},
@@ -138,7 +141,8 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
                             {"--screenshot", &o.screenshot},
                             {"--log", &o.log},
                             {"--bot-report", &o.botReport},
-                            {"--preview", &o.preview}})
+                            {"--preview", &o.preview},
+                            {"--record-attempt", &o.recordAttempt}})
     if (given(flag))
       if (std::string p = OutputFileProblem(*path); !p.empty()) return std::string(flag) + ": " + p;
   return "";
@@ -175,6 +179,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--lang", o.lang,
                  "language in place of the system's: an ISO 639 code with an optional script "
                  "or region (de, pt-BR, zh-Hant)");
+  app.add_option("--verify-attempt", o.verifyAttempt,
+                 "replay an attempt recording headless from a fresh profile (--data-dir, else a "
+                 "temporary folder) and print the height it reached as JSON");
+  app.add_option("--record-attempt", o.recordAttempt,
+                 "write the recording of the run's last level attempt at its end");
   app.add_option("--backend", o.backend,
                  "address of the game backend server (http:// or https://); default: the "
                  "setting backend.url, else the services kept on the device");

@@ -33,6 +33,11 @@ struct Options {
   std::string preview;
   /// Stands in for the system language ("de", "pt-BR", "zh-Hant"); empty: the system's.
   std::string lang;
+  /// Replays an attempt recording headless from a fresh profile and prints what it reached.
+  std::string verifyAttempt;
+  /// Writes the recording of the run's last level attempt at its end, claiming the height the
+  /// HUD showed highest.
+  std::string recordAttempt;
   /// The window starts in full screen for this run (the profile's choice is left as it is).
   bool fullscreen = false;
   /// The game backend server's address; empty: the setting backend.url, else the local

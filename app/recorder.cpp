@@ -80,46 +80,38 @@ void Recorder::Frame(long long frame, double dt) {
   }
 }
 
-void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const std::string& hit) {
+Json Recorder::StepFor(const eng::InputSystem::Event& e, const std::string& hit) {
   const Json at = Json::array({e.at.x, e.at.y});
   switch (e.kind) {
     case Kind::Down:
-      Write(frame, {{"do", "press"}, {"at", at}, {"hit", hit.empty() ? Json() : Json(hit)}});
-      return;
+      return {{"do", "press"}, {"at", at}, {"hit", hit.empty() ? Json() : Json(hit)}};
     case Kind::Move:
-      Write(frame, {{"do", "move"}, {"at", at}});
-      return;
+      return {{"do", "move"}, {"at", at}};
     case Kind::Up:
-      Write(frame, {{"do", "release"}, {"at", at}});
-      return;
+      return {{"do", "release"}, {"at", at}};
     case Kind::Wheel:
-      Write(frame, {{"do", "wheel"}, {"at", at}, {"notches", e.amount}});
-      return;
+      return {{"do", "wheel"}, {"at", at}, {"notches", e.amount}};
     case Kind::KeyDown:
     case Kind::KeyUp:
-      Write(frame, {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}});
-      return;
+      return {{"do", "key"}, {"key", e.key}, {"down", e.kind == Kind::KeyDown}};
     case Kind::Back:
-      Write(frame, {{"do", "back"}});
-      return;
+      return {{"do", "back"}};
     case Kind::PadDown:
     case Kind::PadUp:
-      Write(frame, {{"do", "pad"},
-                    {"button", e.key},
-                    {"down", e.kind == Kind::PadDown},
-                    {"pad", e.pointer}});
-      return;
+      return {{"do", "pad"}, {"button", e.key}, {"down", e.kind == Kind::PadDown}, {"pad", e.pointer}};
     case Kind::PadAxis:
-      Write(frame, {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}});
-      return;
+      return {{"do", "pad"}, {"axis", e.key}, {"value", e.amount}, {"pad", e.pointer}};
     case Kind::PadRemoved:
-      Write(frame, {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}});
-      return;
+      return {{"do", "pad"}, {"removed", true}, {"pad", e.pointer}};
     case Kind::Background:
     case Kind::Foreground:
-      Write(frame, {{"do", "background"}, {"paused", e.kind == Kind::Background}});
-      return;
+      return {{"do", "background"}, {"paused", e.kind == Kind::Background}};
   }
+  return {{"do", "end"}};
+}
+
+void Recorder::Input(long long frame, const eng::InputSystem::Event& e, const std::string& hit) {
+  Write(frame, StepFor(e, hit));
 }
 
 void Recorder::Answers(long long frame, std::size_t count) {

@@ -34,6 +34,8 @@ class Recorder {
   void Frame(long long frame, double dt);
   /// An input queued for frame FRAME; HIT names what a press reaches ("" for nothing).
   void Input(long long frame, const eng::InputSystem::Event& event, const std::string& hit);
+  /// The script step that replays an input (without its moment); HIT as for Input.
+  static nlohmann::json StepFor(const eng::InputSystem::Event& event, const std::string& hit);
   /// COUNT background-service answers landed in frame FRAME, which just ran.
   void Answers(long long frame, std::size_t count);
   /// A "set" or "call" step a script ran before frame FRAME.

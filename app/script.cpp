@@ -1,12 +1,12 @@
 // Script loading, checking and step execution.
 #include "app/script.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
-
-#include <SDL.h>
 
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -226,7 +226,7 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
     }
     for (const auto& item : s.items()) {
       // A named copy: the browser build's compiler cannot capture a structured binding.
-      const std::string& key = item.key();
+      const std::string key = item.key();
       const bool known = key == "do" || key == "frame" || key == "time" ||
                          std::any_of(req->second.begin(), req->second.end(),
                                      [&key](const Member& m) { return key == m.name; });
@@ -238,8 +238,8 @@ std::optional<Script> Script::FromJson(const Json& doc, std::string& error) {
     if (step.frame) {
       if (latestFrame && *step.frame < latestFrame->second)
         eng::Log::Warning("script " + at + " (frame " + std::to_string(*step.frame) +
-                          ") comes after step " + std::to_string(latestFrame->first) +
-                          " (frame " + std::to_string(latestFrame->second) +
+                          ") comes after step " + std::to_string(latestFrame->first) + " (frame " +
+                          std::to_string(latestFrame->second) +
                           "): steps run in their order, so it runs at frame " +
                           std::to_string(latestFrame->second) + " or later");
       else

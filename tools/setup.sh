@@ -8,6 +8,10 @@
 #   bash tools/setup.sh web-test                  build it and play it in headless Chromium
 #   bash tools/setup.sh package                   build the Debian package (CPack) into dist/,
 #                                                 with the metadata's screenshots
+#   bash tools/setup.sh server                    build and start the backend server on
+#                                                 127.0.0.1 over private PostgreSQL and Redis
+#                                                 instances (build/server-run/; stop them with
+#                                                 bash tools/server/stop.sh)
 #   bash tools/setup.sh deps                      only install what is missing
 #   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
 #                                                 (after adding text in a new script or new
@@ -18,9 +22,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | web | web-test | package | deps | fonts) ;;
+  play | test | web | web-test | package | deps | fonts | server) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts|server" >&2
     exit 2
     ;;
 esac
@@ -29,7 +33,11 @@ packages=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libglm-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
-  libcurl4-openssl-dev)
+  libcurl4-openssl-dev libboost-dev libpq-dev libhiredis-dev libsodium-dev)
+# The backend server's tests and its private instances: PostgreSQL 15 and Redis.
+case "$mode" in
+  test | deps | server) packages+=(postgresql-15 postgresql-client-15 redis-server python3) ;;
+esac
 # The desktop install: the icon's rasteriser, and the launcher's and metadata's validators the
 # tests run; the package's dependencies are found by dpkg-shlibdeps.
 packages+=(librsvg2-bin desktop-file-utils appstream)
@@ -57,7 +65,15 @@ if ((${#missing[@]})); then
   # Another install under way on the machine is waited for, not failed on.
   apt=($sudo apt-get -o DPkg::Lock::Timeout=600)
   "${apt[@]}" update -qq
+  # The database servers installed here run only as private instances the tests and
+  # tools/server/start.sh start: the system's own services are not started by the install.
+  policy=""
+  if [ ! -e /usr/sbin/policy-rc.d ] && [ -w /usr/sbin ]; then
+    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d
+    policy=/usr/sbin/policy-rc.d
+  fi
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}"
+  [ -z "$policy" ] || rm -f "$policy"
 fi
 
 [ "$mode" = deps ] && exit 0
@@ -108,6 +124,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target skybird
 
 case "$mode" in
+  server)
+    exec bash tools/server/start.sh "$build"
+    ;;
   play)
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       exec "$build/skybird" "$@"

@@ -23,6 +23,14 @@ mergeInto(LibraryManager.library, {
       }
     });
   },
+  // Vibration on hits and wins: phones only (a desktop browser has the call but nothing that
+  // vibrates). The strength cannot be chosen in a page, only the length.
+  skybird_web_can_vibrate: function () {
+    return typeof navigator.vibrate === 'function' && navigator.maxTouchPoints > 0 ? 1 : 0;
+  },
+  skybird_web_vibrate: function (ms) {
+    if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+  },
   skybird_web_frame_shown: function () {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },

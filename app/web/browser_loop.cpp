@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/web/browser_vibration.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/state_dump.h"
@@ -89,6 +90,7 @@ void RunInBrowser(eng::InputSystem& input, std::function<bool()> step, std::func
   l.input = &input;
   l.step = std::move(step);
   l.end = std::move(end);
+  InstallBrowserVibrator();
   // A closed tab runs no code: what was saved must already be in the browser's storage.
   eng::PrefsStore::SetWrittenListener([] { skybird_web_persist(); });
   eng::Log::Info("web: frames follow the browser's animation frames");

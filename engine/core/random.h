@@ -15,6 +15,8 @@ class Random {
 
   int Range(int a, int b);
   float Range(float a, float b);
+  /// 64 raw bits (a seed for another stream).
+  std::uint64_t Draw64() { return engine_(); }
   /// [0, 1].
   float Value() { return Range(0.0f, 1.0f); }
 

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Image;
-class UiFrame;
+struct UiFrame;
 class UiRect;
 
 /// A horizontal slider. A press on it puts the value under the pointer, and dragging moves it;

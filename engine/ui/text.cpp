@@ -145,6 +145,21 @@ const TextureCache::Entry* Text::Texture(Painter& painter, const std::string& wo
   return e;
 }
 
+Vec2 Text::DrawnSize(const std::string& words, const UiFrame& frame, float outputScale) const {
+  const Vec2 unitsToOutput = frame.screenScale() * outputScale;
+  Raster r;
+  // A frame squashed flat shows nothing.
+  if (words.empty() || !SizeFor(words, unitsToOutput, frame.size(), r)) return {0, 0};
+  const FontLibrary::Extent e = FontLibrary::Get().Measure(words, r.px, bold, r.wrapPx);
+  return Vec2(e.w, e.h) * r.scale / unitsToOutput;
+}
+
+bool Text::Fits(const std::string& words, const UiFrame& frame, float outputScale) const {
+  const Vec2 size = DrawnSize(words, frame, outputScale);
+  const Vec2 slack = 0.5f / (frame.screenScale() * outputScale);
+  return size.x <= frame.size().x + slack.x && size.y <= frame.size().y + slack.y;
+}
+
 void Text::Prepare(const std::string& words, float fromScale, float toScale) {
   if (words.empty()) return;
   prepare_.push_back({words, std::min(fromScale, toScale), std::max(fromScale, toScale)});

@@ -54,6 +54,12 @@ class Text : public UiGraphic {
 
   void Draw(Painter& painter, const UiFrame& frame, Color tint) const override;
 
+  /// The size in local units of WORDS drawn as this label draws its text (best fit
+  /// included) in FRAME, in a picture of OUTPUT_SCALE output pixels per game pixel.
+  Vec2 DrawnSize(const std::string& words, const UiFrame& frame, float outputScale = 1) const;
+  /// Whether they stay inside FRAME's rectangle (with half an output pixel of slack).
+  bool Fits(const std::string& words, const UiFrame& frame, float outputScale = 1) const;
+
   /// Makes ahead of time, at the next picture, every texture the label needs to show WORDS
   /// while its scale goes between FROM_SCALE and TO_SCALE (1: its size when nothing above it in
   /// its canvas is scaled), shown or hidden: a count-down's digits that pop in make no picture

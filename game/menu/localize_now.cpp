@@ -15,8 +15,11 @@ void LocalizeNow(eng::Object& root) {
   root.GetComponentsInChildren(labels, true);
   const eng::Language language = LabelLanguage();
   for (Localization* label : labels)
-    if (auto* text = label->object().GetComponent<eng::Text>())
+    if (auto* text = label->object().GetComponent<eng::Text>()) {
       text->text = label->WordsFor(language);
+      // As the label will when it starts: the words shrink to fit its box.
+      text->bestFit = true;
+    }
 }
 
 }  // namespace skybird

@@ -27,6 +27,7 @@
 #include "game/play/score_points.h"
 #include "game/play/shot_points.h"
 #include "game/profile/data.h"
+#include "game/services/attempt_log.h"
 #include "game/services/audio_manager.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
@@ -115,6 +116,8 @@ void GameController::Awake() {
       eng::Log::Warning("GameController: no profile record for bird " + std::to_string(i) +
                         "; no upgrades counted");
   }
+  AttemptLog::Shared().Begin({world().activeSceneName(), i, levels.shotsValue, levels.powerValue,
+                              levels.HpValue});
   const BirdStats stats = StatsFor(birdData, levels);
   shotsCount = stats.shots;  // plain: the cap and the HUD come at start
   SetPower(stats.power);

@@ -5,6 +5,8 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/play/game_controller.h"
+#include "game/services/attempt_log.h"
 #include "game/services/build_settings.h"
 #include "platform/gameservices/game_services_client.h"
 
@@ -26,8 +28,17 @@ void GameServices::Awake() {
 }
 
 void GameServices::SubmitScoreToLeaderboard(int score) {
-  platform::GameServicesClient::Shared().SubmitScore(BuildSettings::Current().heightLeaderboardId,
-                                                     static_cast<std::int64_t>(score));
+  const std::string& board = BuildSettings::Current().heightLeaderboardId;
+  platform::GameServicesClient& client = platform::GameServicesClient::Shared();
+  // A record set in the attempt being played goes with that attempt's recording, so a board
+  // that takes only replayed scores can check it.
+  const GameController* gc = GameController::Instance();
+  const AttemptLog& attempt = AttemptLog::Shared();
+  if (score > 0 && gc && attempt.recording() && gc->attemptHeight >= score) {
+    client.SubmitVerifiedScore(board, score, attempt.Recording(score).dump());
+    return;
+  }
+  client.SubmitScore(board, static_cast<std::int64_t>(score));
 }
 
 void GameServices::SubmitSunglassesAchivement() {

@@ -102,6 +102,8 @@ void LevelWindow::OnEnable() {
   if (eng::Text* label = recordLabel.get())
     label->text = std::to_string(data ? data->heightRecord : 0) + "km";
   if (eng::Text* label = coinsLabel.get()) label->text = std::to_string(AttemptPoints());
+  // Doubling nothing is no offer: an attempt without coins has no x2 button.
+  if (AttemptPoints() <= 0) SetActive(adsBtnGO, false);
   if (eng::Text* label = heightLabel.get()) {
     // The scale keeps the highest height of the attempt, the one its label showed and the
     // record was taken from (the bird may have risen a little since its last step, and a

@@ -59,6 +59,8 @@ class CurlTransport : public HttpTransport {
     if (curl_) curl_easy_cleanup(curl_);
   }
 
+  bool AnswersInline() const override { return true; }
+
   void Send(const HttpRequest& request, Done done) override {
     HttpResponse response;
     if (!curl_) curl_ = curl_easy_init();

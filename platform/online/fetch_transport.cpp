@@ -56,6 +56,7 @@ void Finish(emscripten_fetch_t* fetch, bool reached) {
 
 class FetchTransport : public HttpTransport {
  public:
+  bool AnswersInline() const override { return false; }
   void Send(const HttpRequest& request, Done done) override {
     auto* pending = new Pending;
     pending->done = std::move(done);

@@ -35,6 +35,8 @@ class HttpTransport {
   /// Sends REQUEST. DONE runs exactly once with the answer: inside the call on desktop (which
   /// blocks, so it belongs on a worker thread), later on the frame-loop thread in the browser.
   virtual void Send(const HttpRequest& request, Done done) = 0;
+  /// True when DONE runs inside Send (desktop), false when it comes later (the browser).
+  virtual bool AnswersInline() const = 0;
 
   /// The platform's transport.
   static std::unique_ptr<HttpTransport> Create();

@@ -214,6 +214,8 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
   std::optional<DeviceLoginRequest> lastLogin;
   std::string userName;
   bool sending = false;      // an outbox item is under way
+  bool pumping = false;      // Pump is running (an inline answer asks it to go on instead)
+  bool pumpAgain = false;
   bool relogging = false;    // the service's own login after an expired session
   Clock::time_point nextTry;  // no outbox item goes before this
   double retrySeconds = kFirstRetrySeconds;
@@ -229,15 +231,21 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
     });
   }
 
-  /// Sends REQUEST; HANDLER runs as a worker job with the answer.
+  /// Sends REQUEST; HANDLER runs with the answer on the worker: inside this call on desktop
+  /// (so what a job sends is answered within it, also while the worker finishes at exit), as
+  /// the worker's next job in the browser.
   void Exchange(HttpRequest request, std::function<void(Core&, const HttpResponse&)> handler) {
+    if (transport->AnswersInline()) {
+      transport->Send(request,
+                      [this, &handler](HttpResponse response) { handler(*this, response); });
+      return;
+    }
     std::weak_ptr<Core> weak = weak_from_this();
     transport->Send(request, [weak, handler = std::move(handler)](HttpResponse response) {
       auto self = weak.lock();
       if (!self) return;
       Core* core = self.get();
-      // Desktop: the answer came inside this job; the browser: on the page's thread. Either
-      // way it is handled as the worker's next job.
+      // The answer came on the page's thread: it is handled as the worker's next job.
       core->worker.Post([weak, handler, response = std::move(response)] {
         if (auto alive = weak.lock()) handler(*alive, response);
       });
@@ -330,7 +338,23 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
 
   // --- The outbox. ---
 
+  /// Sends the outbox, oldest first, while the server takes it. An answer that comes inside
+  /// the send asks for the next item through pumpAgain, so a long outbox is a loop, not a
+  /// recursion.
   void Pump() {
+    if (pumping) {
+      pumpAgain = true;
+      return;
+    }
+    pumping = true;
+    do {
+      pumpAgain = false;
+      SendNext();
+    } while (pumpAgain);
+    pumping = false;
+  }
+
+  void SendNext() {
     if (sending || relogging) return;
     if (token.empty()) {
       if (lastLogin) Relogin();
@@ -356,6 +380,14 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
     std::vector<std::string> notes;
     if (Ok(r)) {
       store.Remove(item.id, notes);
+      if (item.kind == "score") {
+        // The server's replay may already have judged it; a refused record is worth a line.
+        const Json doc = Json::parse(r.body, nullptr, false);
+        if (doc.is_object() && doc.value("status", Json()) == "rejected")
+          notes.push_back("the server's replay did not confirm a height record (" +
+                          doc.value("reason", std::string("no reason given")).substr(0, 200) +
+                          ")");
+      }
       PostLog(std::move(notes));
       BackOnline();
       Pump();

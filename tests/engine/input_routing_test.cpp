@@ -163,6 +163,66 @@ TEST_F(InputTest, KeysHoldBoundObjectsAndBackLastsOneFrame) {
   EXPECT_FALSE(Device::BackPressed());
 }
 
+TEST_F(InputTest, PadButtonsTriggersAndKeysHoldTheirBindingsOnceEach) {
+  PressCounter* shot = Area("Shot", 3, 0, 0, 2);
+  auto* sb = shot->object().AddComponent<KeyBinding>();
+  sb->key = "Space";
+  sb->pad = {"a"};
+  PressCounter* boost = Area("Boost", -3, 0, 0, 2);
+  auto* bb = boost->object().AddComponent<KeyBinding>();
+  bb->key = "Left Shift";
+  bb->keys = {"Right Shift"};
+  bb->pad = {"leftshoulder", "lefttrigger"};
+  Step();
+  input->PadButton("a", true);
+  input->Key("Space", true);  // both held: one press, released by the last one up
+  Step();
+  EXPECT_EQ(shot->presses, 2) << "each control presses on its own, as two fingers would";
+  EXPECT_EQ(input->lastControl(), InputSystem::Control::Keyboard);
+  input->PadButton("a", false);
+  input->Key("Space", false);
+  Step();
+  EXPECT_EQ(shot->releases, 2);
+
+  // A trigger is a button past half way; it lets go below 0.3, not on every small wobble.
+  input->PadAxis("lefttrigger", 0.4f);
+  Step();
+  EXPECT_EQ(boost->presses, 0);
+  input->PadAxis("lefttrigger", 0.8f);
+  input->PadAxis("lefttrigger", 0.4f);
+  Step();
+  EXPECT_EQ(boost->presses, 1);
+  EXPECT_EQ(boost->releases, 0);
+  EXPECT_EQ(input->lastControl(), InputSystem::Control::Pad);
+  input->PadAxis("lefttrigger", 0.1f);
+  input->Key("Right Shift", true);
+  Step();
+  EXPECT_EQ(boost->releases, 1);
+  EXPECT_EQ(boost->presses, 2) << "the binding's further keys";
+
+  // A pad pulled out lets go of what it held.
+  input->PadButton("leftshoulder", true, 7);
+  Step();
+  EXPECT_EQ(boost->presses, 3);
+  input->PadRemoved(7);
+  Step();
+  EXPECT_EQ(boost->releases, 2);
+  input->PadButton("leftshoulder", false, 7);
+  Step();
+  EXPECT_EQ(boost->releases, 2) << "nothing is let go twice";
+
+  // East is the back button, Start a pause press, F11 a full-screen press: one frame each.
+  input->PadButton("b", true);
+  input->PadButton("start", true);
+  input->Key("F11", true);
+  Step();
+  EXPECT_TRUE(Device::BackPressed());
+  EXPECT_TRUE(Device::PausePressed());
+  EXPECT_TRUE(Device::FullscreenPressed());
+  Step();
+  EXPECT_FALSE(Device::BackPressed() || Device::PausePressed() || Device::FullscreenPressed());
+}
+
 TEST_F(InputTest, PressPointOfAnObjectIsItsColliderCentreOnScreen) {
   Area("Area", 2, 1, 0, 1);
   const auto p = input->PressPointOf(*world.FindByPath("Area"));

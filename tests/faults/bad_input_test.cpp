@@ -16,7 +16,11 @@ std::string LevelsWithTwoWon() {
   std::string text = R"({"levelsData":[)";
   for (int n = 1; n <= 31; ++n)
     text += (n > 1 ? "," : "") + std::string(R"({"levelNumber":)") + std::to_string(n) +
-            R"(,"starsCount":)" + std::to_string(n == 1 ? 3 : n == 2 ? 2 : 0) + "}";
+            R"(,"starsCount":)" +
+            std::to_string(n == 1   ? 3
+                           : n == 2 ? 2
+                                    : 0) +
+            "}";
   return text + "]}";
 }
 
@@ -391,7 +395,9 @@ const Row kProfileRows[] = {
      },
      kRun, 0, "star count -3 is outside 0 to 3", "LevelsData.corrupt", AllBut({"LevelsData"})},
     {"LevelsNumberOutOfRange",
-     [](BadInput& t) { return t.Import("LevelsData", R"({"levelsData":[{"levelNumber":99,"starsCount":3}]})"); },
+     [](BadInput& t) {
+       return t.Import("LevelsData", R"({"levelsData":[{"levelNumber":99,"starsCount":3}]})");
+     },
      kRun, 0, "level numbers outside 1 to 31 (99) are dropped", "LevelsData.corrupt",
      AllBut({"LevelsData"})},
     {"LevelsDeepNesting",
@@ -527,6 +533,15 @@ const Row kScriptRows[] = {
        return t.WriteScript(R"([{"frame": 1, "do": "key", "key": "Spce", "down": true}])");
      },
      kScript, 2, R"(step 1: "key" 'Spce' is no key name)", "", AllBut({})},
+    {"UnknownPadButton",
+     [](BadInput& t) {
+       return t.WriteScript(R"([{"frame": 1, "do": "pad", "button": "triangle", "down": true}])");
+     },
+     kScript, 2, R"(step 1: "button" "triangle" is no game controller button)", "", AllBut({})},
+    {"PadButtonWithoutDown",
+     [](BadInput& t) { return t.WriteScript(R"([{"frame": 1, "do": "pad", "button": "a"}])"); },
+     kScript, 2, R"(a pad step gives "button" with "down", "axis" with "value", or "removed")", "",
+     AllBut({})},
     {"ObjectAndPoint",
      [](BadInput& t) {
        return t.WriteScript(R"([{"frame": 1, "do": "press", "object": "Bird", "at": [1, 2]}])");
@@ -604,8 +619,7 @@ const Row kContentRows[] = {
        return t.WriteContent("scenes/Level1.json",
                              "{\"x\": 1e400, " + level.substr(level.find('{') + 1));
      },
-     kPlay + "Level1", 1, "the scene 'Level1' cannot be read: scenes/Level1.json", "",
-     AllBut({})},
+     kPlay + "Level1", 1, "the scene 'Level1' cannot be read: scenes/Level1.json", "", AllBut({})},
     {"TruncatedSceneChecked", TruncatedLevel, kCheck, 1,
      "scenes/Level1.json: not valid JSON at line", "", AllBut({})},
     {"MissingSprite", MissingSprite, kPlay + "Sandbox", 0, "sprite 'sprites/nope': no file", "",

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input_system.h"
+#include "engine/ui/font_library.h"
 #include "engine/ui/ui_selectable.h"
 #include "engine/ui/ui_system.h"
+#include "game/menu/control_hint.h"
+#include "game/menu/localization.h"
 #include "game/play/game_controller.h"
 #include "game/play/gameplay_ui.h"
 #include "tests/game/menu_test_env.h"
@@ -235,6 +238,79 @@ TEST_F(HintTest, TheHintsNameTheControlUsedLastInTheLabelsLanguage) {
   Input().PointerUp(sky, 5);
   world.Frame(kDt);
   EXPECT_EQ(Shot(), "Tippe rechts, um zu schießen und zu steigen. Halte gedrückt für Dauerfeuer.");
+}
+
+// Every label of the settings window, the pause window and the level's hints, in each of the
+// nineteen languages (and for each control), fits its box at no less than 70 % of its letter
+// size: best fit shrinks the letters, but not until they are hard to read.
+class LabelFitTest : public MenuTest {
+ protected:
+  static std::vector<std::string> Words(const skybird::Localization& l) {
+    return {l.UA,  l.RU,  l.ENG, l.ESP, l.POR, l.ARA, l.GER, l.JPN, l.CHN, l.FR,
+            l.NOR, l.TUR, l.IND, l.PL,  l.ITA, l.CHE, l.SLO, l.SLK, l.KOR};
+  }
+  /// Checks the labels under ROOT; returns how many texts it measured.
+  int CheckUnder(const std::string& root) {
+    eng::Object* o = world.FindByPath(root);
+    EXPECT_NE(o, nullptr) << root;
+    if (!o) return 0;
+    std::vector<skybird::Localization*> labels;
+    o->GetComponentsInChildren(labels, true);
+    auto* ui = world.subsystem<eng::UiSystem>();
+    int measured = 0;
+    for (skybird::Localization* l : labels) {
+      auto* text = l->object().GetComponent<eng::Text>();
+      if (!text) continue;  // words for another label (a hint's other controls)
+      std::vector<std::string> all = Words(*l);
+      if (auto* hint = l->object().GetComponent<skybird::ControlHint>())
+        for (const auto* other : {hint->mouse.get(), hint->keys.get(), hint->pad.get()})
+          if (other)
+            for (const std::string& w : Words(*other)) all.push_back(w);
+      if (l->object().path() == root + "/Panel/SystemLanguage") continue;  // shown by LanguageName
+      // Shown while its window is up: laid out as it is then.
+      std::vector<eng::Object*> opened;
+      for (eng::Object* up = &l->object(); up; up = up->parent())
+        if (!up->activeSelf()) {
+          up->SetActive(true);
+          opened.push_back(up);
+        }
+      const auto box = ui->ScreenRectOf(l->object());
+      for (eng::Object* up : opened) up->SetActive(false);
+      if (!box) continue;
+      const int px = static_cast<int>(text->fontSize * 0.7f * 720.0f / 1080.0f);
+      const int boxW = static_cast<int>(box->size().x), boxH = static_cast<int>(box->size().y);
+      for (const std::string& w : all) {
+        const auto e = eng::FontLibrary::Get().Measure(w, px, text->bold, text->wrap ? boxW : 0);
+        EXPECT_LE(e.w, boxW) << l->object().path() << ": \"" << w << "\" is too wide";
+        EXPECT_LE(e.h, boxH) << l->object().path() << ": \"" << w << "\" is too tall";
+        ++measured;
+      }
+    }
+    return measured;
+  }
+};
+
+TEST_F(LabelFitTest, TheSettingsThePauseWindowAndTheHintsFitInEveryLanguage) {
+  Open();
+  EXPECT_GE(CheckUnder("Canvas/Settings"), 19 * 7);
+  // The languages by their own names, and the system's language in its words.
+  auto* name = Get<eng::Text>("Canvas/Settings/Panel/LanguageName");
+  ASSERT_NE(name, nullptr);
+  const auto box = world.subsystem<eng::UiSystem>()->ScreenRectOf(name->object());
+  std::vector<std::string> names = settings->languageNames;
+  for (const std::string& w : Words(*settings->systemLanguage.get())) names.push_back(w);
+  ASSERT_EQ(names.size(), 38u);
+  for (const std::string& n : names) {
+    const int px = static_cast<int>(name->fontSize * 0.7f * 720.0f / 1080.0f);
+    EXPECT_LE(eng::FontLibrary::Get().Measure(n, px, name->bold, 0).w,
+              static_cast<int>(box->size().x))
+        << n;
+  }
+  world.LoadScene("Level1");
+  Run(0.1);
+  EXPECT_GE(CheckUnder("GameplayUI(Clone)/PauseWindow"), 19 * 6);
+  EXPECT_GE(CheckUnder("GameplayUI(Clone)/CountDown/Hint"), 19 * 7);
+  EXPECT_GE(CheckUnder("GameplayUI(Clone)/SettingsWindow"), 19 * 7);
 }
 
 }  // namespace

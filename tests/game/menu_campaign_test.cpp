@@ -1,7 +1,12 @@
 // The campaign map: the offered level and every entry's state from the stars, presses, play.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/input/input_system.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 #include "tests/game/menu_test_env.h"
 
 namespace menu_test {
@@ -69,6 +74,27 @@ TEST_F(CampaignTest, EntriesShowTheirNumberAndHeightFromTheirPlace) {
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/7/Km"), "35km");
   EXPECT_EQ(TextAt("Canvas/Map/View/Content/17/Km"), "85km");
   for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) EXPECT_EQ(Entry(level).levelIndex, level);
+}
+
+// Three-digit heights (from level 20 on) shrink to stay clear of the entry's first star.
+TEST_F(CampaignTest, EveryEntrysHeightStaysClearOfItsStars) {
+  Open();
+  const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+  for (int level = 1; level <= skybird::kCampaignLevelCount; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string entry = "Canvas/Map/View/Content/" + std::to_string(level);
+    eng::Object* km = world.FindByPath(entry + "/Km");
+    ASSERT_NE(km, nullptr);
+    const auto* label = km->GetComponent<eng::Text>();
+    const std::optional<eng::UiFrame> frame = eng::UiLayout::FrameOf(*km);
+    ASSERT_TRUE(label && frame);
+    for (const float scale : {1.f, 2.f})
+      EXPECT_TRUE(label->Fits(label->text, *frame, scale)) << label->text << " at " << scale;
+    const auto box = layout.ScreenRectOf(*km);
+    const auto star = layout.ScreenRectOf(*world.FindByPath(entry + "/Slots/E0"));
+    ASSERT_TRUE(box && star);
+    EXPECT_LE(box->max.x, star->min.x) << label->text;
+  }
 }
 
 TEST_F(CampaignTest, AnEntryWithTwoStarsShowsTheFirstTwoStarImages) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/system_language.h"
+#include "engine/ui/ui_system.h"
 #include "game/menu/localization.h"
+#include "tests/game/label_fit.h"
 #include "tests/game/menu_test_env.h"
 
 namespace menu_test {
@@ -36,6 +38,33 @@ TEST_F(MenuLabelsTest, EveryLabelIsTranslatedIntoEveryLanguageAndNoneCopiesEngli
           &l->TUR, &l->IND, &l->PL, &l->ITA, &l->CHE, &l->SLO, &l->SLK, &l->KOR}) {
       EXPECT_FALSE(field->empty());
       EXPECT_NE(*field, l->ENG);
+    }
+  }
+}
+
+// Each label's words fit its box in every language, on windows shown or hidden (the price
+// buttons' maximum label waits behind them).
+TEST_F(MenuLabelsTest, EveryLabelFitsItsBoxInEveryLanguage) {
+  Open();
+  int measured = 0;
+  std::vector<std::string> overflowing;
+  for (eng::Object* root : world.roots())
+    for (const std::string& o : label_fit::Overflowing(*root, &measured)) overflowing.push_back(o);
+  EXPECT_GE(measured, 20 * 19);
+  EXPECT_TRUE(overflowing.empty()) << label_fit::Lines(overflowing);
+  // The maximum label waits behind its price button: no wider than the button, so no word of
+  // it ("MAXIMUM") peeks out at the button's sides.
+  const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+  for (const char* stat : {"Shots", "Power", "HP"}) {
+    const std::string button = std::string("Canvas/Upgrades/") + stat + "/Upgrade";
+    const auto outer = layout.ScreenRectOf(*world.FindByPath(button));
+    ASSERT_TRUE(outer.has_value()) << button;
+    for (const char* label : {"/Max", "/MaxShadow"}) {
+      const auto inner = layout.ScreenRectOf(*world.FindByPath(button + label));
+      ASSERT_TRUE(inner.has_value()) << button << label;
+      EXPECT_TRUE(outer->min.x <= inner->min.x && inner->max.x <= outer->max.x)
+          << button << label << " reaches x " << inner->min.x << " to " << inner->max.x
+          << ", the button " << outer->min.x << " to " << outer->max.x;
     }
   }
 }

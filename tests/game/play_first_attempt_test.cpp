@@ -26,6 +26,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/launch_settings.h"
 #include "game/menu/localization.h"
+#include "game/menu/settings_window.h"
 #include "game/play/bird.h"
 #include "game/play/bird_controller.h"
 #include "game/play/count_down_view.h"
@@ -37,6 +38,7 @@
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 #include "tests/engine/storage_scratch_dir.h"
+#include "tests/game/label_fit.h"
 
 namespace {
 
@@ -335,6 +337,80 @@ TEST_F(ShippedLevel, ThePauseWindowsSwitchesAreThePlayersSettings) {
   EXPECT_EQ(eng::AudioListener::Volume(), 0) << "sound off: the resume keeps it silent";
 }
 
+// The pause window's switches are the settings window's: the same pictures on and off, and
+// sound off crossed out as music off is.
+TEST_F(ShippedLevel, ThePauseWindowsSwitchesLookLikeTheSettingsWindows) {
+  Open();
+  auto name = [](const eng::Asset<eng::Sprite>& a) { return a ? a.get()->name() : std::string(); };
+  const auto* sound = Find("PauseWindow/Panel/Sound/Button")->GetComponent<eng::Toggle>();
+  const auto* music = Find("PauseWindow/Panel/Music/Button")->GetComponent<eng::Toggle>();
+  ASSERT_TRUE(sound && music);
+  const std::vector<std::string> pause{name(sound->onSprite), name(sound->offSprite),
+                                       name(music->onSprite), name(music->offSprite)};
+  ASSERT_TRUE(world.LoadSceneNow("Menu"));
+  const auto* settings = world.FindObjectOfType<skybird::SettingsWindow>(true);
+  ASSERT_NE(settings, nullptr);
+  const std::vector<std::string> menu{name(settings->soundsEnabled), name(settings->soundsDisabled),
+                                      name(settings->musicEnabled), name(settings->musicDisabled)};
+  EXPECT_EQ(pause, menu);
+}
+
+// A level won reads its own height on the HUD, the finish line's, not a kilometre less.
+TEST_F(ShippedLevel, TheHudReadsTheFinishsHeightWhenTheLevelIsWon) {
+  for (const char* level : {"Level1", "Level2", "Level16", "Level31", "Beach"}) {
+    SCOPED_TRACE(level);
+    Open(level);
+    Run(0.1);
+    eng::Object* line = nullptr;
+    float starY = -1e9f;
+    for (eng::Object* o : world.AllObjects(false)) {
+      if (o->CompareTag("LevelComplete")) line = o;
+      if (o->CompareTag("Star")) starY = std::max(starY, o->transform().position().y);
+    }
+    ASSERT_NE(line, nullptr);
+    // The first two stars taken, the bird rises steadily from below the last until it meets it.
+    for (eng::Object* o : world.AllObjects(false))
+      if (o->CompareTag("Star") && o->transform().position().y < starY) world.Destroy(o);
+    gc->starsCount = 2;
+    eng::Vec3 at = gc->bird->transform().position();
+    at.y = starY - 8;
+    for (int frame = 0; frame < 400 && !ui->FinalWindow->activeSelf(); ++frame) {
+      gc->bird->transform().setPosition(at);
+      world.Frame(kDt);
+      at.y += 0.2f;
+    }
+    ASSERT_TRUE(ui->FinalWindow->activeSelf())
+        << "the level was won: " << gc->starsCount << " stars, over " << gc->isGameOvered;
+    ASSERT_EQ(gc->starsCount, 3) << "by the last star, at " << gc->bird->transform().position().y;
+    const int km = skybird::HeightScroll::HeightKm(line->transform().position().y);
+    EXPECT_EQ(Find("HeightScale/Slider/Height/Label")->GetComponent<eng::Text>()->text,
+              std::to_string(km) + "km");
+  }
+}
+
+// The beach is reached from any level: the pause window shows a button to it, bound to the
+// bird's restart control; it goes with the pause window.
+TEST_F(ShippedLevel, ThePauseWindowLeadsToTheBeach) {
+  Open("Level4");
+  Run(0.5);
+  eng::Object* button = world.FindByPath("BeachControls/ToBeach");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->activeInHierarchy()) << "hidden while the level is played";
+  Click(*Find("PauseButton"));
+  ASSERT_TRUE(ui->pauseWind->activeInHierarchy());
+  EXPECT_TRUE(button->activeInHierarchy());
+  gc->ResumeGame();
+  world.Frame(kDt);
+  EXPECT_FALSE(button->activeInHierarchy()) << "it goes with the pause window";
+  gc->PauseGame();
+  world.Frame(kDt);
+  ASSERT_TRUE(button->activeInHierarchy());
+  Click(*button);
+  world.Frame(kDt);
+  EXPECT_EQ(world.activeSceneName(), "Beach");
+  EXPECT_GT(world.time().timeScale, 0) << "the beach starts running";
+}
+
 TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
   // Up to 240 km the scale holds one unit a kilometre with 240 km at its top; a taller level's
   // finish is the top, and the scale shrinks to hold it.
@@ -352,7 +428,8 @@ TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
     std::sort(starKm.begin(), starKm.end());
     ASSERT_EQ(starKm.size(), 3u);
     const float top = static_cast<float>(std::max(240, finishKm));
-    auto y = [&](int km) { return static_cast<float>(km) * 240.f / top - 240.f; };
+    // The last star, just above the line, may stand a kilometre higher: at the top too.
+    auto y = [&](int km) { return std::min(0.f, static_cast<float>(km) * 240.f / top - 240.f); };
     for (int i = 0; i < 3; ++i) {
       eng::Object* mark = Find("HeightScale/Marks/Star" + std::to_string(i));
       ASSERT_TRUE(mark && mark->activeInHierarchy());
@@ -393,13 +470,26 @@ TEST_F(ShippedLevel, PopUpsDrawUnderTheHud) {
       continue;
     }
     const eng::Object* popUp = c->object().parent();
-    std::string name = popUp ? popUp->name() : "";
+    std::string name = popUp ? popUp->name() : c->object().name();
     name = name.substr(0, name.find('('));
     (seenHud ? after : before).push_back(name);
   }
   ASSERT_TRUE(seenHud);
   EXPECT_EQ(before, (std::vector<std::string>{"ScorePoints", "ShotPoints"}));
-  EXPECT_TRUE(after.empty());
+  // Only the level's button to the beach, which shows with the pause window, is drawn over it.
+  EXPECT_EQ(after, std::vector<std::string>{"BeachControls"});
+}
+
+// Each label of the HUD and its windows fits its box in every language, shown or hidden.
+TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsFitsItsBoxInEveryLanguage) {
+  Open();
+  int measured = 0;
+  std::vector<std::string> overflowing = label_fit::Overflowing(ui->object(), &measured);
+  // The level's own controls too (the button to the beach).
+  for (const std::string& o : label_fit::Overflowing(*world.FindByPath("BeachControls"), &measured))
+    overflowing.push_back(o);
+  EXPECT_GE(measured, 10 * 19);
+  EXPECT_TRUE(overflowing.empty()) << label_fit::Lines(overflowing);
 }
 
 TEST_F(ShippedLevel, EveryLabelOfTheHudAndItsWindowsSpeaksEveryLanguage) {

@@ -1,9 +1,13 @@
 // The result window: star reveal, stored stars, labels, coins banked and doubled, buttons.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 #include "tests/game/windows_test_env.h"
 
 namespace windows_test {
@@ -112,6 +116,35 @@ TEST_F(ResultWindowTest, ShowsTheRecordTheCoinsAndTheNewRecordMark) {
   EXPECT_EQ(TextOf(result->recordLabel), "140km");
   EXPECT_EQ(TextOf(result->coinsLabel), "57");
   EXPECT_TRUE(Active(result->NewRecordLabel));
+  // The mark hangs on the row's corner, clear of the record's digits, three of them too.
+  const auto& layout = world.EnsureSubsystem<eng::UiSystem>();
+  const auto mark = layout.ScreenRectOf(*result->NewRecordLabel);
+  ASSERT_TRUE(mark.has_value());
+  for (const char* shown : {"140km", "309km", "999km"}) {
+    eng::Text* label = result->recordLabel.get();
+    label->text = shown;
+    const std::optional<eng::UiFrame> frame = eng::UiLayout::FrameOf(label->object());
+    ASSERT_TRUE(frame.has_value());
+    const eng::Vec2 size = label->DrawnSize(shown, *frame);
+    // Drawn from the left edge, centred up and down.
+    const eng::Vec2 lo(frame->min.x, (frame->min.y + frame->max.y - size.y) / 2);
+    const eng::Quad q = frame->ScreenQuad(lo, lo + size);
+    const eng::ScreenRect digits = eng::ScreenRect::Bounding(q.begin(), q.end());
+    EXPECT_TRUE(digits.Intersect(*mark).empty())
+        << shown << " ends at x " << digits.max.x << ", the mark starts at x " << mark->min.x;
+  }
+}
+
+TEST_F(ResultWindowTest, AnAttemptWithoutCoinsOffersNoDoubling) {
+  StartLevel("Level2", 1);
+  EndAttempt(1, 0);
+  Run(2);  // the stars and the buttons are revealed
+  EXPECT_FALSE(Active(result->adsBtnGO)) << "nothing to double";
+  EXPECT_TRUE(Active(result->okBtnGO));
+  StartLevel("Level2", 1);
+  EndAttempt(1, 5);
+  Run(2);
+  EXPECT_TRUE(Active(result->adsBtnGO));
 }
 
 TEST_F(ResultWindowTest, WithoutANewRecordTheMarkStaysHidden) {

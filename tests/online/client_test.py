@@ -237,7 +237,29 @@ class ClientTest(unittest.TestCase):
         self.assertEqual(self.stats(me["playerId"], "PlayLevel"), [4])
         self.assertEqual(self.stats(me["playerId"], "Coins"), [10])
 
+    def test_an_expired_session_logs_in_again_and_sends_what_waited(self):
+        self.ensure_server()
+        self.server.stop()
+        type(self).server = FixedPortServer(self.root, SERVER, self.pg, self.redis, self.port,
+                                            EXTRA + ["--session-seconds", "2"])
+        try:
+            steps = [stat(5, "PlayLevel", 12)]
+            self.game("--seconds", "8", "--script",
+                      script(os.path.join(self.dir, "s.json"), steps), window=True)
+        finally:
+            self.server.stop()
+        self.ensure_server()
+        self.assertEqual(outbox(self.data), [])
+        me = self.player()
+        self.assertEqual(self.stats(me["playerId"], "PlayLevel"), [12])
+        logins = self.pg.sql("SELECT count(*) FROM sessions WHERE player_id = %d"
+                             % int(me["playerId"]))
+        self.assertGreaterEqual(int(logins[0][0]), 3, "start, again after expiry, this check")
+
     def test_a_bot_attempt_on_level1_is_replayed_and_shows_on_the_board(self):
+        usage = subprocess.run([GAME, "--help"], capture_output=True, text=True).stdout
+        if "--verify-attempt" not in usage:
+            self.skipTest("this game cannot replay an attempt for the server (no --verify-attempt)")
         self.ensure_server()
         self.game("--scene", "Level1", "--bot", "--seed", "97")
         self.assertEqual(outbox(self.data), [])
@@ -252,7 +274,7 @@ class ClientTest(unittest.TestCase):
             top = client.request("GET", BOARD + "/top?count=100")[1]["entries"]
             return [e for e in top if e["playerId"] == me["playerId"]]
 
-        wait_for(lambda: on_board(), 90, "the replayed score on the board")
+        wait_for(lambda: on_board(), 60, "the replayed score on the board")
         entry = on_board()[0]
         self.assertEqual(entry["score"], height)
         # The game's own leaderboard window reads it back: a menu run with the board open.
@@ -262,6 +284,12 @@ class ClientTest(unittest.TestCase):
                  {"frame": 31, "do": "release", "object": "Canvas/LeaderboardButton"},
                  {"frame": 60, "do": "dump", "file": dump},
                  {"frame": 60, "do": "screenshot", "file": shot}]
+        # Past the second start, whose rate-us window would stand in front of the button.
+        with open(os.path.join(self.dir, "entries.json"), "w") as f:
+            json.dump({"Entries": 5}, f)
+        subprocess.run([GAME, "--data-dir", self.data, "--prefs-import",
+                        os.path.join(self.dir, "entries.json")], check=True,
+                       stdout=subprocess.DEVNULL)
         self.game("--script", script(os.path.join(self.dir, "menu.json"), steps))
         with open(dump) as f:
             objects = {o["path"]: o for o in json.load(f)["objects"]}

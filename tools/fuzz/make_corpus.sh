@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="${1:-$root/build-fuzz/corpus}"
 rm -rf "$out"
-mkdir -p "$out"/{content_fuzz,profile_json_fuzz,script_fuzz,prefs_import_fuzz}
+mkdir -p "$out"/{content_fuzz,profile_json_fuzz,script_fuzz,prefs_import_fuzz,server_request_fuzz}
 
 # Content: every shipped scene and template, named by its path.
 (cd "$root/content" && find scenes templates -name '*.json' -print0) |
@@ -40,3 +40,14 @@ printf '%s' '{"Coins": 250, "UserName": "Bob"}' >"$i/coins_name"
 printf '%s' '{"LevelsData": "{\"levelsData\":[]}", "SelectedBirdIndex": 1, "Music": 0}' >"$i/profile"
 printf '%s' '{"Big": 2147483647, "Small": -2147483648}' >"$i/range"
 printf '%s' '{"Bad": 1.5}' >"$i/fraction"
+
+# Server requests: the first byte picks the call (0 login, 1 statistics, 2 score, 4 unlock,
+# 6 method and target, 7 authorization header), the rest is what the client sent.
+r="$out/server_request_fuzz"
+printf '\0%s' '{"deviceId":"device-0001","createAccount":true,"userName":"Bob"}' >"$r/login"
+printf '\1%s' '{"statistics":[{"name":"Coins","value":10},{"name":"PlayLevel","value":7}],"gameVersion":"1.0","idempotencyKey":"abcdefghijklmnop"}' >"$r/statistics"
+printf '\2%s' '{"score":42,"recording":{"format":1,"scene":"Level1","seed":1,"bird":0,"upgrades":{"bullets":0,"power":0,"hp":0},"platform":"web","claimedHeightKm":42,"steps":[{"frame":0,"do":"dt","dt":0.016},{"frame":9,"do":"end"}]},"idempotencyKey":"score-0000000001"}' >"$r/score"
+printf '\4%s' '{"idempotencyKey":"unlock-000000001"}' >"$r/unlock"
+printf '\6%s' 'GET /v1/leaderboards/leaderboard_height_record/around?count=3' >"$r/route_around"
+printf '\6%s' 'GET /v1/submissions/12345' >"$r/route_submission"
+printf '\7%s' 'Bearer 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef' >"$r/token"

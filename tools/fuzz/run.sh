@@ -15,7 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(content_fuzz profile_json_fuzz script_fuzz prefs_import_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(content_fuzz profile_json_fuzz script_fuzz prefs_import_fuzz server_request_fuzz)
 jobs="${FUZZ_JOBS:-1}"
 build="$root/build-fuzz"
 

@@ -31,6 +31,7 @@ BIRD_X = -10  # the bird's column: it climbs straight up and cannot steer sidewa
 STAR_X = -6  # just clear of the bird (its radius and a star's add up to 2.2)
 PICKUP_GAP = 2.5  # between a berry and a seed bag on the column, so their pictures do not overlap
 KM_PER_UNIT = 135 / 400  # the HUD shows trunc(y) x 135 / 400 + 5 km
+WIN_REACH = 0.42 * 3 + 0.3 * 3  # the bird's radius and a star's, at their templates' scale 3
 DRIFTING = ("Storm", "Blimp")  # placed kinds that drift to and fro across the bird's column
 # The menu map: entries this far apart, the first this far below the top of the list (and the
 # last as far above its bottom), in the map's canvas units.
@@ -102,8 +103,12 @@ def level_scene(name, lv, table):
     s1, s2 = lv["stars"]
     objects.append({"template": "Star", "position": [STAR_X, at(s1)]})
     objects.append({"template": "Star", "position": [STAR_X, at(s2)]})
-    objects.append({"template": "Star", "position": [BIRD_X, H + 1.2]})
-    objects.append({"template": "FinishLine", "position": [0, H, 2]})
+    # The bird wins as it touches that star, WIN_REACH below the star's centre, and the HUD then
+    # shows the height of the step before: the star sits so that this happens half way through
+    # the heights that read finish_km, and the HUD reads the level's own height at its end.
+    win = round((H + height_of_km(lv["finish_km"] + 1)) / 2 + WIN_REACH, 2)
+    objects.append({"template": "Star", "position": [BIRD_X, win]})
+    objects.append({"template": "FinishLine", "position": [0, round(win - 1.2, 2), 2]})
 
     for i, band in enumerate(lv.get("bands", [])):
         if len(band) < 4:

@@ -1,0 +1,590 @@
+// The calls: checked requests in, bound statements to PostgreSQL, the board in Redis.
+#include "server/api.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+
+#include "server/crypto.h"
+#include "server/log.h"
+#include "server/pg.h"
+#include "server/redis.h"
+#include "server/verifier.h"
+
+namespace skybird::server {
+
+using Json = nlohmann::json;
+
+/// A submission's handler waiting a short while for its replay's verdict.
+struct Pending {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool have = false;
+  Verdict verdict;
+};
+
+struct Api::Conns {
+  PgConnection db;
+  RedisConnection redis;
+  Conns(const ApiConfig& c) : db(c.databaseUrl), redis(c.redisAddress) {}
+};
+
+namespace {
+
+Response Error(int status, const std::string& code, const std::string& message) {
+  return Response{status, Json{{"error", code}, {"message", message}}};
+}
+Response Refused(const Refusal& r) { return Error(r.status, r.code, r.message); }
+
+std::string BoardKey(const std::string& board) { return "lb:" + board; }
+std::string NamesKey(const std::string& board) { return "lbn:" + board; }
+std::string BuiltKey(const std::string& board) { return "lbm:" + board; }
+std::string LockKey(const std::string& board) { return "lbl:" + board; }
+
+/// What a board shows for a player who gave no name.
+std::string ShownName(const std::string& name, const std::string& player) {
+  return name.empty() ? "Player " + player : name;
+}
+
+long long Epoch(const PgResult& r, int row, int col) {
+  return r.null(row, col) ? 0 : r.integer(row, col);
+}
+
+std::string DeviceHash(const std::string& deviceId) {
+  return Bytea(Sha256("skybird-device:" + deviceId));
+}
+
+}  // namespace
+
+Api::Api(ApiConfig config, VerifierPool& verifier)
+    : config_(std::move(config)), verifier_(verifier) {}
+Api::~Api() = default;
+
+Api::Conns& Api::Local() {
+  // Each thread its own connections (the calls block on them); made on first use.
+  thread_local std::unique_ptr<Conns> conns;
+  thread_local const Api* owner = nullptr;
+  if (!conns || owner != this) {
+    conns = std::make_unique<Conns>(config_);
+    owner = this;
+  }
+  return *conns;
+}
+
+Response Api::TooLarge() {
+  return Error(413, "TooLarge", "the body is larger than this call takes");
+}
+Response Api::Malformed(const std::string& why) { return Error(400, "InvalidRequest", why); }
+
+bool Api::Ready() {
+  if (draining_) return false;
+  Conns& c = Local();
+  return c.db.Ping() && c.redis.Ping();
+}
+
+int Api::RateLimited(const std::string& what, const std::string& who, int limit) {
+  if (limit <= 0) return 0;
+  const long long now = std::time(nullptr);
+  const long long minute = now / 60;
+  // The window's key holds a hash of who asks, so neither an address nor a player id is
+  // written into Redis in the clear.
+  const std::string key = "rl:" + what + ":" + Hex(Sha256(who)).substr(0, 24) + ":" +
+                          std::to_string(minute);
+  try {
+    auto replies = Local().redis.Pipeline({{"INCR", key}, {"EXPIRE", key, "120"}});
+    if (replies[0].kind == RedisReply::Kind::Integer && replies[0].integer > limit)
+      return static_cast<int>(60 - now % 60);
+  } catch (const RedisUnavailable&) {
+    // Without Redis the limits do not hold; the stores' own answers still do.
+  }
+  return 0;
+}
+
+std::optional<long long> Api::Authenticate(const Request& r) {
+  const std::optional<std::string> token = TokenFromHeader(r.authorization);
+  if (!token) return std::nullopt;
+  const PgResult res = Local().db.Exec(
+      "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > now()",
+      {Bytea(Sha256(*token))});
+  if (res.rows() != 1) return std::nullopt;
+  return res.integer(0, 0);
+}
+
+Response Api::Handle(const Request& r) {
+  const Target t = RouteOf(r.method, r.target);
+  try {
+    switch (t.route) {
+      case Route::Health:
+        return {200, Json{{"status", "ok"}}};
+      case Route::Ready:
+        if (Ready()) return {200, Json{{"status", "ready"}}};
+        return Response{503, Json{{"error", "Unavailable"},
+                                  {"message", draining_ ? "the server is stopping"
+                                                        : "PostgreSQL or Redis does not answer"}},
+                        1};
+      case Route::NotFound:
+        return Error(404, "NotFound", "no such call");
+      case Route::MethodNotAllowed:
+        return Error(405, "InvalidRequest", "that call takes another method");
+      default:
+        break;
+    }
+    if (int wait = RateLimited("a", r.address, config_.ratePerAddress)) {
+      Response resp = Error(429, "RateLimited", "too many requests from this address");
+      resp.retryAfter = wait;
+      return resp;
+    }
+    if (t.route == Route::Login) return Login(r);
+    if (t.route == Route::Top) return Top(t);
+    const std::optional<long long> player = Authenticate(r);
+    if (!player) return Error(401, "Unauthorized", "a valid session token is needed");
+    if (int wait = RateLimited("p", std::to_string(*player), config_.ratePerPlayer)) {
+      Response resp = Error(429, "RateLimited", "too many requests from this player");
+      resp.retryAfter = wait;
+      return resp;
+    }
+    switch (t.route) {
+      case Route::Statistics: return Statistics(r, *player);
+      case Route::SubmitScore: return SubmitScore(r, t, *player);
+      case Route::Submission: return Submission(t, *player);
+      case Route::Around: return Around(t, *player);
+      case Route::Unlock: return Unlock(r, t, *player);
+      case Route::Achievements: return Achievements(*player);
+      default: return Error(404, "NotFound", "no such call");
+    }
+  } catch (const PgUnavailable& e) {
+    Log("warning: " + std::string(e.what()));
+    Response resp = Error(503, "Unavailable", "the database is unavailable; try again");
+    resp.retryAfter = 1;
+    return resp;
+  } catch (const RedisUnavailable& e) {
+    Log("warning: " + std::string(e.what()));
+    Response resp = Error(503, "Unavailable", "the board is unavailable; try again");
+    resp.retryAfter = 1;
+    return resp;
+  } catch (const std::exception& e) {
+    Log("error: " + std::string(e.what()));
+    return Error(500, "Internal", "the server failed on this request");
+  }
+}
+
+Response Api::Login(const Request& r) {
+  Refusal why;
+  auto body = ParseBody(r.body, why);
+  if (!body) return Refused(why);
+  auto req = ReadLogin(*body, why);
+  if (!req) return Refused(why);
+  PgConnection& db = Local().db;
+  const std::string device = DeviceHash(req->deviceId);
+  const std::optional<std::string> name = req->userName;
+  long long player = 0;
+  bool created = false;
+  std::string shown;
+  if (req->createAccount) {
+    // One statement: the account made when there is none, else the one there (its name
+    // changed when a new one is given).
+    const PgResult res = db.Exec(
+        "WITH made AS (INSERT INTO players (device_hash, name) VALUES ($1, coalesce($2::text, '')) "
+        "ON CONFLICT (device_hash) DO NOTHING RETURNING id, name), "
+        "renamed AS (UPDATE players SET name = $2::text WHERE device_hash = $1 AND $2::text IS NOT NULL "
+        "AND name <> $2::text AND NOT EXISTS (SELECT 1 FROM made) RETURNING id, name) "
+        "SELECT id, name, true FROM made UNION ALL SELECT id, name, false FROM renamed "
+        "UNION ALL SELECT id, name, false FROM players WHERE device_hash = $1 "
+        "AND NOT EXISTS (SELECT 1 FROM made) AND NOT EXISTS (SELECT 1 FROM renamed)",
+        {device, name});
+    if (res.rows() < 1) throw PgError("login found no account after making one");
+    player = res.integer(0, 0);
+    shown = res.text(0, 1);
+    created = res.text(0, 2) == "t";
+  } else {
+    const PgResult res = db.Exec(
+        "WITH renamed AS (UPDATE players SET name = $2::text WHERE device_hash = $1 AND $2::text IS NOT NULL "
+        "AND name <> $2::text RETURNING id, name) "
+        "SELECT id, name FROM renamed UNION ALL SELECT id, name FROM players WHERE device_hash = "
+        "$1 AND NOT EXISTS (SELECT 1 FROM renamed)",
+        {device, name});
+    if (res.rows() < 1) return Error(404, "AccountNotFound", "no account for this device");
+    player = res.integer(0, 0);
+    shown = res.text(0, 1);
+  }
+  const std::string token = RandomBytes(32);
+  const PgResult s = db.Exec(
+      "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, now() + "
+      "make_interval(secs => $3)) RETURNING extract(epoch FROM expires_at)::bigint",
+      {Bytea(Sha256(token)), std::to_string(player), std::to_string(config_.sessionSeconds)},
+      /*retry=*/false);
+  if (name) {
+    // The board shows the new name at once; a Redis that is down learns it at its rebuild.
+    try {
+      for (const std::string& board : LeaderboardIds())
+        Local().redis.Command({"HSET", NamesKey(board), std::to_string(player), *name});
+    } catch (const RedisUnavailable&) {
+    }
+  }
+  return {200, Json{{"playerId", std::to_string(player)},
+                    {"token", Hex(token)},
+                    {"expiresAt", s.integer(0, 0)},
+                    {"newlyCreated", created}}};
+}
+
+Response Api::Statistics(const Request& r, long long player) {
+  Refusal why;
+  auto body = ParseBody(r.body, why);
+  if (!body) return Refused(why);
+  auto req = ReadStatistics(*body, why);
+  if (!req) return Refused(why);
+  // Arrays as PostgreSQL literals of quoted elements: the names come from the fixed set, and
+  // the values are whole numbers, so nothing in them can need escaping.
+  std::string names = "{", values = "{";
+  for (std::size_t i = 0; i < req->names.size(); ++i) {
+    names += (i ? ",\"" : "\"") + req->names[i] + "\"";
+    values += (i ? "," : "") + std::to_string(req->values[i]);
+  }
+  names += "}";
+  values += "}";
+  const std::string applied = std::to_string(req->names.size());
+  // One statement, so one transaction: the key, the events and the latest values together,
+  // or nothing when the key was seen before.
+  const PgResult res = Local().db.Exec(
+      "WITH k AS (INSERT INTO idempotency_keys (player_id, key, kind, answer) "
+      "VALUES ($1, $2, 'statistics', $3) ON CONFLICT DO NOTHING RETURNING 1), "
+      "s AS (SELECT name, value, ord FROM unnest($4::text[], $5::int[]) WITH ORDINALITY "
+      "AS t(name, value, ord) WHERE EXISTS (SELECT 1 FROM k)), "
+      "e AS (INSERT INTO stat_events (player_id, name, value, game_version) "
+      "SELECT $1, name, value, $6 FROM s ORDER BY ord RETURNING 1), "
+      "l AS (INSERT INTO stat_latest (player_id, name, value, updated_at) "
+      "SELECT DISTINCT ON (name) $1, name, value, now() FROM s ORDER BY name, ord DESC "
+      "ON CONFLICT (player_id, name) DO UPDATE SET value = EXCLUDED.value, "
+      "updated_at = EXCLUDED.updated_at RETURNING 1) "
+      "SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM e), (SELECT count(*) FROM l), "
+      "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
+      {std::to_string(player), req->idempotencyKey, applied, names, values, req->gameVersion});
+  if (res.integer(0, 0) == 1) return {200, Json{{"applied", std::stoll(applied)}, {"duplicate", false}}};
+  const std::string before = res.null(0, 3) ? "" : res.text(0, 3);
+  if (before.rfind("statistics:", 0) != 0)
+    return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
+  return {200, Json{{"applied", std::stoll(before.substr(11))}, {"duplicate", true}}};
+}
+
+Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
+  if (!IsLeaderboardId(t.board)) return Error(400, "InvalidRequest", "unknown leaderboard");
+  Refusal why;
+  auto body = ParseBody(r.body, why);
+  if (!body) return Refused(why);
+  auto req = ReadScore(*body, why);
+  if (!req) return Refused(why);
+  const PgResult res = Local().db.Exec(
+      "WITH n AS (SELECT nextval('submissions_id_seq') AS id), "
+      "k AS (INSERT INTO idempotency_keys (player_id, key, kind, answer) "
+      "SELECT $1, $2, 'score', n.id::text FROM n ON CONFLICT DO NOTHING RETURNING answer), "
+      "s AS (INSERT INTO submissions (id, player_id, board, score, recording) "
+      "SELECT n.id, $1, $3, $4, $5 FROM n WHERE EXISTS (SELECT 1 FROM k) RETURNING id) "
+      "SELECT (SELECT id FROM s), "
+      "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
+      {std::to_string(player), req->idempotencyKey, t.board, std::to_string(req->score),
+       req->recording});
+  if (res.null(0, 0)) {
+    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    if (before.rfind("score:", 0) != 0)
+      return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
+    Target first;
+    first.id = before.substr(6);
+    Response resp = Submission(first, player);
+    if (resp.status == 200) {
+      resp.body["duplicate"] = true;
+      if (resp.body["status"] == "pending") resp.status = 202;
+    }
+    return resp;
+  }
+  const long long id = res.integer(0, 0);
+  auto pending = std::make_shared<Pending>();
+  Verify(id, req->recording, pending);
+  std::unique_lock<std::mutex> lock(pending->mutex);
+  pending->done.wait_for(lock, std::chrono::milliseconds(config_.verifyWaitMs),
+                         [&] { return pending->have; });
+  Json answer = {{"submissionId", std::to_string(id)}, {"duplicate", false}};
+  if (!pending->have) {
+    answer["status"] = "pending";
+    return {202, answer};
+  }
+  const bool accepted = pending->verdict.outcome == Verdict::Outcome::Accepted;
+  answer["status"] = accepted ? "accepted" : "rejected";
+  if (!accepted) answer["reason"] = pending->verdict.reason;
+  return {200, answer};
+}
+
+void Api::Verify(long long id, const std::string& recording, std::shared_ptr<Pending> pending) {
+  verifier_.Submit(recording, [this, id, pending](const Verdict& v) {
+    Verdict recorded = v;
+    if (v.outcome == Verdict::Outcome::Failed)
+      Log("warning: submission " + std::to_string(id) + " could not be replayed: " + v.reason);
+    try {
+      Record(id, v);
+    } catch (const std::exception& e) {
+      // The verdict could not be stored: the submission stays pending, and a sweep replays it.
+      Log("warning: the verdict of submission " + std::to_string(id) +
+          " could not be stored: " + e.what());
+      recorded.outcome = Verdict::Outcome::Failed;
+    }
+    if (!pending) return;
+    std::lock_guard<std::mutex> lock(pending->mutex);
+    if (recorded.outcome == Verdict::Outcome::Failed && v.outcome != Verdict::Outcome::Failed)
+      return;  // the verdict was not stored: answered "pending"
+    pending->verdict = recorded;
+    pending->have = true;
+    pending->done.notify_all();
+  });
+}
+
+void Api::Record(long long id, const Verdict& v) {
+  Conns& c = Local();
+  const bool accepted = v.outcome == Verdict::Outcome::Accepted;
+  // A replay that could not be judged is a rejection too: it names why, and the player's
+  // client may submit the record again.
+  const std::string reason = accepted ? "" : v.outcome == Verdict::Outcome::Failed
+                                                  ? "not verified: " + v.reason
+                                                  : v.reason;
+  const PgResult res = c.db.Exec(
+      "WITH s AS (UPDATE submissions SET status = $2, reason = nullif($3, ''), replayed_km = $4, "
+      "verified_at = now() WHERE id = $1 AND status = 'pending' RETURNING id, player_id, board, "
+      "score, recording), "
+      "b AS (INSERT INTO best_scores (player_id, board, score, submission_id, recording) "
+      "SELECT player_id, board, score, id, recording FROM s WHERE $2 = 'accepted' "
+      "ON CONFLICT (player_id, board) DO UPDATE SET score = EXCLUDED.score, "
+      "submission_id = EXCLUDED.submission_id, recording = EXCLUDED.recording, "
+      "achieved_at = now() WHERE best_scores.score < EXCLUDED.score RETURNING player_id, board, "
+      "score) "
+      "SELECT b.player_id, b.board, b.score, p.name FROM b JOIN players p ON p.id = b.player_id",
+      {std::to_string(id), accepted ? "accepted" : "rejected", reason,
+       std::to_string(v.heightKm)});
+  if (res.rows() == 0) return;
+  const std::string player = res.text(0, 0), board = res.text(0, 1), score = res.text(0, 2);
+  try {
+    c.redis.Pipeline({{"ZADD", BoardKey(board), "GT", score, player},
+                      {"HSET", NamesKey(board), player, res.text(0, 3)}});
+  } catch (const RedisUnavailable&) {
+    // The board is rebuilt from PostgreSQL when Redis is back empty; a Redis that kept its
+    // data is told to rebuild by the missing mark.
+    try {
+      c.redis.Command({"DEL", BuiltKey(board)});
+    } catch (const RedisUnavailable&) {
+    }
+  }
+}
+
+Response Api::Submission(const Target& t, long long player) {
+  const std::optional<std::int64_t> id = SubmissionId(t.id);
+  if (!id) return Error(404, "NotFound", "no such submission");
+  const PgResult res = Local().db.Exec(
+      "SELECT status, reason, score FROM submissions WHERE id = $1 AND player_id = $2",
+      {std::to_string(*id), std::to_string(player)});
+  if (res.rows() != 1) return Error(404, "NotFound", "no such submission");
+  Json answer = {{"submissionId", std::to_string(*id)},
+                 {"status", res.text(0, 0)},
+                 {"score", res.integer(0, 2)}};
+  if (!res.null(0, 1)) answer["reason"] = res.text(0, 1);
+  return {200, answer};
+}
+
+bool Api::EnsureBoard(const std::string& board) {
+  RedisConnection& redis = Local().redis;
+  if (redis.Command({"EXISTS", BuiltKey(board)}).integer == 1) return true;
+  // One instance rebuilds; the others read from PostgreSQL meanwhile.
+  const RedisReply lock = redis.Command({"SET", LockKey(board), "1", "NX", "EX", "120"});
+  if (lock.kind != RedisReply::Kind::String) return false;
+  const auto began = std::chrono::steady_clock::now();
+  const std::string temp = BoardKey(board) + ":rebuild";
+  const std::string tempNames = NamesKey(board) + ":rebuild";
+  redis.Pipeline({{"DEL", temp}, {"DEL", tempNames}});
+  PgConnection& db = Local().db;
+  long long after = 0, count = 0;
+  const PgResult start = db.Exec("SELECT extract(epoch FROM now())::bigint");
+  const long long startedAt = start.integer(0, 0);
+  while (true) {
+    const PgResult page = db.Exec(
+        "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
+        "b.player_id WHERE b.board = $1 AND b.player_id > $2 ORDER BY b.player_id LIMIT 5000",
+        {board, std::to_string(after)});
+    if (page.rows() == 0) break;
+    std::vector<std::vector<std::string>> cmds;
+    std::vector<std::string> zadd = {"ZADD", temp}, hset = {"HSET", tempNames};
+    for (int i = 0; i < page.rows(); ++i) {
+      zadd.push_back(page.text(i, 1));
+      zadd.push_back(page.text(i, 0));
+      hset.push_back(page.text(i, 0));
+      hset.push_back(page.text(i, 2));
+    }
+    redis.Pipeline({zadd, hset});
+    count += page.rows();
+    after = page.integer(page.rows() - 1, 0);
+  }
+  if (count > 0)
+    redis.Pipeline({{"RENAME", temp, BoardKey(board)}, {"RENAME", tempNames, NamesKey(board)}});
+  else
+    redis.Pipeline({{"DEL", BoardKey(board)}, {"DEL", NamesKey(board)}});
+  // Scores accepted while the copy ran may have gone into the board it replaced.
+  const PgResult late = db.Exec(
+      "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
+      "b.player_id WHERE b.board = $1 AND b.achieved_at >= to_timestamp($2 - 2)",
+      {board, std::to_string(startedAt)});
+  for (int i = 0; i < late.rows(); ++i)
+    redis.Pipeline({{"ZADD", BoardKey(board), "GT", late.text(i, 1), late.text(i, 0)},
+                    {"HSET", NamesKey(board), late.text(i, 0), late.text(i, 2)}});
+  redis.Pipeline({{"SET", BuiltKey(board), "1"}, {"DEL", LockKey(board)}});
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              began)
+                        .count();
+  Log("board " + board + " rebuilt from PostgreSQL: " + std::to_string(count) + " entries in " +
+      std::to_string(static_cast<long long>(ms)) + " ms");
+  return true;
+}
+
+Json Api::Entries(const std::string& board, long long from, long long to) {
+  RedisConnection& redis = Local().redis;
+  Json entries = Json::array();
+  if (to < from) return entries;
+  const RedisReply range = redis.Command(
+      {"ZREVRANGE", BoardKey(board), std::to_string(from), std::to_string(to), "WITHSCORES"});
+  if (range.items.empty()) return entries;
+  std::vector<std::string> hmget = {"HMGET", NamesKey(board)};
+  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) hmget.push_back(range.items[i].text);
+  const RedisReply names = redis.Command(hmget);
+  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) {
+    const std::string& player = range.items[i].text;
+    const std::size_t k = i / 2;
+    const std::string name = k < names.items.size() ? names.items[k].text : "";
+    entries.push_back({{"rank", from + static_cast<long long>(k) + 1},
+                       {"playerId", player},
+                       {"name", ShownName(name, player)},
+                       {"score", std::stoll(range.items[i + 1].text)}});
+  }
+  return entries;
+}
+
+Response Api::Top(const Target& t) {
+  if (!IsLeaderboardId(t.board)) return Error(400, "InvalidRequest", "unknown leaderboard");
+  Refusal why;
+  const std::optional<int> count = CountParam(t.query, 1, 100, 10, why);
+  if (!count) return Refused(why);
+  if (EnsureBoard(t.board)) return {200, Json{{"entries", Entries(t.board, 0, *count - 1)}}};
+  // While another instance rebuilds the board, PostgreSQL answers.
+  const PgResult res = Local().db.Exec(
+      "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
+      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id DESC LIMIT $2",
+      {t.board, std::to_string(*count)});
+  Json entries = Json::array();
+  for (int i = 0; i < res.rows(); ++i)
+    entries.push_back({{"rank", i + 1},
+                       {"playerId", res.text(i, 0)},
+                       {"name", ShownName(res.text(i, 2), res.text(i, 0))},
+                       {"score", res.integer(i, 1)}});
+  return {200, Json{{"entries", entries}}};
+}
+
+Response Api::Around(const Target& t, long long player) {
+  if (!IsLeaderboardId(t.board)) return Error(400, "InvalidRequest", "unknown leaderboard");
+  Refusal why;
+  const std::optional<int> count = CountParam(t.query, 0, 25, 2, why);
+  if (!count) return Refused(why);
+  const std::string me = std::to_string(player);
+  if (!EnsureBoard(t.board)) {
+    Response resp = Error(503, "Unavailable", "the board is being rebuilt; try again");
+    resp.retryAfter = 2;
+    return resp;
+  }
+  auto replies = Local().redis.Pipeline(
+      {{"ZREVRANK", BoardKey(t.board), me}, {"ZSCORE", BoardKey(t.board), me}});
+  if (replies[0].kind != RedisReply::Kind::Integer)
+    return {200, Json{{"rank", nullptr}, {"score", nullptr}, {"entries", Json::array()}}};
+  const long long rank = replies[0].integer;
+  const long long score = std::stoll(replies[1].text);
+  return {200, Json{{"rank", rank + 1},
+                    {"score", score},
+                    {"entries", Entries(t.board, std::max(0LL, rank - *count), rank + *count)}}};
+}
+
+Response Api::Unlock(const Request& r, const Target& t, long long player) {
+  if (!IsAchievementId(t.id)) return Error(400, "InvalidRequest", "unknown achievement");
+  Refusal why;
+  auto body = ParseBody(r.body, why);
+  if (!body) return Refused(why);
+  auto req = ReadUnlock(*body, why);
+  if (!req) return Refused(why);
+  // The key's answer says whether this unlock was the first; a repeat answers the same.
+  const PgResult res = Local().db.Exec(
+      "WITH prior AS (SELECT 1 FROM achievements WHERE player_id = $1 AND id = $3), "
+      "k AS (INSERT INTO idempotency_keys (player_id, key, kind, answer) "
+      "SELECT $1, $2, 'unlock', $3 || CASE WHEN EXISTS (SELECT 1 FROM prior) THEN ':0' ELSE ':1' "
+      "END ON CONFLICT DO NOTHING RETURNING answer), "
+      "a AS (INSERT INTO achievements (player_id, id) SELECT $1, $3 WHERE EXISTS (SELECT 1 FROM k) "
+      "ON CONFLICT DO NOTHING RETURNING extract(epoch FROM unlocked_at)::bigint AS at) "
+      "SELECT (SELECT answer FROM k), "
+      "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2), "
+      "(SELECT at FROM a), "
+      "(SELECT extract(epoch FROM unlocked_at)::bigint FROM achievements WHERE player_id = $1 "
+      "AND id = $3)",
+      {std::to_string(player), req->idempotencyKey, t.id});
+  std::string answer;
+  bool duplicate = false;
+  if (!res.null(0, 0)) {
+    answer = res.text(0, 0);
+  } else {
+    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    if (before.rfind("unlock:", 0) != 0)
+      return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
+    answer = before.substr(7);
+    duplicate = true;
+  }
+  const std::string id = answer.substr(0, answer.rfind(':'));
+  long long at = !res.null(0, 2) ? res.integer(0, 2) : Epoch(res, 0, 3);
+  if (id != t.id) {
+    const PgResult other = Local().db.Exec(
+        "SELECT extract(epoch FROM unlocked_at)::bigint FROM achievements WHERE player_id = $1 "
+        "AND id = $2",
+        {std::to_string(player), id});
+    at = other.rows() ? other.integer(0, 0) : 0;
+  }
+  return {200, Json{{"id", id},
+                    {"unlockedAt", at},
+                    {"newlyUnlocked", answer.back() == '1'},
+                    {"duplicate", duplicate}}};
+}
+
+Response Api::Achievements(long long player) {
+  const PgResult res = Local().db.Exec(
+      "SELECT id, extract(epoch FROM unlocked_at)::bigint FROM achievements WHERE player_id = $1",
+      {std::to_string(player)});
+  Json list = Json::array();
+  for (const std::string& id : AchievementIds()) {
+    Json a = {{"id", id}, {"unlocked", false}, {"unlockedAt", nullptr}};
+    for (int i = 0; i < res.rows(); ++i)
+      if (res.text(i, 0) == id) {
+        a["unlocked"] = true;
+        a["unlockedAt"] = res.integer(i, 1);
+      }
+    list.push_back(a);
+  }
+  return {200, Json{{"achievements", list}}};
+}
+
+void Api::Sweep() {
+  try {
+    PgConnection& db = Local().db;
+    // Submissions whose replay was asked for long ago and never judged (an instance stopped
+    // or lost its database meanwhile) are claimed by one instance and replayed again.
+    const PgResult stale = db.Exec(
+        "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
+        "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
+        "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
+    for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    db.Exec(
+        "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
+        "expires_at < now() - interval '1 day' LIMIT 1000)");
+  } catch (const std::exception& e) {
+    Log("warning: sweep: " + std::string(e.what()));
+  }
+}
+
+}  // namespace skybird::server

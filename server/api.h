@@ -1,0 +1,95 @@
+// The API's calls over the stores: PostgreSQL for the truth, Redis for the board and the rate
+// windows, the verifier pool for score submissions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/request.h"
+
+namespace skybird::server {
+
+class VerifierPool;
+class PgConnection;
+class RedisConnection;
+
+struct ApiConfig {
+  std::string databaseUrl;
+  std::string redisAddress;
+  long long sessionSeconds = 30LL * 24 * 3600;
+  /// Requests a minute from one address, and from one player (0: no limit).
+  int ratePerAddress = 1200;
+  int ratePerPlayer = 600;
+  /// How long a score submission waits for its replay before answering "pending".
+  int verifyWaitMs = 1500;
+};
+
+struct Request {
+  std::string method;
+  std::string target;
+  std::string authorization;
+  std::string body;
+  std::string address;  ///< the client's address (the peer, or the proxy's forwarded one)
+};
+
+struct Response {
+  int status = 200;
+  nlohmann::json body;
+  int retryAfter = 0;  ///< seconds, for 429 and 503
+};
+
+class Api {
+ public:
+  Api(ApiConfig config, VerifierPool& verifier);
+  ~Api();
+
+  /// Answers one request. Thread-safe: each thread keeps its own connections.
+  Response Handle(const Request& request);
+  /// The answer for a body past its limit.
+  static Response TooLarge();
+  /// The answer for a request that is not HTTP the server can read.
+  static Response Malformed(const std::string& why);
+
+  /// Readiness: both stores answer and the server is not draining.
+  bool Ready();
+  void SetDraining() { draining_ = true; }
+  bool draining() const { return draining_; }
+
+  /// Sends the replays of submissions left pending by an instance that stopped, and removes
+  /// sessions long expired. Called now and then by one thread.
+  void Sweep();
+
+  /// The board in Redis rebuilt from PostgreSQL when it is missing; answers whether it is
+  /// there now (false: PostgreSQL answers the read instead).
+  bool EnsureBoard(const std::string& board);
+
+ private:
+  struct Conns;
+  Conns& Local();
+  Response Login(const Request& r);
+  Response Statistics(const Request& r, long long player);
+  Response SubmitScore(const Request& r, const Target& t, long long player);
+  Response Submission(const Target& t, long long player);
+  Response Top(const Target& t);
+  Response Around(const Target& t, long long player);
+  Response Unlock(const Request& r, const Target& t, long long player);
+  Response Achievements(long long player);
+  /// The player of a valid, unexpired token; nullopt for anything else.
+  std::optional<long long> Authenticate(const Request& r);
+  /// Counts the request in this minute's windows; the seconds to wait when past a limit.
+  int RateLimited(const std::string& what, const std::string& who, int limit);
+  /// Starts the replay of submission ID and records its verdict when it comes.
+  void Verify(long long id, const std::string& recording,
+              std::shared_ptr<struct Pending> pending = nullptr);
+  void Record(long long id, const struct Verdict& v);
+  nlohmann::json Entries(const std::string& board, long long from, long long to);
+
+  ApiConfig config_;
+  VerifierPool& verifier_;
+  std::atomic<bool> draining_{false};
+};
+
+}  // namespace skybird::server

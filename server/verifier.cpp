@@ -1,0 +1,247 @@
+// The verifier pool: fork, limits, a network namespace where one can be made, exec the game.
+#include "server/verifier.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace skybird::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Whether a child can make FLAGS' namespaces here (root, or user namespaces allowed).
+bool CanUnshare(int flags) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) _exit(unshare(flags) == 0 ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Limit(int resource, rlim_t value) {
+  const rlimit r{value, value};
+  setrlimit(resource, &r);
+}
+
+}  // namespace
+
+Verdict VerdictOf(const std::string& output, int exitCode, bool killed) {
+  Verdict v;
+  if (killed) {
+    v.reason = "the replay went past its time limit";
+    return v;
+  }
+  // The answer is the last line the replay printed.
+  std::string line = output;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (const std::size_t nl = line.rfind('\n'); nl != std::string::npos) line = line.substr(nl + 1);
+  const nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
+  if (answer.is_discarded() || !answer.is_object() || !answer.contains("verified")) {
+    v.reason = "the replay ended without an answer (exit status " + std::to_string(exitCode) + ")";
+    return v;
+  }
+  const bool verified = answer.value("verified", false);
+  v.heightKm = answer.contains("heightKm") && answer["heightKm"].is_number_integer()
+                   ? answer["heightKm"].get<int>()
+                   : 0;
+  v.reason = answer.contains("reason") && answer["reason"].is_string()
+                 ? answer["reason"].get<std::string>().substr(0, 300)
+                 : "";
+  // Exit 0 with "verified": the claim holds; 1 or 2: the recording does not prove it.
+  if (verified && exitCode == 0)
+    v.outcome = Verdict::Outcome::Accepted;
+  else if (!verified && (exitCode == 1 || exitCode == 2))
+    v.outcome = Verdict::Outcome::Rejected;
+  else
+    v.reason = "the replay's answer and exit status disagree";
+  return v;
+}
+
+VerifierPool::VerifierPool(VerifierConfig config) : config_(std::move(config)) {
+  std::error_code ec;
+  fs::create_directories(config_.workRoot, ec);
+  if (CanUnshare(CLONE_NEWNET)) {
+    unshareFlags_ = CLONE_NEWNET;
+    isolation_ = "network namespace";
+  } else if (CanUnshare(CLONE_NEWUSER | CLONE_NEWNET)) {
+    unshareFlags_ = CLONE_NEWUSER | CLONE_NEWNET;
+    isolation_ = "user and network namespace";
+  } else {
+    isolation_ =
+        "none: no network namespace can be made here (needs root or user namespaces), so "
+        "replays run in the host's network; the game's replay opens no connection";
+  }
+  for (int i = 0; i < std::max(1, config_.workers); ++i) threads_.emplace_back([this] { Work(); });
+}
+
+VerifierPool::~VerifierPool() { Shutdown(); }
+
+void VerifierPool::Shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void VerifierPool::Submit(std::string recording, std::function<void(const Verdict&)> done) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back({std::move(recording), std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+std::size_t VerifierPool::load() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size() + running_;
+}
+
+void VerifierPool::Work() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, with nothing left to do
+      job = std::move(queue_.front());
+      queue_.pop_front();
+      ++running_;
+    }
+    Verdict v;
+    try {
+      v = Run(job.recording);
+    } catch (const std::exception& e) {
+      v.reason = std::string("the replay could not run: ") + e.what();
+    }
+    job.done(v);
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+  }
+}
+
+Verdict VerifierPool::Run(const std::string& recording) {
+  // A fresh folder: the recording, the replay's profile and its log, removed afterwards.
+  std::string pattern = (fs::path(config_.workRoot) / "job-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no job folder in " + config_.workRoot);
+  const fs::path dir = pattern;
+  struct Remove {
+    fs::path dir;
+    ~Remove() {
+      std::error_code e;
+      fs::remove_all(dir, e);
+    }
+  } remove{dir};
+  const std::string file = (dir / "attempt.json").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << recording;
+    if (!out) throw std::runtime_error("cannot write the recording into its job folder");
+  }
+  std::vector<std::string> args = {config_.binary, "--verify-attempt", file, "--data-dir",
+                                   (dir / "data").string(), "--log", (dir / "replay.log").string()};
+  if (!config_.contentDir.empty()) {
+    args.push_back("--content");
+    args.push_back(config_.contentDir);
+  }
+  // A small environment of its own: the job folder as home, and the sanitizers' settings of an
+  // instrumented build.
+  std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + dir.string(),
+                                  "XDG_DATA_HOME=" + dir.string(), "MALLOC_ARENA_MAX=2"};
+  for (char** e = environ; *e; ++e)
+    for (const char* keep : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "TSAN_OPTIONS=",
+                             "SKYBIRD_SOUND_CACHE=", "LD_LIBRARY_PATH="})
+      if (std::strncmp(*e, keep, std::strlen(keep)) == 0) env.push_back(*e);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the replay");
+  const std::string workDir = dir.string();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(out[0]);
+    close(out[1]);
+    throw std::runtime_error("cannot start a replay process");
+  }
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    setpgid(0, 0);
+    if (unshareFlags_ && unshare(unshareFlags_) != 0) _exit(125);
+    Limit(RLIMIT_CPU, static_cast<rlim_t>(config_.cpuSeconds));
+    // The data limit counts what a replay writes to (heap, stacks), not the address space
+    // its threads reserve and never touch, which is many times its size.
+    if (config_.memoryMb > 0) Limit(RLIMIT_DATA, static_cast<rlim_t>(config_.memoryMb) << 20);
+    Limit(RLIMIT_FSIZE, static_cast<rlim_t>(config_.fileMb) << 20);
+    Limit(RLIMIT_NOFILE, 256);
+    Limit(RLIMIT_CORE, 0);
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(out[1], 1);
+    dup2(devnull, 2);
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string output;
+  bool killed = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(config_.wallSeconds);
+  char buf[4096];
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    if (output.size() < 65536) output.append(buf, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const bool signalled = WIFSIGNALED(status);
+  if (signalled && WTERMSIG(status) == SIGXCPU) killed = true;
+  if (!killed && signalled) {
+    Verdict v;
+    v.reason = "the replay stopped on signal " + std::to_string(WTERMSIG(status));
+    return v;
+  }
+  return VerdictOf(output, WIFEXITED(status) ? WEXITSTATUS(status) : -1, killed);
+}
+
+}  // namespace skybird::server

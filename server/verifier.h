@@ -1,0 +1,74 @@
+// Replays of attempt recordings in worker processes with bounded time, memory and files, no
+// network, and a fresh data folder each.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace skybird::server {
+
+struct VerifierConfig {
+  std::string binary;      ///< the game (skybird), run as `--verify-attempt FILE`
+  std::string contentDir;  ///< its content folder ("" for the one it was built with)
+  std::string workRoot;    ///< where each job gets a fresh folder
+  int workers = 2;         ///< replays at once
+  int cpuSeconds = 20;     ///< RLIMIT_CPU of a replay
+  int wallSeconds = 30;    ///< killed after this long
+  int memoryMb = 512;      ///< RLIMIT_DATA of a replay (0: none, for sanitizer builds)
+  int fileMb = 16;         ///< RLIMIT_FSIZE: the largest file a replay may write
+};
+
+struct Verdict {
+  enum class Outcome { Accepted, Rejected, Failed } outcome = Outcome::Failed;
+  int heightKm = 0;
+  std::string reason;
+};
+
+class VerifierPool {
+ public:
+  explicit VerifierPool(VerifierConfig config);
+  ~VerifierPool();
+  VerifierPool(const VerifierPool&) = delete;
+  VerifierPool& operator=(const VerifierPool&) = delete;
+
+  /// Queues a replay of RECORDING (JSON text); DONE is called on a worker thread with the
+  /// verdict. Failed means the replay could not be judged (no verdict on the recording: the
+  /// worker was killed by a limit, or could not start).
+  void Submit(std::string recording, std::function<void(const Verdict&)> done);
+  /// Waits for the replays running now and drops those still queued (their submissions stay
+  /// pending, and a later sweep replays them). Called before whatever the verdicts go to is
+  /// gone; also by the destructor.
+  void Shutdown();
+  /// How replays are kept off the network: "network namespace" or the fallback's words.
+  const std::string& isolation() const { return isolation_; }
+  /// Replays waiting or running.
+  std::size_t load() const;
+
+ private:
+  struct Job {
+    std::string recording;
+    std::function<void(const Verdict&)> done;
+  };
+  void Work();
+  Verdict Run(const std::string& recording);
+
+  VerifierConfig config_;
+  std::string isolation_;
+  int unshareFlags_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  std::size_t running_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+/// The verdict of a replay's answer line (its JSON) and exit status.
+Verdict VerdictOf(const std::string& output, int exitCode, bool killed);
+
+}  // namespace skybird::server
