@@ -423,6 +423,9 @@ def main():
             raise Fail("a phone held upright is not asked to turn")
         if paused <= backgrounds:
             raise Fail("the level ran on behind the turn-your-phone hint")
+        returns = log.count("the game comes back")
+        wait_for("the game to come back from behind the hint", lambda: "\n".join(
+            game.dump().get("log", [])).count("the game comes back") > returns, timeout=10)
         wait_for("the pause window after the turn", lambda: active(game, PAUSE_WINDOW), timeout=10)
         game.tap_object(PAUSE_RESUME)
         wait_for("the level to resume", lambda: not active(game, PAUSE_WINDOW), timeout=10)
