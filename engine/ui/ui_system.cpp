@@ -65,20 +65,29 @@ void UiSystem::ComponentRemoved(Component& c) {
 // --- Drawing ----------------------------------------------------------------------------------
 
 void UiSystem::AddPreparing(Text* text) {
+  for (const Handle<Text>& h : preparing_)
+    if (h.get() == text) return;
   preparing_.emplace_back(text);
 }
 
 void UiSystem::DrawLayer(Painter& painter, const Camera*) {
+  // A few prepared textures a picture: letters at a count-down's size take milliseconds each.
+  constexpr int kPreparedPerPicture = 2;
+  int budget = kPreparedPerPicture;
+  std::vector<Handle<Text>> still;
   for (const Handle<Text>& h : preparing_) {
     Text* text = h.get();
     if (!text || !text->preparing()) continue;
     const std::optional<UiFrame> frame = UiLayout::FrameOf(text->object());
     const Canvas* canvas = UiLayout::CanvasOf(text->object());
     if (!frame || !canvas) continue;
-    text->MakePrepared(painter, *frame,
-                       UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale());
+    if (budget > 0)
+      text->MakePrepared(painter, *frame,
+                         UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale(),
+                         budget);
+    if (text->preparing()) still.push_back(h);
   }
-  preparing_.clear();
+  preparing_ = std::move(still);
   for (Canvas* canvas : DrawOrder()) {
     // Widgets may tint a graphic on another object, so collect the tints first.
     std::vector<UiSelectable*> selectables;

@@ -42,9 +42,15 @@ PAUSE_RESUME = "GameplayUI(Clone)/PauseWindow/Panel/Resume"
 LEVEL_POINTS_TEXT = "GameplayUI(Clone)/Points/Value"  # the attempt's points on the HUD
 RESULT_WINDOW = "GameplayUI(Clone)/FinalWindow"  # active once the level's result is shown
 RESULT_HOME = "GameplayUI(Clone)/FinalWindow/Panel/Buttons/Home"  # back to the menu
-SETTINGS_OPEN = "Canvas/SettingsButton"      # opens the settings window on the menu
+# The settings: opened by the menu's gear; two taps on the next-language arrow go from the
+# system's language to English and then German, whose PLAY reads SETTINGS_PLAY_WORD.
+SETTINGS_BUTTON = "Canvas/SettingsButton"
 SETTINGS_WINDOW = "Canvas/Settings"
+SETTINGS_NEXT_LANGUAGE = "Canvas/Settings/Panel/NextLanguage"
+SETTINGS_REDUCED_MOTION = "Canvas/Settings/Panel/ReducedMotion"
 SETTINGS_CLOSE = "Canvas/Settings/Panel/Close"
+SETTINGS_PLAY_LABEL = "Canvas/Play/Label"
+SETTINGS_PLAY_WORD = "SPIELEN"
 
 # The phone the game is played on: 844 x 390 CSS pixels held landscape, three device pixels to
 # one, touch only; every button must take a thumb (44 CSS pixels each way) there.
@@ -182,6 +188,12 @@ class Browser:
 
     def touch_up(self):
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def key(self, key, code, key_code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+            time.sleep(0.05)
 
 
 def wait_for(what, probe, timeout=TIMEOUT_S, every=0.02):
@@ -375,7 +387,7 @@ def main():
         coins_before = game.menu_coins()[0]
 
         # A tap, touch only, starts the sound, and the game plays some.
-        game.tap_object(SETTINGS_OPEN)
+        game.tap_object(SETTINGS_BUTTON)
         wait_for("the sound to run after a tap", lambda: audio_state(browser) == "running",
                  timeout=10)
         wait_for("a sound to play", lambda: browser.eval("window.skybirdSoundBlocks") > 0,
@@ -455,6 +467,25 @@ def main():
         saves = wait_for("a save in the browser storage",
                          lambda: browser.eval("Module.skybirdSaves || 0"), timeout=10)
 
+        # The settings: the language changes every label at once, reduced motion is switched
+        # on, a key shows the focus ring, and both stay for the reload below.
+        game.tap_object(SETTINGS_BUTTON)
+        wait_for("the settings window", lambda: (game.object(SETTINGS_WINDOW) or {}).get("active"),
+                 timeout=10)
+        for _ in range(2):
+            game.tap_object(SETTINGS_NEXT_LANGUAGE)
+            time.sleep(0.3)
+        game.tap_object(SETTINGS_REDUCED_MOTION)
+        time.sleep(0.3)
+        browser.key("ArrowDown", "ArrowDown", 40)
+        time.sleep(0.3)
+        browser.screenshot(os.path.join(out, "3b-settings.png"))
+        if not (game.object(SETTINGS_PLAY_LABEL) or {}).get("components", {}).get(
+                "Text", {}).get("text") == SETTINGS_PLAY_WORD:
+            raise Fail("the language chosen in the settings did not reach the menu's labels")
+        game.tap_object(SETTINGS_CLOSE)
+        time.sleep(0.3)
+
         # The page installs as an app, and keeps the build for offline play.
         wait_for("the service worker", lambda: browser.eval(
             "navigator.serviceWorker.ready.then((r) => !!r.active)", wait=True), timeout=30)
@@ -479,6 +510,12 @@ def main():
                        coins_after_reload=coins_reloaded, saves_to_browser_storage=saves)
         if coins_reloaded != coins_after:
             raise Fail(f"the reload shows {coins_reloaded} coins; the first load saved {coins_after}")
+        data = (game.object("Data") or {}).get("components", {}).get("Data", {})
+        play = (game.object(SETTINGS_PLAY_LABEL) or {}).get("components", {}).get("Text", {})
+        if data.get("language") != "de" or data.get("reducedMotion") != 1 or \
+                play.get("text") != SETTINGS_PLAY_WORD:
+            raise Fail("the reload lost the settings: language %r, reduced motion %r, PLAY %r"
+                       % (data.get("language"), data.get("reducedMotion"), play.get("text")))
         # The device id is kept too, so the reload logs in to the account the first load made.
         second = browser.console[first_load_lines:]
         if "backend: logged in" not in second:
