@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "server/crypto.h"
 #include "server/log.h"
@@ -170,6 +171,18 @@ Response Api::Handle(const Request& r) {
   }
 }
 
+std::string Api::KeptAnswer(long long player, const std::string& key, const PgResult& res,
+                            int col) {
+  if (!res.null(0, col)) return res.text(0, col);
+  // The key's row was written by a request that committed while this statement ran (a retry
+  // racing its original through another server): this statement's snapshot cannot see it, a
+  // new one can.
+  const PgResult again = Local().db.Exec(
+      "SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2",
+      {std::to_string(player), key});
+  return again.rows() == 1 && !again.null(0, 0) ? again.text(0, 0) : "";
+}
+
 Response Api::Login(const Request& r) {
   Refusal why;
   auto body = ParseBody(r.body, why);
@@ -262,7 +275,7 @@ Response Api::Statistics(const Request& r, long long player) {
       "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
       {std::to_string(player), req->idempotencyKey, applied, names, values, req->gameVersion});
   if (res.integer(0, 0) == 1) return {200, Json{{"applied", std::stoll(applied)}, {"duplicate", false}}};
-  const std::string before = res.null(0, 3) ? "" : res.text(0, 3);
+  const std::string before = KeptAnswer(player, req->idempotencyKey, res, 3);
   if (before.rfind("statistics:", 0) != 0)
     return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
   return {200, Json{{"applied", std::stoll(before.substr(11))}, {"duplicate", true}}};
@@ -286,7 +299,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
       {std::to_string(player), req->idempotencyKey, t.board, std::to_string(req->score),
        req->recording});
   if (res.null(0, 0)) {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("score:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     Target first;
@@ -299,6 +312,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
     return resp;
   }
   const long long id = res.integer(0, 0);
+  if (config_.queueOnly) return AwaitVerdict(id);
   auto pending = std::make_shared<Pending>();
   Verify(id, req->recording, pending);
   std::unique_lock<std::mutex> lock(pending->mutex);
@@ -313,6 +327,80 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
   answer["status"] = accepted ? "accepted" : "rejected";
   if (!accepted) answer["reason"] = pending->verdict.reason;
   return {200, answer};
+}
+
+Response Api::AwaitVerdict(long long id) {
+  // The verifiers answer through the table: asked again every 50 ms for a short while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.verifyWaitMs);
+  Json answer = {{"submissionId", std::to_string(id)}, {"duplicate", false}, {"status", "pending"}};
+  while (true) {
+    const PgResult res = Local().db.Exec("SELECT status, reason FROM submissions WHERE id = $1",
+                                         {std::to_string(id)});
+    if (res.rows() == 1 && res.text(0, 0) != "pending") {
+      answer["status"] = res.text(0, 0);
+      if (!res.null(0, 1)) answer["reason"] = res.text(0, 1);
+      return {200, answer};
+    }
+    if (std::chrono::steady_clock::now() >= until) return {202, answer};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool Api::TakeJob(const QueueConfig& queue) {
+  PgConnection& db = Local().db;
+  // Claimed in one statement: the row lock of FOR UPDATE SKIP LOCKED keeps two verifiers off
+  // one job, and the claim's time is the lease a dead verifier's job waits out.
+  const PgResult job = db.Exec(
+      "UPDATE submissions SET claimed_at = now(), claimed_by = $1, attempts = attempts + 1 "
+      "WHERE id = (SELECT id FROM submissions WHERE status = 'pending' AND (claimed_by IS NULL "
+      "OR claimed_at < now() - make_interval(secs => $2::int)) ORDER BY id LIMIT 1 "
+      "FOR UPDATE SKIP LOCKED) RETURNING id, recording, attempts",
+      {queue.name, std::to_string(queue.leaseSeconds)}, false);
+  if (job.rows() == 0) return false;
+  const long long id = job.integer(0, 0);
+  Verdict v;
+  if (job.integer(0, 2) > queue.maxAttempts) {
+    v.outcome = Verdict::Outcome::Failed;
+    v.reason = "its replay was started " + std::to_string(queue.maxAttempts) +
+               " times and never finished";
+  } else {
+    std::mutex m;
+    std::condition_variable cv;
+    bool have = false;
+    verifier_.Submit(job.text(0, 1), [&](const Verdict& verdict) {
+      std::lock_guard<std::mutex> lock(m);
+      v = verdict;
+      have = true;
+      cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return have; });
+  }
+  if (v.outcome == Verdict::Outcome::Failed)
+    Log("warning: submission " + std::to_string(id) + " could not be replayed: " + v.reason);
+  Record(id, v);
+  return true;
+}
+
+void Api::ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop) {
+  std::vector<std::thread> workers;
+  for (int i = 0; i < queue.workers; ++i)
+    workers.emplace_back([this, &queue, &stop] {
+      while (!stop) {
+        bool took = false;
+        try {
+          took = TakeJob(queue);
+        } catch (const std::exception& e) {
+          // The stores are away (a failover, a cut link): the job, if one was claimed, waits
+          // out its lease; this worker tries again shortly.
+          Log("warning: verifier: " + std::string(e.what()));
+        }
+        if (!took)
+          for (int t = 0; t < 5 && !stop; ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    });
+  for (auto& w : workers) w.join();
 }
 
 void Api::Verify(long long id, const std::string& recording, std::shared_ptr<Pending> pending) {
@@ -390,7 +478,11 @@ Response Api::Submission(const Target& t, long long player) {
 
 bool Api::EnsureBoard(const std::string& board) {
   RedisConnection& redis = Local().redis;
-  if (redis.Command({"EXISTS", BuiltKey(board)}).integer == 1) return true;
+  // The mark names the instance that was built: another one (a promoted replica, a restart
+  // from a file a second behind) may lack the last scores, so it is built again.
+  const std::string runId = redis.RunId();
+  const RedisReply mark = redis.Command({"GET", BuiltKey(board)});
+  if (mark.kind == RedisReply::Kind::String && mark.text == runId) return true;
   // One instance rebuilds; the others read from PostgreSQL meanwhile.
   const RedisReply lock = redis.Command({"SET", LockKey(board), "1", "NX", "EX", "120"});
   if (lock.kind != RedisReply::Kind::String) return false;
@@ -432,7 +524,7 @@ bool Api::EnsureBoard(const std::string& board) {
   for (int i = 0; i < late.rows(); ++i)
     redis.Pipeline({{"ZADD", BoardKey(board), "GT", late.text(i, 1), late.text(i, 0)},
                     {"HSET", NamesKey(board), late.text(i, 0), late.text(i, 2)}});
-  redis.Pipeline({{"SET", BuiltKey(board), "1"}, {"DEL", LockKey(board)}});
+  redis.Pipeline({{"SET", BuiltKey(board), runId}, {"DEL", LockKey(board)}});
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               began)
                         .count();
@@ -443,17 +535,18 @@ bool Api::EnsureBoard(const std::string& board) {
 
 namespace {
 
-/// One round trip for a board read: the mark (0 when the board must be rebuilt), the player's
+/// One round trip for a board read: the mark (0 when the board must be rebuilt: no mark, or
+/// one naming another Redis instance than ARGV[3], the one read), the player's
 /// rank and score (-1 and "" for a top read or a player not on the board), the first rank read,
 /// then member, score and name of each entry.
 constexpr const char* kBoardRead = R"(
-if redis.call('EXISTS', KEYS[3]) == 0 then return {0} end
+if redis.call('GET', KEYS[3]) ~= ARGV[3] then return {0} end
 local from, to, rank, score = 0, tonumber(ARGV[2]) - 1, -1, ''
 if ARGV[1] == 'around' then
-  local r = redis.call('ZREVRANK', KEYS[1], ARGV[3])
+  local r = redis.call('ZREVRANK', KEYS[1], ARGV[4])
   if not r then return {1, -1, '', 0} end
   rank = r
-  score = redis.call('ZSCORE', KEYS[1], ARGV[3])
+  score = redis.call('ZSCORE', KEYS[1], ARGV[4])
   from = math.max(0, r - tonumber(ARGV[2]))
   to = r + tonumber(ARGV[2])
 end
@@ -472,10 +565,11 @@ return out
 std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std::string& mode,
                                              int count, const std::string& player) {
   RedisConnection& redis = Local().redis;
-  std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
-                                   BuiltKey(board), mode, std::to_string(count)};
-  if (!player.empty()) args.push_back(player);
   for (int attempt = 0; attempt < 2; ++attempt) {
+    // The instance's run id is asked for each time: a failover in between changes it.
+    std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
+                                     BuiltKey(board), mode, std::to_string(count), redis.RunId()};
+    if (!player.empty()) args.push_back(player);
     const RedisReply r = redis.Command(args);
     if (r.kind != RedisReply::Kind::Array || r.items.empty())
       throw RedisUnavailable("the board read failed: " + r.text.substr(0, 80));
@@ -564,7 +658,7 @@ Response Api::Unlock(const Request& r, const Target& t, long long player) {
   if (!res.null(0, 0)) {
     answer = res.text(0, 0);
   } else {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("unlock:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     answer = before.substr(7);
@@ -605,13 +699,15 @@ Response Api::Achievements(long long player) {
 void Api::Sweep() {
   try {
     PgConnection& db = Local().db;
-    // Submissions whose replay was asked for long ago and never judged (an instance stopped
-    // or lost its database meanwhile) are claimed by one instance and replayed again.
-    const PgResult stale = db.Exec(
-        "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
-        "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
-        "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
-    for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    if (!config_.queueOnly) {
+      // Submissions whose replay was asked for long ago and never judged (an instance stopped
+      // or lost its database meanwhile) are claimed by one instance and replayed again.
+      const PgResult stale = db.Exec(
+          "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
+          "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
+          "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
+      for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    }
     db.Exec(
         "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
         "expires_at < now() - interval '1 day' LIMIT 1000)");
