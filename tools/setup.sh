@@ -54,7 +54,7 @@ case "$mode" in
 esac
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
-  web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
+  web | web-test) packages+=(emscripten dpkg-dev python3 ccache brotli) ;;
 esac
 [ "$mode" = web-test ] && packages+=(chromium)
 

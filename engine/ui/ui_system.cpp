@@ -118,22 +118,62 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
 
 // --- Hit testing and pointer -----------------------------------------------------------------
 
+ScreenRect UiSystem::PressArea(const UiFrame& frame, const ScreenRect& clip) const {
+  ScreenRect r = frame.ScreenBounds();
+  const Vec2 grow = glm::max(Vec2(minTouch_, minTouch_) - r.size(), Vec2(0, 0)) * 0.5f;
+  r.min -= grow;
+  r.max += grow;
+  return r.Intersect(clip);
+}
+
 Component* UiSystem::HitTest(Vec2 p) const {
+  // The topmost component whose own rectangle holds the point, and the topmost button whose
+  // grown press area does (a blocker drawn above it hides it), each with its place in the
+  // drawing order.
   Component* top = nullptr;
+  Component* near = nullptr;
+  int order = 0, topOrder = -1, nearOrder = -1;
   for (Canvas* canvas : DrawOrder()) {
     Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
       for (const auto& comp : o.components()) {
         Component* c = comp.get();
         if (!c->enabled() || c->removed()) continue;
+        ++order;
         if (dynamic_cast<Blocker*>(c)) {
           top = c;
+          topOrder = order;
+          near = nullptr;
         } else if (dynamic_cast<UiSelectable*>(c) || dynamic_cast<ScrollView*>(c)) {
-          if (clip.Contains(p) && frame.Contains(p)) top = c;
+          if (clip.Contains(p) && frame.Contains(p)) {
+            top = c;
+            topOrder = order;
+          } else if (minTouch_ > 0 && dynamic_cast<UiSelectable*>(c) &&
+                     PressArea(frame, clip).Contains(p)) {
+            near = c;
+            nearOrder = order;
+          }
         }
       }
     });
   }
+  // A button's own rectangle wins over another's grown area; a list or blocker under the
+  // grown area does not.
+  if (near && !dynamic_cast<UiSelectable*>(top) && nearOrder > topOrder) return near;
   return top;
+}
+
+std::vector<UiSystem::TouchTarget> UiSystem::TouchTargets() const {
+  std::vector<TouchTarget> out;
+  for (Canvas* canvas : DrawOrder()) {
+    Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
+      for (const auto& comp : o.components())
+        if (comp->enabled() && !comp->removed() && dynamic_cast<UiSelectable*>(comp.get()))
+          out.push_back({comp.get(), PressArea(frame, clip), false,
+                         PressArea(frame, clip) != PressArea(frame, kWholeView)});
+    });
+  }
+  for (TouchTarget& t : out) t.reachable = !t.area.empty() && HitTest(t.area.center()) == t.widget;
+  return out;
 }
 
 bool UiSystem::PointerDown(Vec2 p) {
