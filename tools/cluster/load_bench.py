@@ -7,7 +7,7 @@ makes the load; the parts are pinned to cores of their own where the machine has
     python3 tools/cluster/load_bench.py [--entries 1000000] [--seconds 10] [--connections 64]
                                         [--build build] [--json FILE]
 
-Starts and stops a cluster of its own (build-bench/), on 127.0.0.1 only.
+Starts and stops a cluster of its own (in a new folder in /tmp), on 127.0.0.1 only.
 """
 import argparse
 import http.client
