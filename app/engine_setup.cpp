@@ -38,6 +38,8 @@
 namespace skybird {
 
 namespace {
+/// Game pixels a press area spans at least (see the UI set-up below).
+constexpr float kThumbTarget = 82;
 // What the task bar and the window's title bar call the game.
 constexpr const char* kWindowTitle = "Sky Bird";
 }  // namespace
@@ -61,7 +63,10 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   world.EnsureSubsystem<eng::TweenSystem>();
   world.EnsureSubsystem<eng::AudioSystem>();
   impl_->render = &world.EnsureSubsystem<eng::RenderSystem>();
-  world.EnsureSubsystem<eng::UiSystem>();
+  // A thumb needs 44 CSS pixels: 82 game pixels on a phone held landscape 390 CSS pixels
+  // tall, where the 720-pixel view is drawn at 0.54. Small buttons take presses that narrowly
+  // miss them, up to that size; nothing on screen moves or grows for it.
+  world.EnsureSubsystem<eng::UiSystem>().SetMinimumTouchTarget(kThumbTarget);
 
   const std::string& dir = content.dir();
   // Labels draw with the content's own fonts, never the system's.
@@ -93,6 +98,11 @@ bool EngineSetup::OpenWindow() {
   eng::WindowOptions options;
   options.title = kWindowTitle;
   options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
+#ifdef __EMSCRIPTEN__
+  // Each frame is one of the browser's animation frames (app/web/browser_loop.cpp): a sleep
+  // there would be a busy loop on the page's only thread.
+  options.pacedByCaller = true;
+#endif
   auto backend = eng::CreateWindowBackend(options);
   if (!backend) return false;
   impl_->render->SetBackend(std::move(backend));

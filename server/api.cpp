@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "server/crypto.h"
 #include "server/log.h"
@@ -170,6 +171,18 @@ Response Api::Handle(const Request& r) {
   }
 }
 
+std::string Api::KeptAnswer(long long player, const std::string& key, const PgResult& res,
+                            int col) {
+  if (!res.null(0, col)) return res.text(0, col);
+  // The key's row was written by a request that committed while this statement ran (a retry
+  // racing its original through another server): this statement's snapshot cannot see it, a
+  // new one can.
+  const PgResult again = Local().db.Exec(
+      "SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2",
+      {std::to_string(player), key});
+  return again.rows() == 1 && !again.null(0, 0) ? again.text(0, 0) : "";
+}
+
 Response Api::Login(const Request& r) {
   Refusal why;
   auto body = ParseBody(r.body, why);
@@ -262,7 +275,7 @@ Response Api::Statistics(const Request& r, long long player) {
       "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
       {std::to_string(player), req->idempotencyKey, applied, names, values, req->gameVersion});
   if (res.integer(0, 0) == 1) return {200, Json{{"applied", std::stoll(applied)}, {"duplicate", false}}};
-  const std::string before = res.null(0, 3) ? "" : res.text(0, 3);
+  const std::string before = KeptAnswer(player, req->idempotencyKey, res, 3);
   if (before.rfind("statistics:", 0) != 0)
     return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
   return {200, Json{{"applied", std::stoll(before.substr(11))}, {"duplicate", true}}};
@@ -286,7 +299,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
       {std::to_string(player), req->idempotencyKey, t.board, std::to_string(req->score),
        req->recording});
   if (res.null(0, 0)) {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("score:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     Target first;
@@ -299,6 +312,7 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
     return resp;
   }
   const long long id = res.integer(0, 0);
+  if (config_.queueOnly) return AwaitVerdict(id);
   auto pending = std::make_shared<Pending>();
   Verify(id, req->recording, pending);
   std::unique_lock<std::mutex> lock(pending->mutex);
@@ -313,6 +327,80 @@ Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
   answer["status"] = accepted ? "accepted" : "rejected";
   if (!accepted) answer["reason"] = pending->verdict.reason;
   return {200, answer};
+}
+
+Response Api::AwaitVerdict(long long id) {
+  // The verifiers answer through the table: asked again every 50 ms for a short while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.verifyWaitMs);
+  Json answer = {{"submissionId", std::to_string(id)}, {"duplicate", false}, {"status", "pending"}};
+  while (true) {
+    const PgResult res = Local().db.Exec("SELECT status, reason FROM submissions WHERE id = $1",
+                                         {std::to_string(id)});
+    if (res.rows() == 1 && res.text(0, 0) != "pending") {
+      answer["status"] = res.text(0, 0);
+      if (!res.null(0, 1)) answer["reason"] = res.text(0, 1);
+      return {200, answer};
+    }
+    if (std::chrono::steady_clock::now() >= until) return {202, answer};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool Api::TakeJob(const QueueConfig& queue) {
+  PgConnection& db = Local().db;
+  // Claimed in one statement: the row lock of FOR UPDATE SKIP LOCKED keeps two verifiers off
+  // one job, and the claim's time is the lease a dead verifier's job waits out.
+  const PgResult job = db.Exec(
+      "UPDATE submissions SET claimed_at = now(), claimed_by = $1, attempts = attempts + 1 "
+      "WHERE id = (SELECT id FROM submissions WHERE status = 'pending' AND (claimed_by IS NULL "
+      "OR claimed_at < now() - make_interval(secs => $2::int)) ORDER BY id LIMIT 1 "
+      "FOR UPDATE SKIP LOCKED) RETURNING id, recording, attempts",
+      {queue.name, std::to_string(queue.leaseSeconds)}, false);
+  if (job.rows() == 0) return false;
+  const long long id = job.integer(0, 0);
+  Verdict v;
+  if (job.integer(0, 2) > queue.maxAttempts) {
+    v.outcome = Verdict::Outcome::Failed;
+    v.reason = "its replay was started " + std::to_string(queue.maxAttempts) +
+               " times and never finished";
+  } else {
+    std::mutex m;
+    std::condition_variable cv;
+    bool have = false;
+    verifier_.Submit(job.text(0, 1), [&](const Verdict& verdict) {
+      std::lock_guard<std::mutex> lock(m);
+      v = verdict;
+      have = true;
+      cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return have; });
+  }
+  if (v.outcome == Verdict::Outcome::Failed)
+    Log("warning: submission " + std::to_string(id) + " could not be replayed: " + v.reason);
+  Record(id, v);
+  return true;
+}
+
+void Api::ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop) {
+  std::vector<std::thread> workers;
+  for (int i = 0; i < queue.workers; ++i)
+    workers.emplace_back([this, &queue, &stop] {
+      while (!stop) {
+        bool took = false;
+        try {
+          took = TakeJob(queue);
+        } catch (const std::exception& e) {
+          // The stores are away (a failover, a cut link): the job, if one was claimed, waits
+          // out its lease; this worker tries again shortly.
+          Log("warning: verifier: " + std::string(e.what()));
+        }
+        if (!took)
+          for (int t = 0; t < 5 && !stop; ++t)
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    });
+  for (auto& w : workers) w.join();
 }
 
 void Api::Verify(long long id, const std::string& recording, std::shared_ptr<Pending> pending) {
@@ -390,7 +478,11 @@ Response Api::Submission(const Target& t, long long player) {
 
 bool Api::EnsureBoard(const std::string& board) {
   RedisConnection& redis = Local().redis;
-  if (redis.Command({"EXISTS", BuiltKey(board)}).integer == 1) return true;
+  // The mark names the instance that was built: another one (a promoted replica, a restart
+  // from a file a second behind) may lack the last scores, so it is built again.
+  const std::string runId = redis.RunId();
+  const RedisReply mark = redis.Command({"GET", BuiltKey(board)});
+  if (mark.kind == RedisReply::Kind::String && mark.text == runId) return true;
   // One instance rebuilds; the others read from PostgreSQL meanwhile.
   const RedisReply lock = redis.Command({"SET", LockKey(board), "1", "NX", "EX", "120"});
   if (lock.kind != RedisReply::Kind::String) return false;
@@ -432,7 +524,7 @@ bool Api::EnsureBoard(const std::string& board) {
   for (int i = 0; i < late.rows(); ++i)
     redis.Pipeline({{"ZADD", BoardKey(board), "GT", late.text(i, 1), late.text(i, 0)},
                     {"HSET", NamesKey(board), late.text(i, 0), late.text(i, 2)}});
-  redis.Pipeline({{"SET", BuiltKey(board), "1"}, {"DEL", LockKey(board)}});
+  redis.Pipeline({{"SET", BuiltKey(board), runId}, {"DEL", LockKey(board)}});
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               began)
                         .count();
@@ -441,26 +533,66 @@ bool Api::EnsureBoard(const std::string& board) {
   return true;
 }
 
-Json Api::Entries(const std::string& board, long long from, long long to) {
+namespace {
+
+/// One round trip for a board read: the mark (0 when the board must be rebuilt: no mark, or
+/// one naming another Redis instance than ARGV[3], the one read), the player's
+/// rank and score (-1 and "" for a top read or a player not on the board), the first rank read,
+/// then member, score and name of each entry.
+constexpr const char* kBoardRead = R"(
+if redis.call('GET', KEYS[3]) ~= ARGV[3] then return {0} end
+local from, to, rank, score = 0, tonumber(ARGV[2]) - 1, -1, ''
+if ARGV[1] == 'around' then
+  local r = redis.call('ZREVRANK', KEYS[1], ARGV[4])
+  if not r then return {1, -1, '', 0} end
+  rank = r
+  score = redis.call('ZSCORE', KEYS[1], ARGV[4])
+  from = math.max(0, r - tonumber(ARGV[2]))
+  to = r + tonumber(ARGV[2])
+end
+local range = redis.call('ZREVRANGE', KEYS[1], from, to, 'WITHSCORES')
+local out = {1, rank, score, from}
+for i = 1, #range, 2 do
+  out[#out + 1] = range[i]
+  out[#out + 1] = range[i + 1]
+  out[#out + 1] = redis.call('HGET', KEYS[2], range[i]) or ''
+end
+return out
+)";
+
+}  // namespace
+
+std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std::string& mode,
+                                             int count, const std::string& player) {
   RedisConnection& redis = Local().redis;
-  Json entries = Json::array();
-  if (to < from) return entries;
-  const RedisReply range = redis.Command(
-      {"ZREVRANGE", BoardKey(board), std::to_string(from), std::to_string(to), "WITHSCORES"});
-  if (range.items.empty()) return entries;
-  std::vector<std::string> hmget = {"HMGET", NamesKey(board)};
-  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) hmget.push_back(range.items[i].text);
-  const RedisReply names = redis.Command(hmget);
-  for (std::size_t i = 0; i + 1 < range.items.size(); i += 2) {
-    const std::string& player = range.items[i].text;
-    const std::size_t k = i / 2;
-    const std::string name = k < names.items.size() ? names.items[k].text : "";
-    entries.push_back({{"rank", from + static_cast<long long>(k) + 1},
-                       {"playerId", player},
-                       {"name", ShownName(name, player)},
-                       {"score", std::stoll(range.items[i + 1].text)}});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The instance's run id is asked for each time: a failover in between changes it.
+    std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
+                                     BuiltKey(board), mode, std::to_string(count), redis.RunId()};
+    if (!player.empty()) args.push_back(player);
+    const RedisReply r = redis.Command(args);
+    if (r.kind != RedisReply::Kind::Array || r.items.empty())
+      throw RedisUnavailable("the board read failed: " + r.text.substr(0, 80));
+    if (r.items[0].integer == 0) {
+      // No mark: rebuilt from PostgreSQL here, or by another instance meanwhile.
+      if (attempt == 0 && EnsureBoard(board)) continue;
+      return std::nullopt;
+    }
+    BoardRead read;
+    read.rank = r.items[1].integer;
+    read.score = r.items[2].text.empty() ? -1 : std::stoll(r.items[2].text);
+    const long long from = r.items[3].integer;
+    read.entries = Json::array();
+    for (std::size_t i = 4; i + 2 < r.items.size(); i += 3) {
+      const std::string& id = r.items[i].text;
+      read.entries.push_back({{"rank", from + static_cast<long long>((i - 4) / 3) + 1},
+                              {"playerId", id},
+                              {"name", ShownName(r.items[i + 2].text, id)},
+                              {"score", std::stoll(r.items[i + 1].text)}});
+    }
+    return read;
   }
-  return entries;
+  return std::nullopt;
 }
 
 Response Api::Top(const Target& t) {
@@ -468,11 +600,12 @@ Response Api::Top(const Target& t) {
   Refusal why;
   const std::optional<int> count = CountParam(t.query, 1, 100, 10, why);
   if (!count) return Refused(why);
-  if (EnsureBoard(t.board)) return {200, Json{{"entries", Entries(t.board, 0, *count - 1)}}};
+  if (auto read = ReadBoard(t.board, "top", *count, ""))
+    return {200, Json{{"entries", read->entries}}};
   // While another instance rebuilds the board, PostgreSQL answers.
   const PgResult res = Local().db.Exec(
       "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
-      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id DESC LIMIT $2",
+      "b.player_id WHERE b.board = $1 ORDER BY b.score DESC, b.player_id::text DESC LIMIT $2",
       {t.board, std::to_string(*count)});
   Json entries = Json::array();
   for (int i = 0; i < res.rows(); ++i)
@@ -488,21 +621,15 @@ Response Api::Around(const Target& t, long long player) {
   Refusal why;
   const std::optional<int> count = CountParam(t.query, 0, 25, 2, why);
   if (!count) return Refused(why);
-  const std::string me = std::to_string(player);
-  if (!EnsureBoard(t.board)) {
+  const auto read = ReadBoard(t.board, "around", *count, std::to_string(player));
+  if (!read) {
     Response resp = Error(503, "Unavailable", "the board is being rebuilt; try again");
     resp.retryAfter = 2;
     return resp;
   }
-  auto replies = Local().redis.Pipeline(
-      {{"ZREVRANK", BoardKey(t.board), me}, {"ZSCORE", BoardKey(t.board), me}});
-  if (replies[0].kind != RedisReply::Kind::Integer)
+  if (read->rank < 0)
     return {200, Json{{"rank", nullptr}, {"score", nullptr}, {"entries", Json::array()}}};
-  const long long rank = replies[0].integer;
-  const long long score = std::stoll(replies[1].text);
-  return {200, Json{{"rank", rank + 1},
-                    {"score", score},
-                    {"entries", Entries(t.board, std::max(0LL, rank - *count), rank + *count)}}};
+  return {200, Json{{"rank", read->rank + 1}, {"score", read->score}, {"entries", read->entries}}};
 }
 
 Response Api::Unlock(const Request& r, const Target& t, long long player) {
@@ -531,7 +658,7 @@ Response Api::Unlock(const Request& r, const Target& t, long long player) {
   if (!res.null(0, 0)) {
     answer = res.text(0, 0);
   } else {
-    const std::string before = res.null(0, 1) ? "" : res.text(0, 1);
+    const std::string before = KeptAnswer(player, req->idempotencyKey, res, 1);
     if (before.rfind("unlock:", 0) != 0)
       return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
     answer = before.substr(7);
@@ -572,13 +699,15 @@ Response Api::Achievements(long long player) {
 void Api::Sweep() {
   try {
     PgConnection& db = Local().db;
-    // Submissions whose replay was asked for long ago and never judged (an instance stopped
-    // or lost its database meanwhile) are claimed by one instance and replayed again.
-    const PgResult stale = db.Exec(
-        "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
-        "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
-        "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
-    for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    if (!config_.queueOnly) {
+      // Submissions whose replay was asked for long ago and never judged (an instance stopped
+      // or lost its database meanwhile) are claimed by one instance and replayed again.
+      const PgResult stale = db.Exec(
+          "UPDATE submissions SET claimed_at = now() WHERE id IN (SELECT id FROM submissions "
+          "WHERE status = 'pending' AND claimed_at < now() - interval '2 minutes' ORDER BY id "
+          "LIMIT 20 FOR UPDATE SKIP LOCKED) RETURNING id, recording");
+      for (int i = 0; i < stale.rows(); ++i) Verify(stale.integer(i, 0), stale.text(i, 1));
+    }
     db.Exec(
         "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
         "expires_at < now() - interval '1 day' LIMIT 1000)");

@@ -14,6 +14,7 @@ namespace skybird::server {
 
 class VerifierPool;
 class PgConnection;
+class PgResult;
 class RedisConnection;
 
 struct ApiConfig {
@@ -25,6 +26,17 @@ struct ApiConfig {
   int ratePerPlayer = 600;
   /// How long a score submission waits for its replay before answering "pending".
   int verifyWaitMs = 1500;
+  /// Replays are left to verifier processes (skybird-server --verifier-only), which take them
+  /// from the submissions table; this instance only queues them and waits for the verdict.
+  bool queueOnly = false;
+};
+
+/// A verifier process's part: which jobs it takes and for how long it holds one.
+struct QueueConfig {
+  std::string name;       ///< who holds a claim, as the submissions table shows it
+  int leaseSeconds = 60;  ///< a claim older than this is another verifier's to take
+  int workers = 1;        ///< jobs at once
+  int maxAttempts = 3;    ///< claims of one job before it is rejected as unreplayable
 };
 
 struct Request {
@@ -62,6 +74,11 @@ class Api {
   /// sessions long expired. Called now and then by one thread.
   void Sweep();
 
+  /// Takes replay jobs from the submissions table until STOP: each of the workers claims the
+  /// oldest pending submission no live claim holds (FOR UPDATE SKIP LOCKED), replays it in the
+  /// pool and records the verdict; one job runs to its end after STOP.
+  void ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop);
+
   /// The board in Redis rebuilt from PostgreSQL when it is missing; answers whether it is
   /// there now (false: PostgreSQL answers the read instead).
   bool EnsureBoard(const std::string& board);
@@ -85,7 +102,24 @@ class Api {
   void Verify(long long id, const std::string& recording,
               std::shared_ptr<struct Pending> pending = nullptr);
   void Record(long long id, const struct Verdict& v);
-  nlohmann::json Entries(const std::string& board, long long from, long long to);
+  /// The "kind:answer" kept for a repeated idempotency KEY, from column COL of RES or read
+  /// again when the statement could not see it.
+  std::string KeptAnswer(long long player, const std::string& key, const PgResult& res,
+                         int col);
+  /// Claims one job for QUEUE's verifier and replays it; false when there was none.
+  bool TakeJob(const QueueConfig& queue);
+  /// Waits up to the configured time for a queued submission's verdict.
+  Response AwaitVerdict(long long id);
+  struct BoardRead {
+    long long rank = -1;   ///< 0-based; -1 when the player is not on the board
+    long long score = -1;
+    nlohmann::json entries;
+  };
+  /// A board read in one round trip to Redis (MODE "top": the first COUNT; "around": PLAYER and
+  /// COUNT on each side), rebuilding the board first when it is missing; nullopt while another
+  /// instance rebuilds it.
+  std::optional<BoardRead> ReadBoard(const std::string& board, const std::string& mode, int count,
+                                     const std::string& player);
 
   ApiConfig config_;
   VerifierPool& verifier_;

@@ -4,6 +4,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -48,19 +52,32 @@ int main(int argc, char** argv) {
   verifier.workRoot = Env("SKYBIRD_VERIFY_DIR", "/tmp/skybird-verify");
   int threads = 8;
   int drainSeconds = 5;
+  bool verifierOnly = false;
+  QueueConfig queue;
+  queue.name = Env("HOSTNAME", "verifier") + ":" + std::to_string(::getpid());
   std::string portFile;
   app.add_option("--listen", listen, "address:port to serve on (SKYBIRD_LISTEN; port 0: any)");
   app.add_option("--database-url", api.databaseUrl,
                  "PostgreSQL connection string (SKYBIRD_DATABASE_URL; a password belongs in "
                  "PGPASSWORD or ~/.pgpass, not here)");
-  app.add_option("--redis", api.redisAddress, "Redis host:port or socket path (SKYBIRD_REDIS)");
+  app.add_option("--redis", api.redisAddress,
+                 "Redis host:port, socket path, or sentinel:HOST:PORT,.../NAME (SKYBIRD_REDIS; a "
+                 "password belongs in SKYBIRD_REDIS_PASSWORD, not here)");
   app.add_option("--migrations", migrations, "folder of the numbered schema migrations");
   app.add_option("--threads", threads, "request threads (each holds a connection to each store)")
       ->check(CLI::Range(1, 256));
   app.add_option("--verifier", verifier.binary, "the game binary that replays recordings");
   app.add_option("--content", verifier.contentDir, "the game's content folder for replays");
   app.add_option("--verify-dir", verifier.workRoot, "where replays get their fresh folders");
-  app.add_option("--verifiers", verifier.workers, "replays at once")->check(CLI::Range(1, 256));
+  app.add_option("--verifiers", verifier.workers,
+                 "replays at once (0: only queue them for verifier processes)")
+      ->check(CLI::Range(0, 256));
+  app.add_flag("--verifier-only", verifierOnly,
+               "serve no HTTP: take replay jobs from the database's queue and record verdicts");
+  app.add_option("--verifier-name", queue.name, "who holds a job, as the queue shows it");
+  app.add_option("--verify-lease-seconds", queue.leaseSeconds,
+                 "how long a verifier holds a job before another may take it over")
+      ->check(CLI::Range(1, 3600));
   app.add_option("--verify-cpu-seconds", verifier.cpuSeconds, "CPU limit of one replay")
       ->check(CLI::Range(1, 3600));
   app.add_option("--verify-wall-seconds", verifier.wallSeconds, "time limit of one replay")
@@ -125,10 +142,30 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (verifierOnly && verifier.workers == 0) {
+    std::cerr << "skybird-server: --verifier-only needs --verifiers 1 or more\n";
+    return 2;
+  }
+  api.queueOnly = !verifierOnly && verifier.workers == 0;
   VerifierPool pool(verifier);
   Log("verifier: " + std::to_string(verifier.workers) + " worker(s), isolation: " +
       pool.isolation());
   Api handler(api, pool);
+  if (verifierOnly) {
+    // SIGTERM or SIGINT: the jobs under way run to their verdicts, then the process ends.
+    static std::atomic<bool> stop{false};
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { stop = true; };
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    queue.workers = verifier.workers;
+    Log("verifier " + queue.name + ": taking replay jobs with " + std::to_string(queue.workers) +
+        " worker(s), a lease of " + std::to_string(queue.leaseSeconds) + " s");
+    handler.ServeQueue(queue, stop);
+    pool.Shutdown();
+    Log("stopped");
+    return 0;
+  }
   boost::asio::io_context io(threads);
   HttpServer server(io, http, handler);
   try {

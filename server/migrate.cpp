@@ -1,4 +1,5 @@
-// Migrations: the files' numbers against schema_migrations, under pg_advisory_lock.
+// Migrations: the files' numbers against schema_migrations, in one transaction under an
+// advisory lock.
 #include "server/migrate.h"
 
 #include <algorithm>
@@ -25,13 +26,19 @@ int ApplyMigrations(PgConnection& db, const std::string& dir) {
     if (files.count(version)) throw std::runtime_error("two migrations numbered " + name.substr(0, 3));
     files[version] = entry.path();
   }
-  db.Exec("SELECT pg_advisory_lock($1)", {kLock});
+  // One transaction holds the lock and every migration: a pooler in front of the database
+  // (pgbouncer in transaction mode) keeps one server connection for a transaction, while a
+  // session's advisory lock could be taken on one and released on another. Instances starting
+  // together queue on the lock; the first applies what is missing, the others find it done.
   int applied = 0;
+  db.ExecScript("BEGIN");
   try {
+    db.Exec("SELECT pg_advisory_xact_lock($1)", {kLock}, false);
     db.ExecScript(
         "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT "
         "NULL, applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
-    const PgResult done = db.Exec("SELECT coalesce(max(version), 0) FROM schema_migrations");
+    const PgResult done =
+        db.Exec("SELECT coalesce(max(version), 0) FROM schema_migrations", {}, false);
     const long long current = done.integer(0, 0);
     for (const auto& [version, path] : files) {
       if (version <= current) continue;
@@ -39,26 +46,19 @@ int ApplyMigrations(PgConnection& db, const std::string& dir) {
       std::stringstream text;
       text << in.rdbuf();
       if (!in) throw std::runtime_error("cannot read the migration " + path.string());
-      db.ExecScript("BEGIN;\n" + text.str() + "\n;");
-      try {
-        db.Exec("INSERT INTO schema_migrations (version, name) VALUES ($1, $2)",
-                {std::to_string(version), path.filename().string()}, false);
-        db.ExecScript("COMMIT");
-      } catch (...) {
-        db.ExecScript("ROLLBACK");
-        throw;
-      }
+      db.ExecScript(text.str());
+      db.Exec("INSERT INTO schema_migrations (version, name) VALUES ($1, $2)",
+              {std::to_string(version), path.filename().string()}, false);
       ++applied;
     }
+    db.ExecScript("COMMIT");
   } catch (...) {
     try {
       db.ExecScript("ROLLBACK");
-      db.Exec("SELECT pg_advisory_unlock($1)", {kLock}, false);
     } catch (...) {
     }
     throw;
   }
-  db.Exec("SELECT pg_advisory_unlock($1)", {kLock}, false);
   return applied;
 }
 

@@ -25,7 +25,11 @@ struct RedisReply {
 
 class RedisConnection {
  public:
-  /// ADDRESS: "host:port" or a unix socket path (starting with '/').
+  /// ADDRESS: "host:port", a unix socket path (starting with '/'), or
+  /// "sentinel:HOST:PORT,HOST:PORT,.../NAME": the primary that those Sentinels name NAME,
+  /// asked again whenever the connection drops or the instance reached stops being a primary
+  /// (after a failover), so the connection follows the promoted replica. With
+  /// SKYBIRD_REDIS_PASSWORD set, every connection (to Redis and to a Sentinel) logs in with it.
   explicit RedisConnection(std::string address) : address_(std::move(address)) {}
   ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;
@@ -35,12 +39,19 @@ class RedisConnection {
   /// Sends every command, then reads every reply (one round trip).
   std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands);
   bool Ping();
+  /// The run id of the instance reached: another one after a restart or a failover, when what
+  /// the instance holds may have lost the last writes made before.
+  std::string RunId();
 
  private:
   void Connect();
+  void ConnectTo(const std::string& host, int port);
   void Drop();
+  /// The primary's address as the first Sentinel that answers names it.
+  bool AskSentinels(std::string& host, int& port);
   std::string address_;
   redisContext* ctx_ = nullptr;
+  std::string runId_;
 };
 
 }  // namespace skybird::server

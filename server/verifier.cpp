@@ -168,10 +168,18 @@ Verdict VerifierPool::Run(const std::string& recording) {
   // instrumented build.
   std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + dir.string(),
                                   "XDG_DATA_HOME=" + dir.string(), "MALLOC_ARENA_MAX=2"};
+  bool soundCache = false;
   for (char** e = environ; *e; ++e)
     for (const char* keep : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "TSAN_OPTIONS=",
                              "SKYBIRD_SOUND_CACHE=", "LD_LIBRARY_PATH="})
-      if (std::strncmp(*e, keep, std::strlen(keep)) == 0) env.push_back(*e);
+      if (std::strncmp(*e, keep, std::strlen(keep)) == 0) {
+        env.push_back(*e);
+        soundCache = soundCache || std::strncmp(keep, "SKYBIRD_SOUND_", 14) == 0;
+      }
+  // The game's rendered sounds (made from its own content, never from a recording) are kept
+  // for every replay: rendering them again was most of a replay's CPU time.
+  if (!soundCache)
+    env.push_back("SKYBIRD_SOUND_CACHE=" + (fs::path(config_.workRoot) / "sound-cache").string());
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

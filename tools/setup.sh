@@ -12,6 +12,11 @@
 #                                                 127.0.0.1 over private PostgreSQL and Redis
 #                                                 instances (build/server-run/; stop them with
 #                                                 bash tools/server/stop.sh)
+#   bash tools/setup.sh cluster [start|status|stop|promote]
+#                                                 the backend as a cluster on this machine:
+#                                                 3 servers behind HAProxy, PostgreSQL with a
+#                                                 standby, Redis with a replica and Sentinels,
+#                                                 2 verifiers (build-cluster/)
 #   bash tools/setup.sh deps                      only install what is missing
 #   bash tools/setup.sh fonts                     rewrite content/fonts/ from the Debian fonts
 #                                                 (after adding text in a new script or new
@@ -22,9 +27,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-play}"
 shift || true
 case "$mode" in
-  play | test | web | web-test | package | deps | fonts | server) ;;
+  play | test | web | web-test | package | deps | fonts | server | cluster) ;;
   *)
-    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts|server" >&2
+    echo "usage: bash tools/setup.sh play|test|web|web-test|package|deps|fonts|server|cluster" >&2
     exit 2
     ;;
 esac
@@ -42,9 +47,14 @@ esac
 # tests run; the package's dependencies are found by dpkg-shlibdeps.
 packages+=(librsvg2-bin desktop-file-utils appstream)
 [ "$mode" = package ] && packages+=(dpkg-dev python3)
+# The cluster and its fault harness: the stores, the balancer, the pooler, and what cuts links.
+case "$mode" in
+  cluster | deps) packages+=(postgresql-15 postgresql-client-15 redis-server haproxy pgbouncer
+    nftables iproute2 python3) ;;
+esac
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in
-  web | web-test) packages+=(emscripten dpkg-dev python3 ccache) ;;
+  web | web-test) packages+=(emscripten dpkg-dev python3 ccache brotli) ;;
 esac
 [ "$mode" = web-test ] && packages+=(chromium)
 
@@ -94,7 +104,7 @@ case "$mode" in
     if [ "$mode" = web-test ]; then
       exec python3 tools/web/chromium_test.py build-web
     fi
-    exec python3 tools/web/serve.py build-web
+    exec python3 tools/web/serve.py build-web/site
     ;;
 esac
 
@@ -116,6 +126,16 @@ if [ "$mode" = package ]; then
   bash tools/desktop/screenshots.sh "$build/skybird" content dist/screenshots
   ls dist/skybird_*.deb
   exit 0
+fi
+
+if [ "$mode" = cluster ]; then
+  action="${1:-start}"
+  if [ "$action" = start ]; then
+    build="${SKYBIRD_BUILD_DIR:-build}"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"${SKYBIRD_JOBS:-$(nproc)}" --target skybird skybird-server
+  fi
+  exec python3 tools/cluster/cluster.py "$action" "${@:2}"
 fi
 
 build="${SKYBIRD_BUILD_DIR:-build}"

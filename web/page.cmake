@@ -17,7 +17,7 @@ target_link_options(skybird PRIVATE
   -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
-  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point
+  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point,_skybird_web_touch_targets
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--js-library ${web_dir}/library.js" "SHELL:--pre-js ${web_dir}/pre.js"
   "SHELL:--shell-file ${web_dir}/shell.html"
@@ -26,3 +26,13 @@ target_link_options(skybird PRIVATE
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/content/*)
 set_property(TARGET skybird APPEND PROPERTY LINK_DEPENDS
   ${web_dir}/library.js ${web_dir}/pre.js ${web_dir}/shell.html ${web_content})
+
+# The site a host serves (tools/web/package.py): the linked files under names with their hashes,
+# compressed copies, the manifest, icons and the service worker, in site/.
+file(GLOB web_icons CONFIGURE_DEPENDS ${web_dir}/icons/*)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site/index.html
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/web/package.py ${CMAKE_CURRENT_BINARY_DIR}
+  DEPENDS skybird ${CMAKE_CURRENT_SOURCE_DIR}/tools/web/package.py ${web_dir}/sw.js
+          ${web_dir}/manifest.webmanifest ${web_icons}
+  COMMENT "Packing the web site" VERBATIM)
+add_custom_target(site ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/site/index.html)

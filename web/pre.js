@@ -1,13 +1,43 @@
-// Runs before the game starts (linked with --pre-js): flags from the page address, the
-// profile's folder on IndexedDB, the page's visibility.
+// Runs before the game starts (linked with --pre-js): what a player's link may ask for, the
+// profile's folder on IndexedDB, sound on the first touch, the page's visibility and the
+// drawing resolution.
 (function () {
-  // "?scene=Level1&seed=7" is "--scene Level1 --seed 7"; a name without a value is a bare flag.
+  // A player's link may name a scene, a seed and a language ("?scene=Level1&seed=7&lang=de" is
+  // "--scene Level1 --seed 7 --lang de"); nothing else on the address reaches the game, so a
+  // shared link cannot import keys into the profile, run a script or move the profile.
+  var LINK_FLAGS = {
+    scene: /^[A-Za-z0-9_]{1,64}$/,
+    seed: /^[0-9]{1,20}$/,
+    lang: /^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,8}){0,2}$/,
+  };
   var args = [];
   new URLSearchParams(window.location.search).forEach(function (value, name) {
-    args.push('--' + name);
-    if (value !== '') args.push(value);
+    var form = Object.prototype.hasOwnProperty.call(LINK_FLAGS, name) ? LINK_FLAGS[name] : null;
+    if (!form) {
+      console.warn('skybird: the address asks for "' + name + '", which a link cannot set; ignored');
+      return;
+    }
+    if (!form.test(value)) {
+      console.warn('skybird: the address gives "' + name + '" the value "' + value +
+                   '", which is not one; ignored');
+      return;
+    }
+    args.push('--' + name, value);
   });
   Module.arguments = (Module.arguments || []).concat(args);
+
+  // The content is in place once the runtime is up: a scene the build does not have opens the
+  // menu instead of ending the game. (The array is the one main is called with.)
+  var runtimeReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    var a = Module.arguments, i = a.indexOf('--scene');
+    if (i >= 0 && !FS.analyzePath('/content/scenes/' + a[i + 1] + '.json').exists) {
+      console.warn('skybird: the address names the scene "' + a[i + 1] +
+                   '", which this build does not have; opening the menu');
+      a.splice(i, 2);
+    }
+    if (runtimeReady) runtimeReady();
+  };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -23,8 +53,95 @@
     });
   });
 
-  document.addEventListener('visibilitychange', function () {
-    if (Module.calledRun && Module._skybird_web_visibility)
-      Module._skybird_web_visibility(document.hidden ? 1 : 0);
+  // Things a browser allows only in answer to the player's own gesture (sound, full screen).
+  // A touchstart is no such gesture for sound, and the game cancels touches so no mouse events
+  // follow: these are the events that count, and they stay listened to, since a phone may
+  // suspend the sound again (a call, another app).
+  var gestureTasks = [];
+  Module.skybirdOnGesture = function (task) { gestureTasks.push(task); };
+  function onGesture() {
+    var tasks = gestureTasks;
+    gestureTasks = [];
+    tasks.forEach(function (t) { t(); });
+    resumeAudio();
+  }
+  ['pointerup', 'touchend', 'click', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, onGesture, { capture: true, passive: true });
   });
+
+  function audioContext() {
+    return (Module.SDL2 && Module.SDL2.audioContext) || null;
+  }
+  // Tries again on every gesture, and a little after one, until the context runs.
+  function resumeAudio() {
+    var ctx = audioContext();
+    if (!ctx || ctx.state === 'running' || ctx.state === 'closed') return;
+    ctx.resume().then(function () {
+      if (ctx.state !== 'running') setTimeout(resumeAudio, 250);
+    }, function (err) {
+      console.warn('skybird: the sound could not start yet: ' + err);
+    });
+  }
+
+  // The game pauses as a phone app in the background does while the page is hidden or the
+  // turn-your-phone hint covers it.
+  var turnHint = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
+  var away = null;
+  function updateAway() {
+    var now = document.hidden || turnHint.matches;
+    if (now === away || !Module.calledRun || !Module._skybird_web_visibility) return;
+    away = now;
+    Module._skybird_web_visibility(now ? 1 : 0);
+    if (!now) resumeAudio();
+  }
+  document.addEventListener('visibilitychange', updateAway);
+  if (turnHint.addEventListener) turnHint.addEventListener('change', updateAway);
+  else turnHint.addListener(updateAway);
+  Module.postRun = Module.postRun || [];
+  // Main has left by the main loop's throw (app/web/browser_loop.cpp): from here every call
+  // into the game runs below the run's state, which stays on the stack for the page's life.
+  Module.postRun.unshift(function () {
+    if (Module.skybirdKeptStack) stackRestore(Module.skybirdKeptStack);
+  });
+  Module.postRun.push(function () {
+    away = false;
+    updateAway();
+  });
+
+  // The drawing resolution: the screen's own up to MAX_RATIO (a phone at 3 would draw nine
+  // times the pixels of 1 for little a player sees), lowered a step at a time while frames run
+  // long. The game rasterises its sprites and text at the resolution in force, so they stay
+  // sharp at it. (web/library.js hands this to SDL as the device's pixel ratio.)
+  var MAX_RATIO = 2, MIN_RATIO = 1, STEP = 0.5;
+  var ratio = { cap: MAX_RATIO };
+  Module.skybirdPixelRatio = function () {
+    return Math.max(1, Math.min(window.devicePixelRatio || 1, ratio.cap));
+  };
+  // Over each stretch of frames, the share that missed the 60 Hz budget: a third or more lowers
+  // the resolution, once the game has settled (no lowering in the first seconds of loading).
+  var SLOW_MS = 18.4, WINDOW = 120, SLOW_SHARE = 1 / 3;
+  var last = 0, seen = 0, slow = 0, settled = 0;
+  function watchFrames(ts) {
+    if (!settled) settled = ts + 3000;
+    if (last && ts > settled && !document.hidden) {
+      var gap = ts - last;
+      // A gap over a quarter of a second is a pause (a hidden page, a dialog), not slowness.
+      if (gap < 250) {
+        seen++;
+        if (gap > SLOW_MS) slow++;
+      }
+    }
+    last = ts;
+    if (seen >= WINDOW) {
+      if (slow / seen >= SLOW_SHARE && Module.skybirdPixelRatio() > MIN_RATIO) {
+        ratio.cap = Math.max(MIN_RATIO, Module.skybirdPixelRatio() - STEP);
+        console.log('skybird: frames run long; drawing at ' + ratio.cap + ' pixels per CSS pixel');
+        window.dispatchEvent(new Event('resize'));
+      }
+      seen = slow = 0;
+    }
+    requestAnimationFrame(watchFrames);
+  }
+  Module.postRun.push(function () { requestAnimationFrame(watchFrames); });
+  Module.skybirdRatio = ratio;
 })();

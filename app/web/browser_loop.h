@@ -17,3 +17,10 @@ namespace skybird::web {
                                std::function<void()> end);
 
 }  // namespace skybird::web
+
+extern "C" {
+/// Full screen on (1) or off (0), with landscape held where the browser allows it: the page's
+/// own full-screen button does the same. Outside a touch or key (a browser grants full screen
+/// only in answer to one) it happens at the player's next one.
+void skybird_web_fullscreen(int on);
+}

@@ -114,8 +114,8 @@ void InputSystem::ControlDown(const std::string& id, bool submits) {
   std::vector<KeyBinding*> bindings;
   for (KeyBinding* b : world_.FindObjectsOfType<KeyBinding>(false))
     if (b->isActiveAndEnabled() && b->Binds(name, isKey)) bindings.push_back(b);
-  // A control bound in the world (the shot) presses the UI only while a window is up: an
-  // offer sliding into a level must not take the shot.
+  // A control bound in the world presses the UI only while a window is up: a widget sliding
+  // into play must not take the key or button the player is playing with.
   UiSystem* ui = world_.subsystem<UiSystem>();
   if (submits && ui && (bindings.empty() || ui->WindowUp()) && ui->SubmitDown()) {
     held.toUi = true;

@@ -27,10 +27,11 @@ class World;
 ///
 /// Keys and pads steer the UI's focus and reach key bindings. Arrows and a pad's d-pad or left
 /// stick move the focus; Enter presses the focused widget; Space and the pad's south button
-/// ("a") press it too while a widget can take the focus, and otherwise reach their bindings (the
-/// shot); a pad's east button ("b") is the back button, its Start a pause press (Device); F11 a
-/// full-screen press. Everything else reaches the bindings of its key or pad button. What the
-/// player used last (touch, mouse, keys or a pad) is kept for the on-screen hints.
+/// ("a") press it too while a widget can take the focus and a window is up (or nothing binds
+/// them), and otherwise reach their bindings; a pad's east button ("b") is the back button, its
+/// Start a pause press (Device); F11 a full-screen press. Everything else reaches the bindings of
+/// its key or pad button. What the player used last (touch, mouse, keys or a pad) is kept for the
+/// on-screen hints.
 class InputSystem : public Subsystem {
  public:
   enum class Kind {

@@ -79,6 +79,9 @@ struct WindowOptions {
   bool vsync = true;
   /// The window's icon: an image file SDL_image reads (SVG at its own size); "" for none.
   std::string icon;
+  /// Whoever calls each frame already holds it to the display (a browser's animation frames):
+  /// presents then return at once, and nothing sleeps between frames.
+  bool pacedByCaller = false;
 };
 
 /// Opens a resizable, high-DPI aware window with an SDL renderer (accelerated if it can be

@@ -65,6 +65,10 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Adopt(r);
   EnableRasterQueue();
+  if (o.pacedByCaller) {
+    Log::Info("render: frames are paced by the caller");
+    return;
+  }
   const int hz = displayRefreshRate();
   pacer_ = std::make_unique<FramePacer>(hz);
   Log::Info("render: pacing frames at " + std::to_string(std::lround(1 / pacer_->period())) +
@@ -109,12 +113,18 @@ Vec2 WindowBackend::outputSize() const {
 
 void WindowBackend::Present() {
   if (!renderer()) return;
+  if (!pacer_) {
+    SDL_RenderPresent(renderer());
+    return;
+  }
   pacer_->BeforePresent();
   SDL_RenderPresent(renderer());
   pacer_->AfterPresent();
 }
 
 void WindowBackend::HoldUnshownFrame() {
+  // The caller's next frame comes when it comes; waiting here would only block its thread.
+  if (!pacer_) return;
   MainThreadDispatcher& dispatcher = MainThreadDispatcher::Get();
   if (dispatcher.workInFlight() > 0)
     dispatcher.WaitIdle(kHoldForWorkSeconds);

@@ -46,7 +46,7 @@ class WindowBackend : public RenderBackend {
  private:
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
-  std::unique_ptr<FramePacer> pacer_;
+  std::unique_ptr<FramePacer> pacer_;  ///< none when the caller paces the frames
 };
 
 }  // namespace eng

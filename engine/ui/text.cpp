@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -124,12 +125,15 @@ Text::Raster Text::OnLadder(Raster r) {
   return r;
 }
 
+std::string Text::KeyFor(const std::string& words, const Raster& r) const {
+  return "text:" + std::to_string(r.px) + (bold ? "b" : "r") + ":" + std::to_string(r.wrapPx) +
+         ":" + std::to_string(static_cast<int>(Horizontal(alignment))) + ":" + words;
+}
+
 const TextureCache::Entry* Text::Texture(Painter& painter, const std::string& words,
                                          const Raster& r, bool grows) const {
   const HorizontalAlign h = Horizontal(alignment);
-  const std::string key = "text:" + std::to_string(r.px) + (bold ? "b" : "r") + ":" +
-                          std::to_string(r.wrapPx) + ":" + std::to_string(static_cast<int>(h)) +
-                          ":" + words;
+  const std::string key = KeyFor(words, r);
   if (const TextureCache::Entry* e = painter.textures().Find(key)) return e;
   SDL_Surface* s = FontLibrary::Get().Render(words, r.px, bold, r.wrapPx, h);
   if (!s) return nullptr;
@@ -166,20 +170,35 @@ void Text::Prepare(const std::string& words, float fromScale, float toScale) {
   world().EnsureSubsystem<UiSystem>().AddPreparing(this);
 }
 
-void Text::MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput) {
+void Text::MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput,
+                        int& budget) {
   // The sizes a label passes through while its scale goes from one end of the range to the
   // other: at each end its own size, and on the way the ladder's sizes (see Draw).
   constexpr int kSteps = 48;
+  std::set<std::string> listed;
+  for (const Picture& p : pictures_) listed.insert(KeyFor(p.text, p.raster));
+  auto list = [&](const std::string& words, const Raster& r) {
+    if (listed.insert(KeyFor(words, r)).second) pictures_.push_back({words, r});
+  };
   for (const Request& q : prepare_) {
     for (int i = 0; i <= kSteps; ++i) {
       const float k = q.fromScale + (q.toScale - q.fromScale) * static_cast<float>(i) / kSteps;
       Raster r;
       if (!SizeFor(q.text, restUnitsToOutput * k, frame.size(), r)) continue;
-      if (i == 0 || i == kSteps) Texture(painter, q.text, r, /*grows=*/false);
-      if (q.toScale > q.fromScale) Texture(painter, q.text, OnLadder(r), /*grows=*/false);
+      if (i == 0 || i == kSteps) list(q.text, r);
+      if (q.toScale > q.fromScale) list(q.text, OnLadder(r));
     }
   }
   prepare_.clear();
+  std::size_t done = 0;
+  for (; done < pictures_.size(); ++done) {
+    const Picture& p = pictures_[done];
+    if (painter.textures().Find(KeyFor(p.text, p.raster))) continue;
+    if (budget <= 0) break;
+    Texture(painter, p.text, p.raster, /*grows=*/false);
+    --budget;
+  }
+  pictures_.erase(pictures_.begin(), pictures_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void Text::Draw(Painter& painter, const UiFrame& frame, Color tint) const {

@@ -66,10 +66,11 @@ class Text : public UiGraphic {
   /// in the frame they first show. The textures are kept until they go unused for the
   /// cache's idle time.
   void Prepare(const std::string& words, float fromScale = 1, float toScale = 1);
-  bool preparing() const { return !prepare_.empty(); }
-  /// The UI system's part of Prepare: FRAME is the label's, REST_UNITS_TO_OUTPUT the output
-  /// pixels per canvas unit of its canvas.
-  void MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput);
+  bool preparing() const { return !prepare_.empty() || !pictures_.empty(); }
+  /// The UI system's part of Prepare, a few pictures at a time so no frame waits long: makes
+  /// at most BUDGET textures (and takes them off it). FRAME is the label's,
+  /// REST_UNITS_TO_OUTPUT the output pixels per canvas unit of its canvas.
+  void MakePrepared(Painter& painter, const UiFrame& frame, Vec2 restUnitsToOutput, int& budget);
 
   static HorizontalAlign Horizontal(TextAlignment a);
   /// 0 top, 1 middle, 2 bottom.
@@ -93,11 +94,19 @@ class Text : public UiGraphic {
   /// label's sizes.
   const TextureCache::Entry* Texture(Painter& painter, const std::string& words, const Raster& r,
                                      bool grows) const;
+  /// The cache key of WORDS at R.
+  std::string KeyFor(const std::string& words, const Raster& r) const;
   struct Request {
     std::string text;
     float fromScale = 1, toScale = 1;
   };
   std::vector<Request> prepare_;
+  /// The textures the requests come to, still to be made, in order.
+  struct Picture {
+    std::string text;
+    Raster raster;
+  };
+  std::vector<Picture> pictures_;
 
   // The last fit, so a label that does not change is measured once.
   struct Fit {

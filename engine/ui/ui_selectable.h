@@ -13,8 +13,8 @@ namespace eng {
 /// pressed while a press that began on it is held over it, and calls Click on release.
 class UiSelectable : public Component {
  public:
-  /// Whether keyboard and pad focus may land here. A widget with a key or button of its own (the
-  /// level's pause button, which Start and Escape reach) stays out of the way of the shot.
+  /// Whether keyboard and pad focus may land here. A widget that keys or buttons of its own
+  /// already reach can stay out of the focus's way.
   bool navigable = true;
   /// The usable flag: an unusable widget still takes presses (so they do not reach what is
   /// behind it) but does nothing with them, and shows disabledColor.

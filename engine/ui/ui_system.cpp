@@ -23,6 +23,20 @@ using ui_walk::kWholeView;
 using ui_walk::ScrollViewAround;
 using ui_walk::Walk;
 
+namespace {
+
+/// Whether what an object draws lies wholly outside CLIP (half its size each way is kept for
+/// what draws past its rectangle: shadows, overflowing text).
+bool OutOfClip(const UiFrame& frame, const ScreenRect& clip) {
+  ScreenRect r = frame.ScreenBounds();
+  const Vec2 margin = r.size() * 0.5f;
+  r.min -= margin;
+  r.max += margin;
+  return r.Intersect(clip).empty();
+}
+
+}  // namespace
+
 UiSystem::UiSystem(World& world) {
   world.EnsureSubsystem<RenderSystem>().AddLayer(this);
 }
@@ -65,20 +79,29 @@ void UiSystem::ComponentRemoved(Component& c) {
 // --- Drawing ----------------------------------------------------------------------------------
 
 void UiSystem::AddPreparing(Text* text) {
+  for (const Handle<Text>& h : preparing_)
+    if (h.get() == text) return;
   preparing_.emplace_back(text);
 }
 
 void UiSystem::DrawLayer(Painter& painter, const Camera*) {
+  // A few prepared textures a picture: letters at a count-down's size take milliseconds each.
+  constexpr int kPreparedPerPicture = 2;
+  int budget = kPreparedPerPicture;
+  std::vector<Handle<Text>> still;
   for (const Handle<Text>& h : preparing_) {
     Text* text = h.get();
     if (!text || !text->preparing()) continue;
     const std::optional<UiFrame> frame = UiLayout::FrameOf(text->object());
     const Canvas* canvas = UiLayout::CanvasOf(text->object());
     if (!frame || !canvas) continue;
-    text->MakePrepared(painter, *frame,
-                       UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale());
+    if (budget > 0)
+      text->MakePrepared(painter, *frame,
+                         UiLayout::CanvasFrame(*canvas).screenScale() * painter.outputScale(),
+                         budget);
+    if (text->preparing()) still.push_back(h);
   }
-  preparing_.clear();
+  preparing_ = std::move(still);
   for (Canvas* canvas : DrawOrder()) {
     // Widgets may tint a graphic on another object, so collect the tints first.
     std::vector<UiSelectable*> selectables;
@@ -90,6 +113,9 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
 
     Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
       const bool clipped = clip != kWholeView;
+      // A list's entries scrolled out of its view draw nothing a player sees (most of the
+      // menu's level map): they are not drawn at all.
+      if (clipped && OutOfClip(frame, clip)) return;
       bool pushed = false;
       for (const auto& comp : o.components()) {
         const auto* g = dynamic_cast<const UiGraphic*>(comp.get());
@@ -109,22 +135,62 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
 
 // --- Hit testing and pointer -----------------------------------------------------------------
 
+ScreenRect UiSystem::PressArea(const UiFrame& frame, const ScreenRect& clip) const {
+  ScreenRect r = frame.ScreenBounds();
+  const Vec2 grow = glm::max(Vec2(minTouch_, minTouch_) - r.size(), Vec2(0, 0)) * 0.5f;
+  r.min -= grow;
+  r.max += grow;
+  return r.Intersect(clip);
+}
+
 Component* UiSystem::HitTest(Vec2 p) const {
+  // The topmost component whose own rectangle holds the point, and the topmost button whose
+  // grown press area does (a blocker drawn above it hides it), each with its place in the
+  // drawing order.
   Component* top = nullptr;
+  Component* near = nullptr;
+  int order = 0, topOrder = -1, nearOrder = -1;
   for (Canvas* canvas : DrawOrder()) {
     Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
       for (const auto& comp : o.components()) {
         Component* c = comp.get();
         if (!c->enabled() || c->removed()) continue;
+        ++order;
         if (dynamic_cast<Blocker*>(c)) {
           top = c;
+          topOrder = order;
+          near = nullptr;
         } else if (dynamic_cast<UiSelectable*>(c) || dynamic_cast<ScrollView*>(c)) {
-          if (clip.Contains(p) && frame.Contains(p)) top = c;
+          if (clip.Contains(p) && frame.Contains(p)) {
+            top = c;
+            topOrder = order;
+          } else if (minTouch_ > 0 && dynamic_cast<UiSelectable*>(c) &&
+                     PressArea(frame, clip).Contains(p)) {
+            near = c;
+            nearOrder = order;
+          }
         }
       }
     });
   }
+  // A button's own rectangle wins over another's grown area; a list or blocker under the
+  // grown area does not.
+  if (near && !dynamic_cast<UiSelectable*>(top) && nearOrder > topOrder) return near;
   return top;
+}
+
+std::vector<UiSystem::TouchTarget> UiSystem::TouchTargets() const {
+  std::vector<TouchTarget> out;
+  for (Canvas* canvas : DrawOrder()) {
+    Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
+      for (const auto& comp : o.components())
+        if (comp->enabled() && !comp->removed() && dynamic_cast<UiSelectable*>(comp.get()))
+          out.push_back({comp.get(), PressArea(frame, clip), false,
+                         PressArea(frame, clip) != PressArea(frame, kWholeView)});
+    });
+  }
+  for (TouchTarget& t : out) t.reachable = !t.area.empty() && HitTest(t.area.center()) == t.widget;
+  return out;
 }
 
 bool UiSystem::PointerDown(Vec2 p) {

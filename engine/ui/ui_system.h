@@ -40,7 +40,24 @@ class UiSystem : public Subsystem, public RenderLayer {
   /// ScrollView (within its rectangle and clip) or Blocker (anywhere), on an active object and
   /// enabled. A button that is not usable is still returned: it is in the way, but a click on
   /// it does nothing. nullptr when the point is free of UI (the world may take it).
+  ///
+  /// A button or toggle smaller than the minimum touch target also takes presses that miss
+  /// it narrowly: within its rectangle grown to that size (centred, and inside its clip), where
+  /// nothing drawn above it, no button whose own rectangle holds the point, takes them.
   Component* HitTest(Vec2 gamePixel) const;
+
+  /// Game pixels a button's press area spans at least on each axis (0: its rectangle alone).
+  void SetMinimumTouchTarget(float gamePixels) { minTouch_ = gamePixels; }
+  float minimumTouchTarget() const { return minTouch_; }
+  /// A button or toggle and the area that presses reach it in.
+  struct TouchTarget {
+    const Component* widget;
+    ScreenRect area;
+    bool reachable;  ///< a press at the area's centre reaches it (nothing covers it there)
+    bool clipped;    ///< partly scrolled out of its list's view
+  };
+  /// Every enabled button and toggle on an active object, in drawing order.
+  std::vector<TouchTarget> TouchTargets() const;
   /// A press. True when the UI took it; then the world must not get it, nor its release.
   bool PointerDown(Vec2 gamePixel);
   /// The held pointer moved: press tint follows the pointer, scroll views drag. True while a
@@ -124,7 +141,11 @@ class UiSystem : public Subsystem, public RenderLayer {
   UiSelectable* ValidFocus(const std::vector<Reach>& candidates);
   void DrawFocus(Painter& painter);
 
+  /// A button's rectangle grown to the minimum touch target, inside CLIP.
+  ScreenRect PressArea(const UiFrame& frame, const ScreenRect& clip) const;
+
   std::vector<Canvas*> canvases_;
+  float minTouch_ = 0;
   std::vector<Handle<Text>> preparing_;
   Handle<Component> pressed_;
   Handle<ScrollView> scroll_;

@@ -26,6 +26,8 @@ class PauseSettings : public eng::Component {
 
   /// The window opens: its words in the device's language at once, the switches as stored.
   void OnEnable() override;
+  /// The settings window opened over the pause window changes the switches too.
+  void Update() override { UpdateValues(); }
 
   static void Describe(eng::TypeBuilder<PauseSettings>& t);
 };

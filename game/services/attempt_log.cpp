@@ -30,6 +30,7 @@ void AttemptLog::Begin(const AttemptStart& start) {
   active_ = true;
   overflowed_ = false;
   haveDt_ = false;
+  provenKm_ = 0;
   steps_.clear();
   startInfo_ = start;
   if (startInfo_.scene.empty()) startInfo_.scene = loading_;
@@ -37,6 +38,7 @@ void AttemptLog::Begin(const AttemptStart& start) {
 
 void AttemptLog::Reset() {
   active_ = false;
+  provenKm_ = 0;
   overflowed_ = false;
   haveDt_ = false;
   steps_.clear();

@@ -68,6 +68,10 @@ class AttemptLog {
     return active_ ? std::optional<long long>(start_) : std::nullopt;
   }
   const AttemptStart& start() const { return startInfo_; }
+  /// The highest height this attempt's recording was sent with (0: not sent yet); a record
+  /// banked again at no greater height needs no second proof.
+  int provenKm() const { return provenKm_; }
+  void SetProven(int km) { provenKm_ = km; }
   /// The attempt recording, ending at the frame that just ran, claiming CLAIMED_KM.
   nlohmann::json Recording(int claimedKm) const;
 
@@ -89,6 +93,7 @@ class AttemptLog {
   AttemptStart startInfo_;
   bool haveDt_ = false;
   double dt_ = 0;
+  int provenKm_ = 0;
   std::vector<nlohmann::json> steps_;
 };
 

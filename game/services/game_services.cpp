@@ -32,10 +32,13 @@ void GameServices::SubmitScoreToLeaderboard(int score) {
   platform::GameServicesClient& client = platform::GameServicesClient::Shared();
   // A record set in the attempt being played goes with that attempt's recording, so a board
   // that takes only replayed scores can check it.
+  // The same record banked again (at game over, then when the level is left) goes once.
   const GameController* gc = GameController::Instance();
-  const AttemptLog& attempt = AttemptLog::Shared();
-  if (score > 0 && gc && attempt.recording() && gc->attemptHeight >= score) {
+  AttemptLog& attempt = AttemptLog::Shared();
+  if (score > 0 && gc && attempt.recording() && gc->attemptHeight >= score &&
+      score > attempt.provenKm()) {
     client.SubmitVerifiedScore(board, score, attempt.Recording(score).dump());
+    attempt.SetProven(score);
     return;
   }
   client.SubmitScore(board, static_cast<std::int64_t>(score));

@@ -243,3 +243,45 @@ TEST_F(ScrollTest, PositionSetWhileHiddenWaitsUntilShown) {
 }
 
 }  // namespace
+
+// Buttons smaller than a thumb take presses that narrowly miss them, where nothing else does.
+TEST_F(UiInputTest, SmallButtonsTakePressesWithinTheMinimumTouchTarget) {
+  auto at = [](float x) {
+    return RectSpec{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {100, 100}};
+  };
+  // 100 canvas units are 66.7 game pixels; the targets are 120, so each grows 26.7 a side.
+  Button* left = AddButton("Left", root, at(-120));
+  Button* right = AddButton("Right", root, at(0));
+  ui.SetMinimumTouchTarget(120);
+  struct Case {
+    Vec2 at;  // canvas units from the centre
+    Button* hit;
+    const char* why;
+  } cases[] = {
+      {{-120, 0}, left, "inside its own rectangle"},
+      {{-120, 85}, left, "above it, within the grown area"},
+      {{-120, 100}, nullptr, "beyond the grown area"},
+      {{-55, 0}, right, "a button's own rectangle wins over a neighbour's grown area"},
+      {{-65, 0}, right, "in both grown areas, the later one is on top"},
+      {{-180, 0}, left, "left of it, within the grown area"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui.HitTest(Px(c.at)), c.hit) << c.why;
+
+  for (const UiSystem::TouchTarget& t : ui.TouchTargets()) {
+    EXPECT_NEAR(t.area.size().x, 120, 0.01);
+    EXPECT_NEAR(t.area.size().y, 120, 0.01);
+    EXPECT_TRUE(t.reachable);
+  }
+
+  // A pop-up's blocker over them hides their grown areas too; its own small button grows.
+  Object* popup = world.CreateObject("Popup", root);
+  AddRect(world, "Shade", popup, Fill())->AddComponent<Blocker>();
+  Button* ok = AddButton("Ok", popup, at(200));
+  EXPECT_NE(ui.HitTest(Px({-120, 85})), left);
+  EXPECT_EQ(ui.HitTest(Px({200, 85})), ok);
+  for (const UiSystem::TouchTarget& t : ui.TouchTargets())
+    EXPECT_EQ(t.reachable, t.widget == ok) << t.widget->object().name();
+
+  ui.SetMinimumTouchTarget(0);
+  EXPECT_NE(ui.HitTest(Px({200, 85})), ok) << "without a minimum, the rectangle alone";
+}

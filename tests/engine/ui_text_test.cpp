@@ -339,8 +339,15 @@ TEST_F(BestFitTest, APreparedLabelMakesNoPictureWhileItPopsIn) {
     label.SetActive(false);
     for (const char* words : {"3", "2", "1", "LOS!"}) t->Prepare(words, 1, 1.6f);
     EXPECT_TRUE(t->preparing());
-    Draw();
+    // A few at a time, so no picture waits long for letters.
+    int pictures = 0;
+    for (std::size_t before = cache.size(); t->preparing() && pictures < 100; ++pictures) {
+      Draw();
+      EXPECT_LE(cache.size() - before, 2u);
+      before = cache.size();
+    }
     EXPECT_FALSE(t->preparing());
+    EXPECT_GT(pictures, 2);
     const std::size_t prepared = cache.size();
     EXPECT_GE(prepared, 8u) << "each text at its ends and on the ladder between";
     label.SetActive(true);

@@ -293,6 +293,7 @@ class LabelFitTest : public MenuTest {
 TEST_F(LabelFitTest, TheSettingsThePauseWindowAndTheHintsFitInEveryLanguage) {
   Open();
   EXPECT_GE(CheckUnder("Canvas/Settings"), 19 * 7);
+  EXPECT_GE(CheckUnder("Canvas/RateUs"), 19 * 4) << "its request by touch, mouse, keys and pad";
   // The languages by their own names, and the system's language in its words.
   auto* name = Get<eng::Text>("Canvas/Settings/Panel/LanguageName");
   ASSERT_NE(name, nullptr);

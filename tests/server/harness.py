@@ -142,7 +142,7 @@ class Redis:
 
 
 class Server:
-    def __init__(self, root, binary, pg, redis, extra=()):
+    def __init__(self, root, binary, pg, redis, extra=(), access_log=True):
         self.port_file = os.path.join(root, "server.port")
         if os.path.exists(self.port_file):
             os.remove(self.port_file)
@@ -150,7 +150,8 @@ class Server:
         self.proc = subprocess.Popen(
             [binary, "--listen", "127.0.0.1:0", "--database-url", pg.url, "--redis",
              redis.address, "--port-file", self.port_file,
-             "--verify-dir", os.path.join(root, "verify"), "--access-log"] +
+             "--verify-dir", os.path.join(root, "verify")] +
+            (["--access-log"] if access_log else []) +
             ([] if "--drain-seconds" in extra else ["--drain-seconds", "0"]) + list(extra),
             stdout=self._log_file(), stderr=subprocess.STDOUT)
         wait_until(lambda: os.path.exists(self.port_file) or self.proc.poll() is not None, 60,
@@ -227,7 +228,7 @@ class Client:
 class Stack:
     """PostgreSQL, Redis and one server in a temporary folder; close() stops them all."""
 
-    def __init__(self, binary, server_flags=()):
+    def __init__(self, binary, server_flags=(), access_log=True):
         self.root = tempfile.mkdtemp(prefix="skybird-server-test-")
         self.binary = binary
         self.pg = self.redis = self.server = None
@@ -235,7 +236,8 @@ class Stack:
             self.pg = Postgres(self.root)
             self.redis = Redis(self.root)
             self.flags = list(server_flags)
-            self.server = Server(self.root, binary, self.pg, self.redis, self.flags)
+            self.access_log = access_log
+            self.server = Server(self.root, binary, self.pg, self.redis, self.flags, access_log)
         except BaseException:
             self.close()
             raise
@@ -245,7 +247,8 @@ class Stack:
 
     def restart_server(self, extra=()):
         self.server.stop()
-        self.server = Server(self.root, self.binary, self.pg, self.redis, self.flags + list(extra))
+        self.server = Server(self.root, self.binary, self.pg, self.redis, self.flags + list(extra),
+                             self.access_log)
 
     def close(self):
         for part in (self.server, self.redis, self.pg):
