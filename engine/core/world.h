@@ -20,6 +20,13 @@ namespace eng {
 
 /// Where scenes come from (content files, or code in tests).
 struct SceneLoader {
+  using Has = std::function<bool(const std::string& scene)>;
+  using Build = std::function<bool(World& world, const std::string& scene)>;
+  using Readable = std::function<bool(const std::string& scene, std::string& error)>;
+  SceneLoader() = default;
+  /// A loader of two parts (tests build scenes in code, which can always be read) or three.
+  SceneLoader(Has hasScene, Build buildScene, Readable readableScene = nullptr)
+      : has(std::move(hasScene)), build(std::move(buildScene)), readable(std::move(readableScene)) {}
   /// True when a scene of that name can be built.
   std::function<bool(const std::string& scene)> has;
   /// Builds the scene's objects into the world (with World::CreateObjectForBuild and

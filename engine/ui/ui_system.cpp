@@ -23,6 +23,20 @@ using ui_walk::kWholeView;
 using ui_walk::ScrollViewAround;
 using ui_walk::Walk;
 
+namespace {
+
+/// Whether what an object draws lies wholly outside CLIP (half its size each way is kept for
+/// what draws past its rectangle: shadows, overflowing text).
+bool OutOfClip(const UiFrame& frame, const ScreenRect& clip) {
+  ScreenRect r = frame.ScreenBounds();
+  const Vec2 margin = r.size() * 0.5f;
+  r.min -= margin;
+  r.max += margin;
+  return r.Intersect(clip).empty();
+}
+
+}  // namespace
+
 UiSystem::UiSystem(World& world) {
   world.EnsureSubsystem<RenderSystem>().AddLayer(this);
 }
@@ -99,6 +113,9 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
 
     Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
       const bool clipped = clip != kWholeView;
+      // A list's entries scrolled out of its view draw nothing a player sees (most of the
+      // menu's level map): they are not drawn at all.
+      if (clipped && OutOfClip(frame, clip)) return;
       bool pushed = false;
       for (const auto& comp : o.components()) {
         const auto* g = dynamic_cast<const UiGraphic*>(comp.get());

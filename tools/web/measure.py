@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What a phone player gets from the browser build, measured in headless Chromium.
 
-    python3 tools/web/measure.py [SITE_DIR] [--seconds S] [--rounds N] [--only frames|load]
+    python3 tools/web/measure.py [SITE_DIR ...] [--seconds S] [--rounds N] [--only frames|load]
 
-Serves SITE_DIR (default build-web/site, else build-web) with tools/web/serve.py and prints one
-JSON line per case, then a summary table:
+Serves each SITE_DIR (default build-web/site) with tools/web/serve.py and prints one JSON line
+per case, then a summary table; with several sites (a build before a change and after it) each
+case runs on every site by turns, so the machine's drift lands on all alike:
 
 - frames: Level1 played by a held touch, and the idle menu, for S seconds (default 10) each, at
   CPU 1x / 4x / 6x (the DevTools protocol's throttling) and device pixel ratio 1 and 3 on an
@@ -132,12 +133,13 @@ def load_once(b, game, url, link, cpu):
     return round(first), round(menu), sent
 
 
-def load_cases(base, rounds):
+def load_cases(bases, rounds):
     rows = []
     for _ in range(rounds):
         cases = [(link, cpu) for link in (False, True) for cpu in (1, 6)]
         random.shuffle(cases)
-        for link, cpu in cases:
+        for (link, cpu), (site, base) in [(c, b) for c in cases
+                                          for b in random.sample(bases, len(bases))]:
             b = open_browser(*PHONE, 3)
             game = ct.Game(b)
             try:
@@ -149,7 +151,8 @@ def load_cases(base, rounds):
             finally:
                 close_browser(b)
             for kind, (first, menu, sent) in (("cold", cold), ("warm", warm)):
-                rows.append({"case": f"load {kind} {'9mbit-150ms' if link else 'localhost'} "
+                rows.append({"site": site,
+                             "case": f"load {kind} {'9mbit-150ms' if link else 'localhost'} "
                                      f"cpu{cpu}x", "first_frame_ms": first, "menu_ms": menu,
                              "bytes_on_wire": sent})
                 print(json.dumps(rows[-1]), flush=True)
@@ -158,17 +161,19 @@ def load_cases(base, rounds):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("site", nargs="?")
+    ap.add_argument("sites", nargs="*")
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--only", choices=["frames", "load"])
     ap.add_argument("--seed", type=int, default=1, help="order of the cases")
     a = ap.parse_args()
-    site = a.site or ("build-web/site" if os.path.isdir("build-web/site") else "build-web")
     random.seed(a.seed)
-    server = serve.make_server(site)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_port}/index.html"
+    bases, servers = [], []
+    for site in a.sites or ["build-web/site"]:
+        server = serve.make_server(site)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        servers.append(server)
+        bases.append((site, f"http://127.0.0.1:{server.server_port}/index.html"))
     rows = []
     try:
         if a.only != "load":
@@ -176,14 +181,17 @@ def main():
             for _ in range(a.rounds):
                 random.shuffle(cases)
                 for w, c, d in cases:
-                    rows.append(frame_case(base, w, c, d, a.seconds))
-                    print(json.dumps(rows[-1]), flush=True)
+                    for site, base in random.sample(bases, len(bases)):
+                        rows.append({"site": site, **frame_case(base, w, c, d, a.seconds)})
+                        print(json.dumps(rows[-1]), flush=True)
         if a.only != "frames":
-            rows += load_cases(base, a.rounds)
+            rows += load_cases(bases, a.rounds)
     finally:
-        server.shutdown()
+        for server in servers:
+            server.shutdown()
+            server.server_close()
     print()
-    for r in sorted(rows, key=lambda r: r["case"]):
+    for r in sorted(rows, key=lambda r: (r["case"], r["site"])):
         print("  ".join(f"{k}={v}" for k, v in r.items()))
     return 0
 
