@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
   app.add_option("--database-url", api.databaseUrl,
                  "PostgreSQL connection string (SKYBIRD_DATABASE_URL; a password belongs in "
                  "PGPASSWORD or ~/.pgpass, not here)");
-  app.add_option("--redis", api.redisAddress, "Redis host:port or socket path (SKYBIRD_REDIS)");
+  app.add_option("--redis", api.redisAddress,
+                 "Redis host:port, socket path, or sentinel:HOST:PORT,.../NAME (SKYBIRD_REDIS; a "
+                 "password belongs in SKYBIRD_REDIS_PASSWORD, not here)");
   app.add_option("--migrations", migrations, "folder of the numbered schema migrations");
   app.add_option("--threads", threads, "request threads (each holds a connection to each store)")
       ->check(CLI::Range(1, 256));

@@ -82,6 +82,23 @@ bool NotServing(const RedisReply& r) {
           r.text.rfind("MASTERDOWN", 0) == 0);
 }
 
+// The password Redis and its Sentinels ask for (SKYBIRD_REDIS_PASSWORD; none when unset): from
+// the environment, so it is on no command line and in no log.
+const std::string& Password() {
+  static const std::string password = [] {
+    const char* p = std::getenv("SKYBIRD_REDIS_PASSWORD");
+    return std::string(p ? p : "");
+  }();
+  return password;
+}
+
+// Logs in on CTX when a password is set; false when it is refused.
+bool Authenticate(redisContext* ctx) {
+  if (Password().empty()) return true;
+  const auto r = Ask(ctx, {"AUTH", Password()});
+  return r && r->kind == RedisReply::Kind::String && r->text == "OK";
+}
+
 }  // namespace
 
 bool RedisConnection::AskSentinels(std::string& host, int& port) {
@@ -98,7 +115,8 @@ bool RedisConnection::AskSentinels(std::string& host, int& port) {
       continue;
     }
     redisSetTimeout(ctx, kConnectTimeout);
-    const auto r = Ask(ctx, {"SENTINEL", "get-master-addr-by-name", name});
+    const auto r = Authenticate(ctx) ? Ask(ctx, {"SENTINEL", "get-master-addr-by-name", name})
+                                     : std::nullopt;
     redisFree(ctx);
     if (r && r->kind == RedisReply::Kind::Array && r->items.size() == 2) {
       host = r->items[0].text;
@@ -134,6 +152,10 @@ void RedisConnection::Connect() {
     throw RedisUnavailable("Redis cannot be reached");
   }
   redisSetTimeout(ctx_, timeval{2, 0});
+  if (!Authenticate(ctx_)) {
+    Drop();
+    throw RedisUnavailable("Redis refused the password (SKYBIRD_REDIS_PASSWORD)");
+  }
   // A Sentinel's answer may lag a failover: only a primary is kept.
   if (sentinel) {
     const auto role = Ask(ctx_, {"ROLE"});

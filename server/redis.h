@@ -28,7 +28,8 @@ class RedisConnection {
   /// ADDRESS: "host:port", a unix socket path (starting with '/'), or
   /// "sentinel:HOST:PORT,HOST:PORT,.../NAME": the primary that those Sentinels name NAME,
   /// asked again whenever the connection drops or the instance reached stops being a primary
-  /// (after a failover), so the connection follows the promoted replica.
+  /// (after a failover), so the connection follows the promoted replica. With
+  /// SKYBIRD_REDIS_PASSWORD set, every connection (to Redis and to a Sentinel) logs in with it.
   explicit RedisConnection(std::string address) : address_(std::move(address)) {}
   ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;

@@ -104,7 +104,7 @@ case "$mode" in
     if [ "$mode" = web-test ]; then
       exec python3 tools/web/chromium_test.py build-web
     fi
-    exec python3 tools/web/serve.py build-web
+    exec python3 tools/web/serve.py build-web/site
     ;;
 esac
 

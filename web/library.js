@@ -47,6 +47,9 @@ mergeInto(LibraryManager.library, {
   },
   // Full screen on (1) or off (0) from the game (a setting): the page's own switch does it,
   // at the player's next touch when the call comes outside one (web/shell.html).
+  skybird_web_fullscreen_active: function () {
+    return Module.skybirdFullscreen && Module.skybirdFullscreen.active() ? 1 : 0;
+  },
   skybird_web_fullscreen: function (on) {
     if (Module.skybirdFullscreen) Module.skybirdFullscreen.set(!!on);
   },

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/web/browser_vibration.h"
+#include "app/web/browser_device.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/state_dump.h"
@@ -65,6 +65,7 @@ bool Step(Loop& l) {
 
 void Frame(void*) {
   Loop& l = loop();
+  FollowBrowserFullscreen();
   if (!Step(l)) {
     emscripten_cancel_main_loop();
     l.end();
@@ -91,6 +92,7 @@ void RunInBrowser(eng::InputSystem& input, std::function<bool()> step, std::func
   l.step = std::move(step);
   l.end = std::move(end);
   InstallBrowserVibrator();
+  InstallBrowserFullscreen();
   // A closed tab runs no code: what was saved must already be in the browser's storage.
   eng::PrefsStore::SetWrittenListener([] { skybird_web_persist(); });
   eng::Log::Info("web: frames follow the browser's animation frames");

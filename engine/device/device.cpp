@@ -95,6 +95,10 @@ bool Device::Fullscreen() {
   return S().fullscreen;
 }
 
+void Device::NoteFullscreen(bool on) {
+  S().fullscreen = on;
+}
+
 void Device::SetVibrator(Vibrator vibrator) {
   S().vibrator = std::move(vibrator);
 }

@@ -38,6 +38,9 @@ class Device {
   /// Puts the game into full screen or out of it; false when the switch refused.
   static bool SetFullscreen(bool on);
   static bool Fullscreen();
+  /// Records the display's state where it changes without the game (a browser page's own
+  /// full-screen button, its Escape), so the settings show it.
+  static void NoteFullscreen(bool on);
 
   // --- Vibration ------------------------------------------------------------------------
   /// Runs a vibration of STRENGTH (0 to 1) for MILLISECONDS on what the player holds.

@@ -83,11 +83,17 @@ def alive(proc):
     return start_ticks(proc["pid"]) == proc["started"]
 
 
-def redis_command(port, *args, timeout=2.0):
-    """One command over RESP: the reply decoded (str, int, list, None) or an Exception."""
+def redis_command(port, *args, timeout=2.0, password=None):
+    """One command over RESP (after AUTH with PASSWORD): the reply decoded (str, int, list,
+    None) or an Exception."""
+    def encode(cmd):
+        return ("*%d\r\n" % len(cmd) + "".join(
+            "$%d\r\n%s\r\n" % (len(str(a).encode()), a) for a in cmd)).encode()
+
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
-        s.sendall(("*%d\r\n" % len(args) + "".join(
-            "$%d\r\n%s\r\n" % (len(str(a).encode()), a) for a in args)).encode())
+        if password:
+            s.sendall(encode(["AUTH", password]))
+        s.sendall(encode(args))
         f = s.makefile("rb")
 
         def read():
@@ -110,6 +116,10 @@ def redis_command(port, *args, timeout=2.0):
                 return None if n < 0 else [read() for _ in range(n)]
             raise RuntimeError("bad reply %r" % line)
 
+        if password:
+            auth = read()
+            if isinstance(auth, Exception):
+                return auth
         return read()
 
 
@@ -229,7 +239,7 @@ class Cluster:
                        "the balancer to answer ready")
 
     def make_secrets(self):
-        for name in ("pg-skybird", "pg-replicator"):
+        for name in ("pg-skybird", "pg-replicator", "redis"):
             with open(os.open(self.path("secrets", name), os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
                 f.write(secrets.token_hex(24) + "\n")
         ports = self.state["ports"]
@@ -337,33 +347,40 @@ ignore_startup_parameters = extra_float_digits
 
     def start_redis(self):
         ports = self.state["ports"]
+        os.chmod(self.path("redis"), 0o700)  # their files hold the password
         for name, port, extra in (("redis-primary", ports["redis_primary"], ""),
                                   ("redis-replica", ports["redis_replica"],
                                    "replicaof 127.0.0.1 %d\n" % ports["redis_primary"])):
             d = self.path("redis", name)
             os.makedirs(d)
             conf = os.path.join(d, "redis.conf")
-            with open(conf, "w") as f:
+            # Clients, the replica and the Sentinels all log in; the file holds the password,
+            # so only this user reads it.
+            with open(os.open(conf, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
                 f.write("bind 127.0.0.1\nport %d\ndir %s\nappendonly yes\nappendfsync everysec\n"
-                        "save \"\"\ndaemonize no\n%s" % (port, d, extra))
+                        "save \"\"\ndaemonize no\nrequirepass %s\nmasterauth %s\n%s"
+                        % (port, d, self.secret("redis"), self.secret("redis"), extra))
             self.spawn(name, ["redis-server", conf], "redis-server",
                        self.path("logs", name + ".log"), port=port, extra={"conf": conf})
             wait_until(lambda: port_open(port), 30, name)
-        wait_until(lambda: "master_link_status:up" in redis_command(
-            ports["redis_replica"], "INFO", "replication"), 30, "the Redis replica to sync")
+        wait_until(lambda: "master_link_status:up" in str(redis_command(
+            ports["redis_replica"], "INFO", "replication", password=self.secret("redis"))), 30,
+            "the Redis replica to sync")
         for i in (1, 2, 3):
             port = ports["sentinel%d" % i]
             d = self.path("redis", "sentinel%d" % i)
             os.makedirs(d)
             conf = os.path.join(d, "sentinel.conf")
-            with open(conf, "w") as f:
-                f.write("bind 127.0.0.1\nport %d\ndir %s\n"
-                        "sentinel monitor %s 127.0.0.1 %d 2\n"
+            with open(os.open(conf, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+                pw = self.secret("redis")
+                f.write("bind 127.0.0.1\nport %d\ndir %s\nrequirepass %s\n"
+                        "sentinel sentinel-pass %s\nsentinel monitor %s 127.0.0.1 %d 2\n"
+                        "sentinel auth-pass %s %s\n"
                         "sentinel down-after-milliseconds %s 1000\n"
                         "sentinel failover-timeout %s 10000\n"
                         "sentinel parallel-syncs %s 1\n"
-                        % (port, d, SENTINEL_MASTER, ports["redis_primary"], SENTINEL_MASTER,
-                           SENTINEL_MASTER, SENTINEL_MASTER))
+                        % (port, d, pw, pw, SENTINEL_MASTER, ports["redis_primary"],
+                           SENTINEL_MASTER, pw, SENTINEL_MASTER, SENTINEL_MASTER, SENTINEL_MASTER))
             self.spawn("sentinel%d" % i, ["redis-server", conf, "--sentinel"], "redis-server",
                        self.path("logs", "sentinel%d.log" % i), port=port)
             wait_until(lambda: port_open(port), 30, "sentinel%d" % i)
@@ -384,7 +401,12 @@ ignore_startup_parameters = extra_float_digits
         return ",".join("127.0.0.1:%d" % p["sentinel%d" % i] for i in (1, 2, 3))
 
     def server_env(self):
-        return dict(os.environ, PGPASSFILE=self.path("secrets", "pgpass"))
+        return dict(os.environ, PGPASSFILE=self.path("secrets", "pgpass"),
+                    SKYBIRD_REDIS_PASSWORD=self.secret("redis"))
+
+    def redis(self, *args):
+        """One command to the Redis primary of now."""
+        return redis_command(self.redis_master_port(), *args, password=self.secret("redis"))
 
     def server_args(self, game_binary, content):
         ports = self.state["ports"]
@@ -503,7 +525,7 @@ backend servers
         for i in (1, 2, 3):
             try:
                 addr = redis_command(p["sentinel%d" % i], "SENTINEL", "get-master-addr-by-name",
-                                     SENTINEL_MASTER)
+                                     SENTINEL_MASTER, password=self.secret("redis"))
                 if isinstance(addr, list):
                     return int(addr[1])
             except OSError:

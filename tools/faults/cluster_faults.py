@@ -57,6 +57,7 @@ class Stats:
         self.refused = []           # calls answered with a client error
         self.longest_pause = 0.0    # seconds from a call's first request to its answer
         self.longest_what = ""
+        self.phase_pause = 0.0      # the longest since the last check
 
     def call_done(self, requests, pause, what):
         with self.lock:
@@ -66,6 +67,7 @@ class Stats:
                 self.retried += 1
             if pause > self.longest_pause:
                 self.longest_pause, self.longest_what = pause, what
+            self.phase_pause = max(self.phase_pause, pause)
 
 
 class Player(threading.Thread):
@@ -416,7 +418,7 @@ def prove_checks(c, players, front, log):
             "(%d, 'Coins', %d, 'faults') RETURNING 1" % (int(victim.player_id), second))
     top = rows(c, "SELECT player_id FROM best_scores ORDER BY player_id LIMIT 1")
     if top:
-        clusterlib.redis_command(c.redis_master_port(), "ZREM", "lb:" + BOARD, top[0][0])
+        c.redis("ZREM", "lb:" + BOARD, top[0][0])
     lost, dups, board_ok, _, _ = check(c, players, front)
     log("the checks on damaged data: %d lost, %d duplicates, board %s"
         % (lost, dups, "equal" if board_ok else "differs"))
@@ -476,15 +478,18 @@ def inside(a):
             left = settle(c, 90)
             lost, dups, board_ok, entries, notes = check(c, players, front)
             entry = {"fault": fault, "lost": lost, "duplicates": dups, "board_equal": board_ok,
-                     "board_entries": entries, "pending_after": left, "requests": stats.requests}
+                     "board_entries": entries, "pending_after": left, "requests": stats.requests,
+                     "longest_pause_seconds": round(stats.phase_pause, 3)}
+            stats.phase_pause = 0.0
             if fault == "verifier":
                 entry["killed_mid_job"] = bool(injected)
             report["faults"].append(entry)
             report["lost"] += lost
             report["duplicates"] += dups
             report["board_mismatches"] += 0 if board_ok else 1
-            log("after %s: %d lost, %d duplicates, board %s (%d entries), %d replays pending"
-                % (fault, lost, dups, "equal" if board_ok else "DIFFERS", entries, left))
+            log("after %s: %d lost, %d duplicates, board %s (%d entries), %d replays pending, "
+                "longest pause %.2f s" % (fault, lost, dups, "equal" if board_ok else "DIFFERS",
+                                          entries, left, entry["longest_pause_seconds"]))
             for n in notes[:10]:
                 log("  " + n)
             ok = ok and lost == 0 and dups == 0 and board_ok and left == 0
