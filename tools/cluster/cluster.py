@@ -218,6 +218,10 @@ class Cluster:
             os.makedirs(self.path(d), exist_ok=True)
         os.chmod(self.root, 0o755)
         os.chmod(self.path("secrets"), 0o700)
+        if self.pg_user and subprocess.run(self.as_pg(["test", "-x", self.root])).returncode:
+            raise RuntimeError("the postgres user cannot reach %s (a folder above it is closed "
+                               "to others): give --dir a folder it can reach, such as one in "
+                               "/tmp" % self.root)
         ports = {k: free_port() for k in ("pg_primary", "pg_standby", "pgbouncer", "redis_primary",
                                           "redis_replica", "sentinel1", "sentinel2", "sentinel3")}
         ports["front"] = front_port or free_port()

@@ -7,13 +7,14 @@ makes the load; the parts are pinned to cores of their own where the machine has
     python3 tools/cluster/load_bench.py [--entries 1000000] [--seconds 10] [--connections 64]
                                         [--build build] [--json FILE]
 
-Starts and stops a cluster of its own (build-bench/), on 127.0.0.1 only.
+Starts and stops a cluster of its own (in a new folder in /tmp), on 127.0.0.1 only.
 """
 import argparse
 import http.client
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -126,7 +127,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--connections", type=int, default=64)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
-    ap.add_argument("--dir", default=os.path.join(ROOT, "build-bench"))
+    ap.add_argument("--dir", help="where the cluster lives (default: a new folder in /tmp)")
     ap.add_argument("--json")
     a = ap.parse_args()
     t0 = time.monotonic()
@@ -135,6 +136,11 @@ def main():
         print("[%6.1fs] %s" % (time.monotonic() - t0, msg), flush=True)
 
     build = os.path.abspath(a.build)
+    made = not a.dir
+    if made:
+        # In /tmp, which every user reaches: PostgreSQL runs as its own user.
+        a.dir = tempfile.mkdtemp(prefix="skybird-bench-")
+        os.chmod(a.dir, 0o755)
     c = clusterlib.Cluster(a.dir)
     c.start(0, 3, 0, os.path.join(build, "server", "skybird-server"),
             os.path.join(build, "skybird"), os.path.join(ROOT, "content"),
@@ -202,6 +208,8 @@ def main():
                 report["one_instance"][kind]["requests_per_second"], 2)
     finally:
         c.stop()
+        if made:
+            shutil.rmtree(a.dir, ignore_errors=True)
     print(json.dumps(report, indent=1))
     if a.json:
         with open(a.json, "w") as f:

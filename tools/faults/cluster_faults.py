@@ -30,8 +30,10 @@ import json
 import os
 import random
 import signal
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -561,7 +563,8 @@ def main():
     ap.add_argument("--faults", default=",".join(FAULTS))
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--lease", type=int, default=5, help="seconds a verifier's job claim lasts")
-    ap.add_argument("--dir", default=os.path.join(ROOT, "build-faults"))
+    ap.add_argument("--dir", help="where the cluster lives (default: a new folder in /tmp, "
+                    "removed after a run that passed)")
     ap.add_argument("--json", help="write the report here too")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"),
                     help="the build folder of skybird-server and the game")
@@ -571,10 +574,23 @@ def main():
     a.server_binary = os.path.join(a.build, "server", "skybird-server")
     a.game_binary = os.path.join(a.build, "skybird")
     a.faults = [f for f in a.faults.split(",") if f]
+    if not a.inside and not a.dir:
+        # In /tmp, which every user reaches: PostgreSQL runs as its own user.
+        a.dir = tempfile.mkdtemp(prefix="skybird-faults-")
+        os.chmod(a.dir, 0o755)
+        sys.argv += ["--dir", a.dir]
+        a.made_dir = True
     bad = [f for f in a.faults if f not in FAULTS]
     if bad:
         ap.error("unknown fault(s) %s; the faults are %s" % (bad, ",".join(FAULTS)))
-    return inside(a) if a.inside else outside(a)
+    if a.inside:
+        return inside(a)
+    code = outside(a)
+    if code == 0 and getattr(a, "made_dir", False):
+        shutil.rmtree(a.dir, ignore_errors=True)
+    elif getattr(a, "made_dir", False):
+        print("the cluster's folder (logs) is kept in %s" % a.dir)
+    return code
 
 
 if __name__ == "__main__":
