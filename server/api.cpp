@@ -137,6 +137,8 @@ Response Api::Handle(const Request& r) {
       resp.retryAfter = wait;
       return resp;
     }
+    if (t.route == Route::AdminPage) return AdminPage();
+    if (t.route == Route::AdminStats) return AdminStats(r, Local().db);
     if (t.route == Route::Login) return Login(r);
     if (t.route == Route::Top) return Top(t);
     const std::optional<long long> player = Authenticate(r);

@@ -29,6 +29,8 @@ struct ApiConfig {
   /// Replays are left to verifier processes (skybird-server --verifier-only), which take them
   /// from the submissions table; this instance only queues them and waits for the verdict.
   bool queueOnly = false;
+  /// The operators' token (at least 16 characters); empty: the operators' page is off.
+  std::string adminToken;
 };
 
 /// A verifier process's part: which jobs it takes and for how long it holds one.
@@ -51,6 +53,9 @@ struct Response {
   int status = 200;
   nlohmann::json body;
   int retryAfter = 0;  ///< seconds, for 429 and 503
+  /// A page's answer: sent as it stands with this type in place of the JSON body.
+  std::string contentType = {};
+  std::string raw = {};
 };
 
 class Api {
@@ -94,6 +99,11 @@ class Api {
   Response Around(const Target& t, long long player);
   Response Unlock(const Request& r, const Target& t, long long player);
   Response Achievements(long long player);
+  /// The operators' page and its figures (server/admin.cpp).
+  Response AdminPage();
+  Response AdminStats(const Request& r, PgConnection& db);
+  /// Whether R carries the operators' token; false too while none is configured.
+  bool IsAdmin(const Request& r) const;
   /// The player of a valid, unexpired token; nullopt for anything else.
   std::optional<long long> Authenticate(const Request& r);
   /// Counts the request in this minute's windows; the seconds to wait when past a limit.

@@ -94,7 +94,7 @@ class Session : public std::enable_shared_from_this<Session> {
               .count();
       // The route without its query or ids: nothing a client sent goes into the log.
       Log(r.method + " " + std::string(RouteName(RouteOf(r.method, r.target).route)) + " " +
-          std::to_string(resp.status) + " " + std::to_string(ms) + "ms " + r.address);
+          std::to_string(resp.status) + " " + std::to_string(ms) + "ms");
     }
     Answer(resp, keep);
   }
@@ -111,6 +111,8 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::Achievements: return "achievements";
       case Route::Health: return "health";
       case Route::Ready: return "ready";
+      case Route::AdminPage: return "admin";
+      case Route::AdminStats: return "admin-stats";
       case Route::NotFound: return "(no such call)";
       case Route::MethodNotAllowed: return "(wrong method)";
     }
@@ -122,10 +124,19 @@ class Session : public std::enable_shared_from_this<Session> {
     res->version(11);
     res->result(static_cast<http::status>(resp.status));
     res->set(http::field::server, "skybird-server");
-    res->set(http::field::content_type, "application/json");
+    res->set(http::field::content_type,
+             resp.contentType.empty() ? "application/json" : resp.contentType);
     res->set(http::field::cache_control, "no-store");
+    if (!resp.contentType.empty()) {
+      // The operators' page loads nothing from elsewhere and is framed by no other site.
+      res->set("Content-Security-Policy",
+               "default-src 'none'; script-src 'self' 'unsafe-inline'; style-src 'unsafe-inline'; "
+               "connect-src 'self'; img-src data:; frame-ancestors 'none'");
+      res->set("X-Content-Type-Options", "nosniff");
+      res->set("Referrer-Policy", "no-referrer");
+    }
     if (resp.retryAfter > 0) res->set(http::field::retry_after, std::to_string(resp.retryAfter));
-    res->body() = resp.body.dump();
+    res->body() = resp.contentType.empty() ? resp.body.dump() : resp.raw;
     res->keep_alive(keep);
     res->prepare_payload();
     stream_.expires_after(std::chrono::seconds(server_.config_.idleSeconds));

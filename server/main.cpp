@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
   std::string listen = Env("SKYBIRD_LISTEN", "127.0.0.1:8080");
   api.databaseUrl = Env("SKYBIRD_DATABASE_URL");
   api.redisAddress = Env("SKYBIRD_REDIS", "127.0.0.1:6379");
+  // The operators' page is on only while a token is set, and only from the environment: a
+  // command line shows in the process list.
+  api.adminToken = Env("SKYBIRD_ADMIN_TOKEN");
+  if (!api.adminToken.empty() && api.adminToken.size() < 16) {
+    Log("warning: SKYBIRD_ADMIN_TOKEN is shorter than 16 characters; the operators' page is off");
+    api.adminToken.clear();
+  }
   std::string migrations = Env("SKYBIRD_MIGRATIONS", SKYBIRD_SERVER_MIGRATIONS);
   verifier.binary = Env("SKYBIRD_VERIFIER", SKYBIRD_SERVER_VERIFIER);
   verifier.workRoot = Env("SKYBIRD_VERIFY_DIR", "/tmp/skybird-verify");
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
   app.add_option("--rate-per-player", api.ratePerPlayer, "requests a minute from one player (0: none)");
   app.add_flag("--trust-forwarded", http.trustForwarded,
                "take the client address from X-Forwarded-For (only behind our own proxy)");
-  app.add_flag("--access-log", http.accessLog, "log each request (route, status, time, address)");
+  app.add_flag("--access-log", http.accessLog, "log each request (route, status, time; never who sent it)");
   app.add_option("--drain-seconds", drainSeconds,
                  "on SIGTERM, answer not-ready this long before closing the listener");
   app.add_option("--port-file", portFile, "write the bound port here once serving");

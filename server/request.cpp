@@ -10,7 +10,9 @@ namespace skybird::server {
 using Json = nlohmann::json;
 
 const std::vector<std::string>& StatisticNames() {
-  static const std::vector<std::string> kNames = {"Coins", "PlayLevel", "AdRewarded", "AdSimple"};
+  static const std::vector<std::string> kNames = {"Coins",      "PlayLevel",   "AdRewarded", "AdSimple",
+                                                   "LevelStart", "LevelWin",    "AttemptEnd",
+                                                   "CoinsEarned", "CoinsSpent"};
   return kNames;
 }
 const std::vector<std::string>& LeaderboardIds() {
@@ -151,6 +153,8 @@ Target RouteOf(std::string_view method, std::string_view target) {
   else if (n == 1 && parts[0] == "achievements") is("GET", Route::Achievements);
   else if (n == 1 && parts[0] == "health") is("GET", Route::Health);
   else if (n == 1 && parts[0] == "ready") is("GET", Route::Ready);
+  else if (n == 1 && parts[0] == "admin") is("GET", Route::AdminPage);
+  else if (n == 2 && parts[0] == "admin" && parts[1] == "stats") is("GET", Route::AdminStats);
   else if (n == 2 && parts[0] == "submissions") {
     is("GET", Route::Submission);
     t.id = std::string(parts[1]);

@@ -39,6 +39,8 @@ enum class Route {
   Achievements,
   Health,
   Ready,
+  AdminPage,   ///< the operators' page (its data comes from AdminStats)
+  AdminStats,
   NotFound,         ///< no such path
   MethodNotAllowed  ///< the path exists, with another method
 };

@@ -29,6 +29,7 @@
 #include "game/profile/data.h"
 #include "game/services/attempt_log.h"
 #include "game/services/audio_manager.h"
+#include "game/services/backend_manager.h"
 #include "game/windows/continue_window.h"
 #include "game/windows/free_for_ads.h"
 
@@ -87,6 +88,8 @@ void GameController::Awake() {
     eng::Log::Warning("GameController: no canvasTemplate set; the level has no HUD");
 
   levelNumber = LevelNumberFromScene(world().activeSceneName());
+  // Every attempt's start, whether from the menu, the result window's retry or a script.
+  if (BackendManager* backend = BackendManager::Instance()) backend->SetStat("LevelStart", levelNumber);
 
   int i = SelectedBirdIndex();
   const bool haveCatalogue = birdsData && !birdsData->info.empty();
@@ -297,6 +300,11 @@ void GameController::GameOver(bool isForce) {
   isGameOvered = true;
   world().time().timeScale = 0;
   endCause = static_cast<int>(isForce ? AttemptEnd::Won : LossCause());
+  // The operators' page counts wins per level and where attempts end.
+  if (BackendManager* backend = BackendManager::Instance()) {
+    if (isForce) backend->SetStat("LevelWin", levelNumber);
+    backend->SetStat("AttemptEnd", endCause);
+  }
 
   Data* data = Data::Instance();
   if (data) {

@@ -287,6 +287,8 @@ bool Data::AddCoins(int count) {
   coins = static_cast<int>(next);
   UpdateCoins.Invoke();
   SaveCoins();
+  if (BackendManager* backend = BackendManager::Instance(); backend && count != 0)
+    backend->SetStat(count > 0 ? "CoinsEarned" : "CoinsSpent", count > 0 ? count : -count);
   return true;
 }
 
