@@ -1,6 +1,10 @@
 // Online services of a run: the server's HTTP clients, sharing one session and outbox.
 #include "app/online_setup.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/device/data_dir.h"
 #include "platform/backend/http_backend.h"
@@ -10,8 +14,16 @@
 namespace skybird {
 
 std::string InstallOnlineServices(const std::string& flagUrl, const std::string& settingUrl) {
-  const std::string& text = flagUrl.empty() ? settingUrl : flagUrl;
+  std::string text = flagUrl.empty() ? settingUrl : flagUrl;
   if (text.empty()) return "";
+#ifdef __EMSCRIPTEN__
+  // "/" is the page's own address: the proxy in front serves the page and the API together,
+  // and the browser lets a page talk to its own address without further permission.
+  if (text == "/") {
+    const char* origin = emscripten_run_script_string("location.origin");
+    text = origin ? origin : "";
+  }
+#endif
   std::string why;
   std::optional<platform::ServiceUrl> url = platform::ServiceUrl::Parse(text, why);
   if (!url) {

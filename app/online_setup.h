@@ -8,7 +8,8 @@ namespace skybird {
 
 /// Installs the HTTP backend and game services of the server at FLAG_URL (already checked),
 /// else at SETTING_URL (a bad one is logged and the stand-ins stay), into the data folder of
-/// this run. Without either the local stand-ins stay. Returns the address used, or "".
+/// this run. Without either the local stand-ins stay. In the browser "/" names the page's own
+/// address. Returns the address used, or "".
 std::string InstallOnlineServices(const std::string& flagUrl, const std::string& settingUrl);
 
 }  // namespace skybird

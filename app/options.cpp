@@ -121,7 +121,12 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
 
   if (given("--backend")) {
     std::string why;
-    if (!platform::ServiceUrl::Parse(o.backend, why))
+#ifdef __EMSCRIPTEN__
+    const bool pageItself = o.backend == "/";  // the page's own address
+#else
+    const bool pageItself = false;
+#endif
+    if (!pageItself && !platform::ServiceUrl::Parse(o.backend, why))
       return "--backend must be an http:// or https:// address (" + why + "), not " +
              Quoted(o.backend);
   }

@@ -9,6 +9,9 @@
     scene: /^[A-Za-z0-9_]{1,64}$/,
     seed: /^[0-9]{1,20}$/,
     lang: /^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,8}){0,2}$/,
+    // The game backend at the page's own address only ("?backend=/"): a link naming another
+    // server would hand it the device's login.
+    backend: /^\/$/,
   };
   var args = [];
   new URLSearchParams(window.location.search).forEach(function (value, name) {

@@ -74,24 +74,26 @@ def page_and_api(folder, api_port):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    site = os.path.join(build, "site")  # the page as tools/web/build.sh lays it out
     missing = harness.missing_servers()
     if missing or not os.access(SERVER, os.X_OK) or not os.path.exists(
-            os.path.join(build, "index.html")) or not shutil.which("chromium"):
-        print("SKIPPED: needs PostgreSQL, Redis, %s, chromium and %s/index.html" % (SERVER, build))
+            os.path.join(site, "index.html")) or not shutil.which("chromium"):
+        print("SKIPPED: needs PostgreSQL, Redis, %s, chromium and %s/index.html" % (SERVER, site))
         return 77
     out = os.path.join(build, "online-test")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     stack = harness.Stack(SERVER)
-    web = page_and_api(build, stack.server.port)
+    web = page_and_api(site, stack.server.port)
     threading.Thread(target=web.serve_forever, daemon=True).start()
     here = "http://127.0.0.1:%d" % web.server_port
     profile = tempfile.mkdtemp(prefix="skybird-chromium-online-")
     browser = chromium_test.Browser(profile, 1280, 720)
     try:
         browser.open_page()
+        browser.send("Emulation.setDeviceMetricsOverride", **chromium_test.PHONE)
         game = chromium_test.Game(browser)
-        browser.send("Page.navigate", url=here + "/index.html?seed=1&backend=" + here)
+        browser.send("Page.navigate", url=here + "/index.html?seed=1&backend=/")
         chromium_test.wait_for("the first frame",
                                lambda: browser.eval("window.skybirdFirstFrameMs || 0"))
         chromium_test.wait_for("the menu", lambda: game.scene() == "Menu")
@@ -109,7 +111,17 @@ def main():
         got = chromium_test.wait_for("the starting coins", coins, timeout=60, every=0.2)
         if got != [["10"]]:
             raise chromium_test.Fail("the starting coins arrived as %r" % got)
-        game.tap_object("Canvas/LeaderboardButton")
+        # The menu glides in after it opens; a tap before it rests can miss the button.
+        time.sleep(1.5)
+        for _ in range(3):
+            game.tap_object("Canvas/LeaderboardButton")
+            try:
+                chromium_test.wait_for(
+                    "the leaderboard window",
+                    lambda: (game.object("Canvas/Leaderboard") or {}).get("active"), timeout=3)
+                break
+            except chromium_test.Fail:
+                pass
 
         def board_read():
             o = game.object("Canvas/Leaderboard")
@@ -126,6 +138,14 @@ def main():
         return 0
     except chromium_test.Fail as e:
         print("web client test: FAILED: %s" % e, file=sys.stderr)
+        try:
+            d = chromium_test.Game(browser).dump()
+            print("\n".join(d.get("log", [])[-15:]), file=sys.stderr)
+            for o in d.get("objects", []):
+                if o["path"] == "Canvas/Leaderboard":
+                    print("window: %r" % o, file=sys.stderr)
+        except Exception:
+            pass
         try:
             browser.screenshot(os.path.join(out, "failure.png"))
         except Exception:
