@@ -155,6 +155,7 @@ Response Api::Handle(const Request& r) {
       case Route::Around: return Around(t, *player);
       case Route::Unlock: return Unlock(r, t, *player);
       case Route::Achievements: return Achievements(*player);
+      case Route::DeleteAccount: return DeleteAccount(*player, Local().db, Local().redis);
       default: return Error(404, "NotFound", "no such call");
     }
   } catch (const PgUnavailable& e) {

@@ -99,6 +99,8 @@ class Api {
   Response Around(const Target& t, long long player);
   Response Unlock(const Request& r, const Target& t, long long player);
   Response Achievements(long long player);
+  /// Removes the player's account and all that is kept of it (server/account.cpp).
+  Response DeleteAccount(long long player, PgConnection& db, RedisConnection& redis);
   /// The operators' page and its figures (server/admin.cpp).
   Response AdminPage();
   Response AdminStats(const Request& r, PgConnection& db);

@@ -113,6 +113,7 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::Ready: return "ready";
       case Route::AdminPage: return "admin";
       case Route::AdminStats: return "admin-stats";
+      case Route::DeleteAccount: return "delete-account";
       case Route::NotFound: return "(no such call)";
       case Route::MethodNotAllowed: return "(wrong method)";
     }

@@ -154,6 +154,7 @@ Target RouteOf(std::string_view method, std::string_view target) {
   else if (n == 1 && parts[0] == "health") is("GET", Route::Health);
   else if (n == 1 && parts[0] == "ready") is("GET", Route::Ready);
   else if (n == 1 && parts[0] == "admin") is("GET", Route::AdminPage);
+  else if (n == 1 && parts[0] == "account") is("DELETE", Route::DeleteAccount);
   else if (n == 2 && parts[0] == "admin" && parts[1] == "stats") is("GET", Route::AdminStats);
   else if (n == 2 && parts[0] == "submissions") {
     is("GET", Route::Submission);

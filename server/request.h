@@ -41,6 +41,7 @@ enum class Route {
   Ready,
   AdminPage,   ///< the operators' page (its data comes from AdminStats)
   AdminStats,
+  DeleteAccount,  ///< "delete my data"
   NotFound,         ///< no such path
   MethodNotAllowed  ///< the path exists, with another method
 };
