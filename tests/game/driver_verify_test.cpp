@@ -108,7 +108,7 @@ TEST_F(VerifyTest, RecordingsThatDoNotProveTheirClaimAreRefused) {
 }
 
 TEST_F(VerifyTest, AnUnreadableRecordingIsRefusedWithAReason) {
-  for (const std::string text : {std::string("{not json"), std::string("[]"), std::string("{}"),
+  for (const std::string& text : {std::string("{not json"), std::string("[]"), std::string("{}"),
                                  std::string(R"({"format":2})")}) {
     SCOPED_TRACE(text);
     const fs::path file = dir / "bad.json";

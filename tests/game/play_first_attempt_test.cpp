@@ -439,7 +439,9 @@ TEST_F(ShippedLevel, TheHeightScaleMarksTheStarsAndTheFinish) {
     eng::Object* finish = Find("HeightScale/Marks/Finish");
     ASSERT_TRUE(finish && finish->activeInHierarchy());
     EXPECT_NEAR(finish->transform().localPosition().y, y(finishKm), 1e-3);
-    if (finishKm > 240) EXPECT_EQ(finish->transform().localPosition().y, 0) << "at the top";
+    if (finishKm > 240) {
+      EXPECT_EQ(finish->transform().localPosition().y, 0) << "at the top";
+    }
   }
   // A star taken leaves the scale with it.
   eng::Object* star = nullptr;

@@ -79,13 +79,16 @@ TEST_P(PlayHitFeel, ShakeFlashPopUpsAndBuzzFollowTheSettings) {
   level.Run(0.1);
   ASSERT_EQ(level.gc->HP(), 2);
   eng::Image* flash = level.damage;
-  if (c.reduced)
+  if (c.reduced) {
     EXPECT_EQ(flash->color.a, 0) << "no flash";
-  else
+  } else {
     EXPECT_GT(flash->color.a, 0.1f);
+  }
 
   ASSERT_EQ(buzzes.size(), c.vibration ? 2u : 0u) << "one for each hit";
-  if (c.vibration) EXPECT_GT(buzzes[0].ms, 0);
+  if (c.vibration) {
+    EXPECT_GT(buzzes[0].ms, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PlayHitFeel,

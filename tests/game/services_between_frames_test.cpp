@@ -123,7 +123,9 @@ TEST(BetweenFrames, JobsWaitForThePumpAndRunOnTheFrameLoopThread) {
   const auto due = Clock::now() + 60ms;
   worker.Post([] {}, due);
   const std::size_t early = eng::BetweenFrames::RunDue(1.0);
-  if (Clock::now() < due) EXPECT_EQ(early, 0u);
+  if (Clock::now() < due) {
+    EXPECT_EQ(early, 0u);
+  }
   std::this_thread::sleep_until(due + 10ms);
   EXPECT_EQ(early + eng::BetweenFrames::RunDue(1.0), 1u);
 }
