@@ -44,6 +44,8 @@ class SettingsWindow : public eng::Component {
   eng::Handle<eng::Toggle> fullscreen;
   /// Usable only while something that vibrates is there (a pad with rumble, a phone).
   eng::Handle<eng::Toggle> vibration;
+  /// The switch that lets statistics of play be sent.
+  eng::Handle<eng::Toggle> statistics;
 
   /// Shows the window with pictures that match the settings.
   void Open();
@@ -61,6 +63,7 @@ class SettingsWindow : public eng::Component {
   void OnReducedMotion(bool on);
   void OnFullscreen(bool on);
   void OnVibration(bool on);
+  void OnStatistics(bool on);
 
   /// Follows what changes without the window (F11, a pad plugged in or pulled out).
   void Update() override;

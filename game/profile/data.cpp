@@ -120,6 +120,7 @@ void Data::GetMoreSettings() {
   reducedMotion = StoredSetting("ReducedMotion", 0, 1, 0);
   fullscreen = StoredSetting("Fullscreen", 0, 1, 0);
   vibration = StoredSetting("Vibration", 0, 1, 1);
+  statistics = StoredSetting("Statistics", 0, 1, 1);
   language.clear();
   if (Store().HasKey("Language")) {
     const std::optional<std::string> tag = Store().FindString("Language");
@@ -217,6 +218,13 @@ void Data::SetVibration(bool on) {
   if (!CanWrite("the vibration switch")) return;
   vibration = on ? 1 : 0;
   Store().SetInt("Vibration", vibration);
+  Flush();
+}
+
+void Data::SetSendsStatistics(bool on) {
+  if (!CanWrite("the statistics switch")) return;
+  statistics = on ? 1 : 0;
+  Store().SetInt("Statistics", statistics);
   Flush();
 }
 

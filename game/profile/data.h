@@ -65,6 +65,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Vibration on hits and wins where a device vibrates; 0 or 1. Stored under "Vibration"; 1
   /// when absent.
   int vibration = 1;
+  /// Statistics of play sent to the backend; 0 or 1. Stored under "Statistics"; 1 when absent.
+  /// Off, nothing of them leaves the device; the game plays the same.
+  int statistics = 1;
   /// App starts including this one. Stored under "Entries".
   int entries = 0;
   /// Campaign progress. Stored under "LevelsData".
@@ -138,6 +141,8 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   void SetFullscreen(bool on);
   bool Vibration() const { return vibration == 1; }
   void SetVibration(bool on);
+  bool SendsStatistics() const { return statistics == 1; }
+  void SetSendsStatistics(bool on);
   /// The tags SetLanguage takes besides "": one for each language the labels carry.
   static const std::vector<std::string>& LabelLanguages();
 

@@ -100,6 +100,8 @@ void BackendManager::StartProfile() {
 }
 
 void BackendManager::SetStat(std::string name, int value) {
+  // The player's switch: off, no statistic is sent or queued.
+  if (const Data* data = Data::Instance(); data && !data->SendsStatistics()) return;
   platform::BackendClient& client = platform::BackendClient::Shared();
   if (!isLoggedIn_ && !client.KeepsStatisticsUntilSent()) {
     // Nothing is queued for later: a statistic belongs to the moment it was sent.

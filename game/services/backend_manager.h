@@ -28,7 +28,8 @@ class BackendManager : public eng::Component, public eng::Singleton<BackendManag
   /// Creation: survive scene loads, then log in.
   void Awake() override;
 
-  /// Sends one statistic update; fire and forget. Dropped while not logged in.
+  /// Sends one statistic update; fire and forget. Dropped while not logged in, and while the
+  /// profile's statistics switch is off.
   void SetStat(std::string name, int value);
 
   /// The backend's answers to the login.

@@ -10,7 +10,8 @@ namespace profile_test {
 namespace {
 
 const char* const kNewKeys[] = {"SoundVolume",   "MusicVolume", "Language",
-                                "ReducedMotion", "Fullscreen",  "Vibration"};
+                                "ReducedMotion", "Fullscreen",  "Vibration",
+                                "Statistics"};
 
 class ProfileMoreSettings : public ::testing::Test {
  protected:
@@ -40,6 +41,7 @@ TEST_F(ProfileMoreSettings, AProfileFromBeforeTheNewSettingsLoadsAsItWas) {
   EXPECT_FALSE(data->ReducedMotion());
   EXPECT_FALSE(data->Fullscreen());
   EXPECT_TRUE(data->Vibration()) << "on by default";
+  EXPECT_TRUE(data->SendsStatistics()) << "on by default";
 
   eng::Json after = env.OnDisk()->ToJson();
   for (const char* key : kNewKeys) EXPECT_FALSE(after.contains(key)) << key << " was written";
@@ -59,6 +61,7 @@ TEST_F(ProfileMoreSettings, EachSettingIsAppliedAndKeptAcrossAStart) {
   data->SetReducedMotion(true);
   data->SetFullscreen(true);
   data->SetVibration(false);
+  data->SetSendsStatistics(false);
   EXPECT_FLOAT_EQ(eng::AudioListener::EffectsVolume(), 1.0f)
       << "no audio manager in this world: the volumes wait in the profile";
   EXPECT_TRUE(eng::Device::Fullscreen());
@@ -72,6 +75,7 @@ TEST_F(ProfileMoreSettings, EachSettingIsAppliedAndKeptAcrossAStart) {
   EXPECT_TRUE(data->ReducedMotion());
   EXPECT_TRUE(data->Fullscreen());
   EXPECT_FALSE(data->Vibration());
+  EXPECT_FALSE(data->SendsStatistics());
   EXPECT_FALSE(eng::Device::Fullscreen()) << "headless: no window can go full screen at load";
   const auto disk = env.OnDisk();
   EXPECT_EQ(disk->FindInt("SoundVolume"), 35);
@@ -132,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                [](const skybird::Data& d) { EXPECT_FALSE(d.ReducedMotion()); }},
         Damage{"VibrationAsText", [](auto& s) { s.SetString("Vibration", "yes"); }, "Vibration",
                [](const skybird::Data& d) { EXPECT_TRUE(d.Vibration()); }},
+        Damage{"StatisticsOfMinusOne", [](auto& s) { s.SetInt("Statistics", -1); }, "Statistics",
+               [](const skybird::Data& d) { EXPECT_TRUE(d.SendsStatistics()); }},
         Damage{"UnknownLanguage", [](auto& s) { s.SetString("Language", "xx-Klingon"); },
                "Language", [](const skybird::Data& d) { EXPECT_EQ(d.language, ""); }},
         Damage{"LanguageAsNumber", [](auto& s) { s.SetInt("Language", 7); }, "Language",
