@@ -194,22 +194,14 @@ def check_goals(table, scenes, birds, upgrades, full, wall, projected, naive=Non
                        ("too easy: " + ", ".join(easy)) if easy else f"{len(late)} level(s) checked"))
     if "2" in upgrades:
         campaign = [s for s in scenes if scene_order(s)[0] == 0]
-        rises = []
-        for a, b in zip(campaign, campaign[1:]):
-            if scene_order(b)[1] != scene_order(a)[1] + 1:
-                continue
-            ra, rb = table[(a, first, "2")]["winRate"], table[(b, first, "2")]["winRate"]
-            if rb - ra > MAX_RISE + 1e-9:
-                rises.append(f"{a} {ra:.0%} -> {b} {rb:.0%}")
+        # Each level with the one after it, and bird 1's win rates at upgrade level 2 on both.
+        steps = [(a, b, table[(a, first, "2")]["winRate"], table[(b, first, "2")]["winRate"])
+                 for a, b in zip(campaign, campaign[1:])
+                 if scene_order(b)[1] == scene_order(a)[1] + 1]
+        rises = [f"{a} {ra:.0%} -> {b} {rb:.0%}" for a, b, ra, rb in steps if rb - ra > MAX_RISE + 1e-9]
         checks.append((f"bird 1 at upgrade level 2: the win rate rises by at most {MAX_RISE:.0%} "
                        "from a level to the next", not rises, "; ".join(rises) if rises else "no rise too steep"))
-        drops = []
-        for a, b in zip(campaign, campaign[1:]):
-            if scene_order(b)[1] != scene_order(a)[1] + 1:
-                continue
-            ra, rb = table[(a, first, "2")]["winRate"], table[(b, first, "2")]["winRate"]
-            if ra - rb > MAX_DROP + 1e-9:
-                drops.append(f"{a} {ra:.0%} -> {b} {rb:.0%}")
+        drops = [f"{a} {ra:.0%} -> {b} {rb:.0%}" for a, b, ra, rb in steps if ra - rb > MAX_DROP + 1e-9]
         checks.append((f"bird 1 at upgrade level 2: the win rate falls by at most {MAX_DROP:.0%} "
                        "from a level to the next", not drops, "; ".join(drops) if drops else "no fall too steep"))
     if naive:
