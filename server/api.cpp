@@ -589,10 +589,10 @@ std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std
   RedisConnection& redis = Local().redis;
   for (int attempt = 0; attempt < 2; ++attempt) {
     // The instance's run id is asked for each time: a failover in between changes it.
-    std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
-                                     BuiltKey(board), mode, std::to_string(count), redis.RunId()};
+    std::vector<std::string> args = {BoardKey(board), NamesKey(board), BuiltKey(board), mode,
+                                     std::to_string(count), redis.RunId()};
     if (!player.empty()) args.push_back(player);
-    const RedisReply r = redis.Command(args);
+    const RedisReply r = redis.Script(kBoardRead, args, 3);
     if (r.kind != RedisReply::Kind::Array || r.items.empty())
       throw RedisUnavailable("the board read failed: " + r.text.substr(0, 80));
     if (r.items[0].integer == 0) {
