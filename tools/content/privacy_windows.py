@@ -211,7 +211,7 @@ def sent_row(y):
 WORDS["save_to_account"] = [
     "ЗБЕРЕГТИ В АКАУНТІ", "СОХРАНИТЬ В АККАУНТЕ", "SAVE TO MY ACCOUNT", "GUARDAR EN MI CUENTA",
     "SALVAR NA MINHA CONTA", "حفظ في حسابي", "IN MEINEM KONTO SICHERN", "アカウントに保存",
-    "保存到我的账户", "ENREGISTRER SUR MON COMPTE", "LAGRE PÅ KONTOEN MIN", "HESABIMA KAYDET",
+    "保存到我的账户", "SAUVER SUR MON COMPTE", "LAGRE PÅ KONTOEN MIN", "HESABIMA KAYDET",
     "SIMPAN KE AKUN SAYA", "ZAPISZ NA MOIM KONCIE", "SALVA NEL MIO ACCOUNT", "ULOŽIT DO MÉHO ÚČTU",
     "SHRANI V MOJ RAČUN", "ULOŽIŤ DO MÔJHO ÚČTU", "내 계정에 저장"]
 WORDS["enter_code"] = [

@@ -170,9 +170,9 @@ WORDS = {
                "Něco se pokazilo. Zkus to znovu.", "Nekaj je šlo narobe. Poskusi znova.",
                "Niečo sa pokazilo. Skús to znova.", "문제가 발생했습니다. 다시 시도하세요."],
     "confirm_title": ["ЗАМІНИТИ ПРОГРЕС?", "ЗАМЕНИТЬ ПРОГРЕСС?", "REPLACE PROGRESS?",
-                      "¿REEMPLAZAR EL PROGRESO?", "SUBSTITUIR O PROGRESSO?", "استبدال التقدم؟",
+                      "¿REEMPLAZAR PROGRESO?", "SUBSTITUIR O PROGRESSO?", "استبدال التقدم؟",
                       "FORTSCHRITT ERSETZEN?", "進行状況を置き換えますか？", "替换进度？",
-                      "REMPLACER LA PROGRESSION ?", "ERSTATTE FREMGANGEN?",
+                      "REMPLACER LA PARTIE ?", "ERSTATTE FREMGANGEN?",
                       "İLERLEME DEĞİŞTİRİLSİN Mİ?", "GANTI PROGRES?", "ZASTĄPIĆ POSTĘPY?",
                       "SOSTITUIRE I PROGRESSI?", "NAHRADIT POSTUP?", "ZAMENJAM NAPREDEK?",
                       "NAHRADIŤ POSTUP?", "진행 상황을 바꿀까요?"],
@@ -221,12 +221,10 @@ WORDS = {
     "replace": ["ЗАМІНИТИ", "ЗАМЕНИТЬ", "REPLACE", "REEMPLAZAR", "SUBSTITUIR", "استبدال",
                 "ERSETZEN", "置き換える", "替换", "REMPLACER", "ERSTATT", "DEĞİŞTİR", "GANTI",
                 "ZASTĄP", "SOSTITUISCI", "NAHRADIT", "ZAMENJAJ", "NAHRADIŤ", "바꾸기"],
-    "keep": ["ЗАЛИШИТИ МІЙ", "ОСТАВИТЬ МОЙ", "KEEP MINE", "MANTENER EL MÍO", "MANTER O MEU",
-             "الإبقاء على تقدمي", "MEINEN BEHALTEN", "このままにする", "保留我的", "GARDER LE MIEN",
-             "BEHOLD MIN", "BENİMKİ KALSIN", "PERTAHANKAN MILIKKU", "ZOSTAW MÓJ", "TIENI IL MIO",
+    "keep": ["ЗАЛИШИТИ МІЙ", "ОСТАВИТЬ МОЙ", "KEEP MINE", "NO CAMBIAR", "MANTER O MEU",
+             "الإبقاء على تقدمي", "BEHALTEN", "このままにする", "保留我的", "GARDER LE MIEN",
+             "BEHOLD MIN", "BENİMKİ KALSIN", "TETAP MILIKKU", "ZOSTAW MÓJ", "TIENI IL MIO",
              "PONECHAT MŮJ", "OBDRŽI MOJEGA", "PONECHAŤ MÔJ", "내 것 유지"],
-    "ok": ["OK", "OK", "OK", "OK", "OK", "موافق", "OK", "OK", "确定", "OK", "OK", "TAMAM", "OK",
-           "OK", "OK", "OK", "V REDU", "OK", "확인"],
 }
 pw.WORDS.update(WORDS)
 label = pw.label
@@ -290,8 +288,8 @@ def keypad(top):
                            press("Erase"), ["Backspace", "Delete"]))
     keys.append(key_button("Key0", "0", (0, bottom), "sprites/ui/button_wide_blue",
                            press("Digit", 0), ["0", "Keypad 0"]))
-    ok = key_button("Ok", "ok", (step_x, bottom), "sprites/ui/button_wide_green", press("Submit"),
-                    ["Keypad Enter"])
+    ok = key_button("Ok", "\u2713", (step_x, bottom), "sprites/ui/button_wide_green",
+                    press("Submit"), ["Keypad Enter"])
     ok["components"].append({"$type": "DefaultFocus"})
     keys.append(ok)
     return keys
@@ -330,12 +328,12 @@ def enter_panel():
 
 
 def confirm_panel():
-    cols = (-250, 30, 290)
+    cols = (-265, 25, 295)
     rows = [("stars", "Stars", 50), ("coins", "Coins", -35), ("birds", "Birds", -120)]
     children = [
         label("Text", "confirm_text", (0, 255), (800, 120), READABLE, INK, bold=False, wrap=True),
-        label("ThisDevice", "this_device", (cols[1], 135), (250, 90), READABLE, INK, wrap=True),
-        label("Account", "account", (cols[2], 135), (250, 90), READABLE, INK, wrap=True),
+        label("ThisDevice", "this_device", (cols[1], 135), (270, 90), READABLE, INK, wrap=True),
+        label("Account", "account", (cols[2], 135), (270, 90), READABLE, INK, wrap=True),
     ]
     for key, name, y in rows:
         children += [label(name + "Caption", key, (cols[0], y), (300, 70), 38, INK, "MiddleLeft"),
