@@ -39,7 +39,7 @@ Painter::Painter(RenderBackend& backend, DrawList* record)
   if (!record_) runner_ = std::make_unique<DrawRunner>(backend_.renderer());
   backend_.textures().NextFrame();
   if (RasterQueue* q = backend_.rasterQueue()) q->Collect(backend_.textures());
-  clips_.push_back({{0, 0}, GameViewSize()});
+  clips_.push_back(box_.shown);
   ApplyClip();
 }
 
@@ -54,7 +54,7 @@ void Painter::Emit(DrawCommand& command) {
 }
 
 void Painter::Clear(Color background) {
-  const glm::vec4 v = box_.viewRect();
+  const glm::vec4 v = box_.shownRect();
   DrawCommand c;
   c.kind = DrawCommand::Kind::Clear;
   c.color = ToSdl(background);
@@ -236,6 +236,11 @@ const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int 
 
 void Painter::PushClip(const ScreenRect& rect) {
   clips_.push_back(clip().Intersect(rect));
+  ApplyClip();
+}
+
+void Painter::PushClipFromShown(const ScreenRect& rect) {
+  clips_.push_back(clips_.front().Intersect(rect));
   ApplyClip();
 }
 

@@ -33,7 +33,8 @@ struct QuadUv {
 };
 
 /// Draws one picture into a backend. Everything is given in game pixels and lands in the
-/// letterboxed view; drawing outside the view (or the current clip) is cut off. With `record`,
+/// letterboxed view; drawing outside what the output shows (or the current clip) is cut off.
+/// A wide output shows game pixels beyond the view's sides (Letterbox::shown). With `record`,
 /// the drawing calls are added to that list instead of being made (textures are still made
 /// and kept in the backend's cache), for whoever draws the list later.
 class Painter {
@@ -48,7 +49,7 @@ class Painter {
   float outputScale() const { return box_.scale; }
   TextureCache& textures() { return backend_.textures(); }
 
-  /// Black bars outside the view, `background` inside it.
+  /// Black bars outside what is shown, `background` inside it.
   void Clear(Color background);
   void FillQuad(const Quad& corners, Color color);
   void DrawTexture(SDL_Texture* texture, const Quad& corners, const QuadUv& uv, Color tint);
@@ -59,6 +60,9 @@ class Painter {
 
   /// Limits drawing to `rect` (game pixels) within the current clip, until the matching PopClip.
   void PushClip(const ScreenRect& rect);
+  /// Limits drawing to `rect` within what the output shows, whatever the current clip is (a
+  /// backdrop reaching past a clipped layer's edges), until the matching PopClip.
+  void PushClipFromShown(const ScreenRect& rect);
   void PopClip();
   const ScreenRect& clip() const { return clips_.back(); }
   /// True when the quad's bounds reach into `area` (game pixels).
