@@ -173,7 +173,7 @@ WORDS = {
                       "¿REEMPLAZAR PROGRESO?", "SUBSTITUIR O PROGRESSO?", "استبدال التقدم؟",
                       "FORTSCHRITT ERSETZEN?", "進行状況を置き換えますか？", "替换进度？",
                       "REMPLACER LA PARTIE ?", "ERSTATTE FREMGANGEN?",
-                      "İLERLEME DEĞİŞTİRİLSİN Mİ?", "GANTI PROGRES?", "ZASTĄPIĆ POSTĘPY?",
+                      "İLERLEMEYİ DEĞİŞTİR?", "GANTI PROGRES?", "ZASTĄPIĆ POSTĘPY?",
                       "SOSTITUIRE I PROGRESSI?", "NAHRADIT POSTUP?", "ZAMENJAM NAPREDEK?",
                       "NAHRADIŤ POSTUP?", "진행 상황을 바꿀까요?"],
     "confirm_text": [
