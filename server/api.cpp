@@ -156,6 +156,11 @@ Response Api::Handle(const Request& r) {
       case Route::Unlock: return Unlock(r, t, *player);
       case Route::Achievements: return Achievements(*player);
       case Route::DeleteAccount: return DeleteAccount(*player, Local().db, Local().redis);
+      case Route::Profile:
+        return t.write ? SaveProfile(r, *player, Local().db) : LoadProfile(*player, Local().db);
+      case Route::ProfileCode: return MakeCode(*player, Local().db);
+      case Route::ProfilePeek: return PeekCode(r, *player, Local().db, Local().redis);
+      case Route::ProfileLink: return LinkDevice(r, *player, Local().db, Local().redis);
       default: return Error(404, "NotFound", "no such call");
     }
   } catch (const PgUnavailable& e) {
@@ -198,7 +203,18 @@ Response Api::Login(const Request& r) {
   long long player = 0;
   bool created = false;
   std::string shown;
-  if (req->createAccount) {
+  // A device linked to another account by a one-time code logs in as that account.
+  const PgResult linked = db.Exec(
+      "WITH l AS (SELECT player_id FROM linked_devices WHERE device_hash = $1), "
+      "renamed AS (UPDATE players SET name = $2::text WHERE id = (SELECT player_id FROM l) AND "
+      "$2::text IS NOT NULL AND name <> $2::text RETURNING id, name) "
+      "SELECT id, name FROM renamed UNION ALL SELECT p.id, p.name FROM players p JOIN l ON "
+      "p.id = l.player_id WHERE NOT EXISTS (SELECT 1 FROM renamed)",
+      {device, name});
+  if (linked.rows() >= 1) {
+    player = linked.integer(0, 0);
+    shown = linked.text(0, 1);
+  } else if (req->createAccount) {
     // One statement: the account made when there is none, else the one there (its name
     // changed when a new one is given).
     const PgResult res = db.Exec(
@@ -227,9 +243,10 @@ Response Api::Login(const Request& r) {
   }
   const std::string token = RandomBytes(32);
   const PgResult s = db.Exec(
-      "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, now() + "
-      "make_interval(secs => $3)) RETURNING extract(epoch FROM expires_at)::bigint",
-      {Bytea(Sha256(token)), std::to_string(player), std::to_string(config_.sessionSeconds)},
+      "INSERT INTO sessions (token_hash, player_id, expires_at, device_hash) VALUES ($1, $2, now() + "
+      "make_interval(secs => $3), $4) RETURNING extract(epoch FROM expires_at)::bigint",
+      {Bytea(Sha256(token)), std::to_string(player), std::to_string(config_.sessionSeconds),
+       device},
       /*retry=*/false);
   if (name) {
     // The board shows the new name at once; a Redis that is down learns it at its rebuild.
@@ -714,6 +731,9 @@ void Api::Sweep() {
     db.Exec(
         "DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions WHERE "
         "expires_at < now() - interval '1 day' LIMIT 1000)");
+    db.Exec(
+        "DELETE FROM profile_codes WHERE code_hash IN (SELECT code_hash FROM profile_codes WHERE "
+        "expires_at < now() - interval '1 hour' LIMIT 1000)");
   } catch (const std::exception& e) {
     Log("warning: sweep: " + std::string(e.what()));
   }

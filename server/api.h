@@ -101,6 +101,15 @@ class Api {
   Response Achievements(long long player);
   /// Removes the player's account and all that is kept of it (server/account.cpp).
   Response DeleteAccount(long long player, PgConnection& db, RedisConnection& redis);
+  /// The profile kept for another device, and the one-time codes that carry it (server/profile.cpp).
+  Response SaveProfile(const Request& r, long long player, PgConnection& db);
+  Response LoadProfile(long long player, PgConnection& db);
+  Response MakeCode(long long player, PgConnection& db);
+  Response PeekCode(const Request& r, long long player, PgConnection& db, RedisConnection& redis);
+  Response LinkDevice(const Request& r, long long player, PgConnection& db, RedisConnection& redis);
+  /// The seconds a caller must wait before it may try another code (0: it may now).
+  int CodeTriesLeft(const Request& r, long long player, RedisConnection& redis);
+  void CountWrongCode(const Request& r, long long player, RedisConnection& redis);
   /// The operators' page and its figures (server/admin.cpp).
   Response AdminPage();
   Response AdminStats(const Request& r, PgConnection& db);

@@ -114,6 +114,10 @@ class Session : public std::enable_shared_from_this<Session> {
       case Route::AdminPage: return "admin";
       case Route::AdminStats: return "admin-stats";
       case Route::DeleteAccount: return "delete-account";
+      case Route::Profile: return "profile";
+      case Route::ProfileCode: return "profile-code";
+      case Route::ProfilePeek: return "profile-peek";
+      case Route::ProfileLink: return "profile-link";
       case Route::NotFound: return "(no such call)";
       case Route::MethodNotAllowed: return "(wrong method)";
     }
