@@ -95,7 +95,7 @@ def stat(time_s, name, value):
 
 # What the server keeps of a player, by table (the players table is keyed by id).
 PLAYER_TABLES = ["sessions", "stat_events", "stat_latest", "achievements", "idempotency_keys",
-                 "submissions", "best_scores"]
+                 "submissions", "best_scores", "profiles", "profile_codes", "linked_devices"]
 PRIVACY = "Canvas/Settings/Privacy"
 
 
