@@ -486,7 +486,7 @@ void RunHeadless(const Run& run, const std::string& scene) {
     if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
     if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
     // A service answer lands in the frame after its request however fast frames run here.
-    if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
+    if (!eng::BetweenFrames::WaitIdle(10.0) && !warnedSlowService) {
       eng::Log::Warning("a background service did not answer within 10 s; running on");
       warnedSlowService = true;
     }
@@ -640,7 +640,7 @@ int VerifyAttempt(const Options& o, const std::string& contentDir) {
            world.activeSceneName() == rec->scene;
   };
   while (!levelOpen() && host.runTime() < kVerifyOpenWait && !eng::Device::QuitRequested()) {
-    dispatcher.WaitIdle(10.0);
+    eng::BetweenFrames::WaitIdle(10.0);
     host.Frame();
   }
   int code = 2;
@@ -667,7 +667,7 @@ int VerifyAttempt(const Options& o, const std::string& contentDir) {
       const long long end = start + rec->endFrame;
       while (host.frames() < end && !eng::Device::QuitRequested()) {
         script->RunDue(host);
-        dispatcher.WaitIdle(10.0);
+        eng::BetweenFrames::WaitIdle(10.0);
         host.Frame();
         const GameController* gc = GameController::Instance();
         if (gc && world.activeSceneName() == rec->scene) best = std::max(best, gc->attemptHeight);
@@ -682,6 +682,11 @@ int VerifyAttempt(const Options& o, const std::string& contentDir) {
                            std::to_string(rec->claimedHeightKm) + " km claimed";
       }
     }
+  }
+  // What the replay ended on, for a review of a verdict and for comparing builds.
+  if (!o.dump.empty() && !eng::WriteDump(world, host.runTime(), o.dump)) {
+    answer["reason"] = "the replay's state could not be written to " + o.dump;
+    code = 2;
   }
   dispatcher.SetDrainCap(std::nullopt);
   setup.Shutdown();

@@ -189,7 +189,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "or region (de, pt-BR, zh-Hant)");
   app.add_option("--verify-attempt", o.verifyAttempt,
                  "replay an attempt recording headless from a fresh profile (--data-dir, else a "
-                 "temporary folder) and print the height it reached as JSON");
+                 "temporary folder) and print the height it reached as JSON (--dump: the state it "
+                 "ended on)");
   app.add_option("--record-attempt", o.recordAttempt,
                  "write the recording of the run's last level attempt at its end");
   app.add_option("--backend", o.backend,
