@@ -80,9 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(r ? ValidIdempotencyKey(r->idempotencyKey) : !why.message.empty());
       break;
     }
-    default:
+    default: {
       Check(ValidUtf8(body->dump()));
+      // The profile calls: a save within its limits, a code of its own format.
+      const auto save = ReadProfileSave(*body, why);
+      Check(save ? save->document.size() <= kMaxProfile && ValidIdempotencyKey(save->idempotencyKey)
+                 : !why.message.empty());
+      for (bool link : {false, true}) {
+        const auto code = ReadCode(*body, link, why);
+        Check(code ? (code->code.empty() ? link : ValidCode(code->code)) &&
+                         (link == ValidIdempotencyKey(code->idempotencyKey))
+                   : !why.message.empty());
+      }
       break;
+    }
   }
   return 0;
 }

@@ -156,6 +156,12 @@ Target RouteOf(std::string_view method, std::string_view target) {
   else if (n == 1 && parts[0] == "admin") is("GET", Route::AdminPage);
   else if (n == 1 && parts[0] == "account") is("DELETE", Route::DeleteAccount);
   else if (n == 2 && parts[0] == "admin" && parts[1] == "stats") is("GET", Route::AdminStats);
+  else if (n == 1 && parts[0] == "profile") {
+    t.route = method == "GET" || method == "PUT" ? Route::Profile : Route::MethodNotAllowed;
+    t.write = method == "PUT";
+  } else if (n == 2 && parts[0] == "profile" && parts[1] == "code") is("POST", Route::ProfileCode);
+  else if (n == 2 && parts[0] == "profile" && parts[1] == "peek") is("POST", Route::ProfilePeek);
+  else if (n == 2 && parts[0] == "profile" && parts[1] == "link") is("POST", Route::ProfileLink);
   else if (n == 2 && parts[0] == "submissions") {
     is("GET", Route::Submission);
     t.id = std::string(parts[1]);
@@ -300,6 +306,71 @@ std::optional<UnlockRequest> ReadUnlock(const Json& body, Refusal& why) {
   auto key = Key(body, why);
   if (!key) return std::nullopt;
   return UnlockRequest{*key};
+}
+
+std::optional<ProfileSaveRequest> ReadProfileSave(const Json& body, Refusal& why) {
+  if (std::string u = Unknown(body, {"profile", "idempotencyKey"}); !u.empty())
+    return Fail<ProfileSaveRequest>(why, "unknown member \"" + u + "\"");
+  auto it = body.find("profile");
+  if (it == body.end() || !it->is_object())
+    return Fail<ProfileSaveRequest>(why, "\"profile\" must be an object");
+  if (it->size() > kMaxProfileKeys)
+    return Fail<ProfileSaveRequest>(why, "a profile holds at most " +
+                                             std::to_string(kMaxProfileKeys) + " keys");
+  for (auto v = it->begin(); v != it->end(); ++v) {
+    const std::string& k = v.key();
+    const bool plain = std::none_of(k.begin(), k.end(), [](unsigned char c) {
+      return c < 0x20 || c == 0x7f;
+    });
+    if (k.empty() || k.size() > kMaxProfileKey || !plain || !ValidUtf8(k))
+      return Fail<ProfileSaveRequest>(why, "a profile key must be 1 to " +
+                                               std::to_string(kMaxProfileKey) +
+                                               " bytes of text");
+    const bool whole =
+        v->is_number_integer() &&
+        !(v->is_number_unsigned() &&
+          v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) &&
+        v->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+        v->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+    const bool text = v->is_string() && ValidUtf8(v->get_ref<const std::string&>());
+    if (!whole && !text)
+      return Fail<ProfileSaveRequest>(why, "profile values are 32-bit whole numbers or text (\"" +
+                                               k.substr(0, 40) + "\")");
+  }
+  ProfileSaveRequest r;
+  r.document = it->dump();
+  if (r.document.size() > kMaxProfile) {
+    why = Refusal{413, "TooLarge", "the profile is larger than " +
+                                       std::to_string(kMaxProfile / 1024) + " KiB"};
+    return std::nullopt;
+  }
+  auto key = Key(body, why);
+  if (!key) return std::nullopt;
+  r.idempotencyKey = *key;
+  return r;
+}
+
+bool ValidCode(std::string_view code) {
+  return code.size() == kCodeDigits &&
+         std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<CodeRequest> ReadCode(const Json& body, bool link, Refusal& why) {
+  const std::string u = link ? Unknown(body, {"code", "idempotencyKey"}) : Unknown(body, {"code"});
+  if (!u.empty())
+    return Fail<CodeRequest>(why, "unknown member \"" + u + "\"");
+  CodeRequest r;
+  if (link) {
+    auto key = Key(body, why);
+    if (!key) return std::nullopt;
+    r.idempotencyKey = *key;
+  }
+  auto it = body.find("code");
+  if (it == body.end() && link) return r;
+  if (it == body.end() || !it->is_string() || !ValidCode(it->get_ref<const std::string&>()))
+    return Fail<CodeRequest>(why, "\"code\" must be " + std::to_string(kCodeDigits) + " digits");
+  r.code = it->get<std::string>();
+  return r;
 }
 
 std::optional<int> CountParam(std::string_view query, int lo, int hi, int fallback, Refusal& why) {

@@ -42,6 +42,10 @@ enum class Route {
   AdminPage,   ///< the operators' page (its data comes from AdminStats)
   AdminStats,
   DeleteAccount,  ///< "delete my data"
+  Profile,        ///< GET: the saved profile; PUT: save it (the method is in Target::write)
+  ProfileCode,    ///< a one-time code that brings the profile to another device
+  ProfilePeek,    ///< what a code's profile holds, before the player agrees to take it
+  ProfileLink,    ///< the caller's device joins the code's account
   NotFound,         ///< no such path
   MethodNotAllowed  ///< the path exists, with another method
 };
@@ -51,6 +55,7 @@ struct Target {
   std::string board;       ///< leaderboard calls
   std::string id;          ///< achievement id, submission id
   std::string query;       ///< after '?', undecoded
+  bool write = false;      ///< PUT /v1/profile (GET reads it)
 };
 
 /// Splits METHOD and TARGET ("/v1/leaderboards/x/top?count=3") into a route and its parts.
@@ -103,6 +108,31 @@ struct UnlockRequest {
   std::string idempotencyKey;
 };
 std::optional<UnlockRequest> ReadUnlock(const nlohmann::json& body, Refusal& why);
+
+/// Largest saved profile, as compact JSON; keys and strings in it.
+inline constexpr std::size_t kMaxProfile = 32 * 1024;
+inline constexpr std::size_t kMaxProfileKeys = 512;
+inline constexpr std::size_t kMaxProfileKey = 128;
+/// Digits of a one-time code.
+inline constexpr std::size_t kCodeDigits = 8;
+
+struct ProfileSaveRequest {
+  std::string document;  ///< the profile object, as compact JSON text
+  std::string idempotencyKey;
+};
+/// A profile is an object of keys (1 to kMaxProfileKey bytes of UTF-8, no control characters) to
+/// 32-bit whole numbers or UTF-8 strings, at most kMaxProfileKeys of them; past kMaxProfile as
+/// compact JSON it is refused with 413.
+std::optional<ProfileSaveRequest> ReadProfileSave(const nlohmann::json& body, Refusal& why);
+
+struct CodeRequest {
+  std::string code;            ///< kCodeDigits digits
+  std::string idempotencyKey;  ///< a link's; empty for a peek
+};
+/// A peek ({"code"}) or, with LINK, a link ({"code", "idempotencyKey"}). A link repeated with
+/// its key may leave the code out: the server answers the key as it did the first time.
+std::optional<CodeRequest> ReadCode(const nlohmann::json& body, bool link, Refusal& why);
+bool ValidCode(std::string_view code);
 
 /// "count=N" from a query (other members are refused); DEFAULT when absent.
 std::optional<int> CountParam(std::string_view query, int lo, int hi, int fallback, Refusal& why);

@@ -33,6 +33,12 @@ constexpr const char* kCreateTable =
     "ivalue INTEGER, "
     "svalue TEXT)";
 constexpr const char* kSetVersion = "PRAGMA user_version = 1";
+// A replacement of every value that was agreed on and not yet made: one row, the caller's note.
+// Its own table, so files from before it read as they always did.
+constexpr const char* kCreatePending =
+    "CREATE TABLE IF NOT EXISTS pending_replacement ("
+    "id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "note TEXT NOT NULL)";
 
 struct Db {
   sqlite3* h = nullptr;
@@ -128,6 +134,34 @@ enum class Read { Ok, Corrupt, Failed };
 
 using Values = std::map<std::string, std::variant<int32_t, std::string>, std::less<>>;
 
+// The pending replacement's note; none when the file has no such table (or no row).
+Read ReadPending(sqlite3* db, std::optional<std::string>& out, std::string& why) {
+  out.reset();
+  Stmt exists;
+  int rc = exists.Prepare(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'pending_replacement'");
+  if (rc != SQLITE_OK || sqlite3_step(exists.s) != SQLITE_ROW) {
+    why = sqlite3_errmsg(db);
+    return IsCorruption(rc) ? Read::Corrupt : Read::Failed;
+  }
+  if (sqlite3_column_int(exists.s, 0) == 0) return Read::Ok;
+  Stmt st;
+  rc = st.Prepare(db, "SELECT note FROM pending_replacement WHERE id = 1");
+  if (rc != SQLITE_OK) {
+    why = "the pending replacement has an unknown layout (" + std::string(sqlite3_errmsg(db)) + ")";
+    return Read::Corrupt;
+  }
+  rc = sqlite3_step(st.s);
+  if (rc == SQLITE_ROW && sqlite3_column_type(st.s, 0) == SQLITE_TEXT) {
+    out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)),
+                      static_cast<std::size_t>(sqlite3_column_bytes(st.s, 0)));
+    return Read::Ok;
+  }
+  if (rc == SQLITE_DONE) return Read::Ok;
+  why = rc == SQLITE_ROW ? "the pending replacement holds no text" : sqlite3_errmsg(db);
+  return rc == SQLITE_ROW || IsCorruption(rc) ? Read::Corrupt : Read::Failed;
+}
+
 Read ReadAll(sqlite3* db, Values& out, std::string& why) {
   switch (CheckSchema(db, why)) {
     case Schema::Empty:
@@ -219,6 +253,8 @@ void PrefsStore::Reset(const fs::path& path) {
   dirty_.clear();
   clearAll_ = false;
   readFailed_ = false;
+  pending_.reset();
+  pendingDirty_ = false;
 }
 
 bool PrefsStore::Open(const fs::path& path) {
@@ -235,6 +271,7 @@ bool PrefsStore::Open(const fs::path& path) {
   }
 
   Values read;
+  std::optional<std::string> pending;
   std::string why;
   Read result;
   if (!StartsLikeDatabase(path)) {
@@ -250,11 +287,13 @@ bool PrefsStore::Open(const fs::path& path) {
     } else {
       sqlite3_busy_timeout(db.h, kBusyTimeoutMs);
       result = ReadAll(db.h, read, why);
+      if (result == Read::Ok) result = ReadPending(db.h, pending, why);
     }
   }
   switch (result) {
     case Read::Ok:
       values_ = std::move(read);
+      pending_ = std::move(pending);
       return true;
     case Read::Corrupt:
       Quarantine(why);
@@ -351,6 +390,7 @@ bool PrefsStore::Flush() {
   if (path_.empty()) {
     dirty_.clear();
     clearAll_ = false;
+    pendingDirty_ = false;
     return true;
   }
   if (readFailed_) {
@@ -473,7 +513,7 @@ PrefsStore::Connection* PrefsStore::Connect(std::string& why) {
 
 bool PrefsStore::WriteChanges(bool& corrupt) {
   const std::string where = "prefs store " + path_.string();
-  const std::size_t pending = dirty_.size() + (clearAll_ ? 1 : 0);
+  const std::size_t pending = dirty_.size() + (clearAll_ ? 1 : 0) + (pendingDirty_ ? 1 : 0);
   auto failed = [&](const std::string& what) {
     Log::Error(where + ": could not write (" + what + "); " + std::to_string(pending) +
                " change(s) kept in memory for the next flush");
@@ -574,13 +614,59 @@ bool PrefsStore::WriteChanges(bool& corrupt) {
   // The bound texts point into values_; none may outlive this flush.
   sqlite3_clear_bindings(put);
   sqlite3_clear_bindings(del);
+  if (pendingDirty_ || (writeAll && pending_)) {
+    if (!pending_) {
+      if (!exec("DROP TABLE IF EXISTS pending_replacement")) return abandon("");
+    } else {
+      Stmt note;
+      if (!exec(kCreatePending) ||
+          note.Prepare(db, "INSERT OR REPLACE INTO pending_replacement (id, note) VALUES (1, ?1)") !=
+              SQLITE_OK ||
+          sqlite3_bind_text(note.s, 1, pending_->data(), static_cast<int>(pending_->size()),
+                            SQLITE_STATIC) != SQLITE_OK ||
+          sqlite3_step(note.s) != SQLITE_DONE)
+        return abandon("");
+    }
+  }
   if (Connection::Run(c->commit) != SQLITE_DONE) return abandon("");
   // Our own commits leave the data version as it was.
   c->layoutChecked = true;
   c->checkedVersion = version;
   dirty_.clear();
   clearAll_ = false;
+  pendingDirty_ = false;
   return true;
+}
+
+bool PrefsStore::SetPendingReplacement(std::optional<std::string> note) {
+  if (note != pending_) {
+    pending_ = std::move(note);
+    pendingDirty_ = true;
+  }
+  return Flush();
+}
+
+bool PrefsStore::ReplaceAll(const Json& doc, std::string& error) {
+  // Checked on a scratch store first, so a refused document changes nothing here.
+  PrefsStore scratch;
+  if (!scratch.ImportJson(doc, error)) return false;
+  auto values = values_;
+  auto dirty = dirty_;
+  const bool clearAll = clearAll_;
+  auto pending = pending_;
+  const bool pendingDirty = pendingDirty_;
+  DeleteAll();
+  for (auto& [key, value] : scratch.values_) Set(key, std::move(value));
+  pending_.reset();
+  pendingDirty_ = true;
+  if (Flush()) return true;
+  values_ = std::move(values);
+  dirty_ = std::move(dirty);
+  clearAll_ = clearAll;
+  pending_ = std::move(pending);
+  pendingDirty_ = pendingDirty;
+  error = "the store could not be written";
+  return false;
 }
 
 Json PrefsStore::ToJson() const {

@@ -84,7 +84,7 @@ class PrefsStore {
   /// next flush opens it again. For a process about to end without running destructors.
   void CloseFile();
   /// True when some change has not reached the file yet.
-  bool HasUnflushedChanges() const { return clearAll_ || !dirty_.empty(); }
+  bool HasUnflushedChanges() const { return clearAll_ || !dirty_.empty() || pendingDirty_; }
 
   /// Every key to its value (numbers for integers, strings for strings), keys sorted. Strings that
   /// are not valid UTF-8 have the broken bytes replaced (logged) so the result can be printed.
@@ -94,6 +94,19 @@ class PrefsStore {
   /// out of range, a boolean, null, an array, an object) fails the whole import with ERROR naming
   /// the key, and nothing changes. The caller flushes.
   bool ImportJson(const Json& doc, std::string& error);
+
+  // --- Replacing the whole store (e.g. with values brought from elsewhere) -------------------
+  /// The caller's note of a replacement agreed on and not yet made (what brings the new
+  /// values), kept in the same file as the values; nullopt when there is none.
+  const std::optional<std::string>& PendingReplacement() const { return pending_; }
+  /// Keeps NOTE as the pending replacement (nullopt: none) and flushes; false when the flush
+  /// failed (the note stays in memory for the next one).
+  bool SetPendingReplacement(std::optional<std::string> note);
+  /// Replaces every key with those of DOC (the rules of ImportJson) and drops the pending note,
+  /// all in one transaction, so a kill leaves the file with the old values and the note, or
+  /// with the new values and no note. False, with ERROR, when DOC is refused or the write
+  /// failed; the store then holds what it held before.
+  bool ReplaceAll(const Json& doc, std::string& error);
 
  private:
   using Value = std::variant<int32_t, std::string>;
@@ -121,6 +134,9 @@ class PrefsStore {
   /// The file exists but could not be read: writing into it could overwrite a profile we
   /// never saw, so flushes are refused.
   bool readFailed_ = false;
+  /// The pending replacement's note, and whether the file has yet to learn it.
+  std::optional<std::string> pending_;
+  bool pendingDirty_ = false;
   std::unique_ptr<Connection> conn_;
 };
 

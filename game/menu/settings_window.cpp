@@ -52,7 +52,6 @@ void SettingsWindow::Describe(eng::TypeBuilder<SettingsWindow>& t) {
   t.field("reducedMotion", &SettingsWindow::reducedMotion);
   t.field("fullscreen", &SettingsWindow::fullscreen);
   t.field("vibration", &SettingsWindow::vibration);
-  t.field("statistics", &SettingsWindow::statistics);
   t.op("Open", &SettingsWindow::Open);
   t.op("UpdateValues", &SettingsWindow::UpdateValues);
   t.op("OnSounds", &SettingsWindow::OnSounds);
@@ -64,7 +63,6 @@ void SettingsWindow::Describe(eng::TypeBuilder<SettingsWindow>& t) {
   t.op("OnReducedMotion", &SettingsWindow::OnReducedMotion);
   t.op("OnFullscreen", &SettingsWindow::OnFullscreen);
   t.op("OnVibration", &SettingsWindow::OnVibration);
-  t.op("OnStatistics", &SettingsWindow::OnStatistics);
 }
 
 void SettingsWindow::Open() {
@@ -88,7 +86,6 @@ void SettingsWindow::UpdateValues() {
     s->SetValueWithoutNotify(static_cast<float>(data->musicVolume) / 100.0f);
   if (eng::Toggle* t = reducedMotion.get()) t->SetIsOnWithoutNotify(data->ReducedMotion());
   if (eng::Toggle* t = vibration.get()) t->SetIsOnWithoutNotify(data->Vibration());
-  if (eng::Toggle* t = statistics.get()) t->SetIsOnWithoutNotify(data->SendsStatistics());
   ShowLanguage();
   FollowDevice();
 }
@@ -178,10 +175,6 @@ void SettingsWindow::OnVibration(bool on) {
   data->SetVibration(on);
   // A short buzz says what the switch does.
   if (on) eng::Device::Vibrate(0.5f, 120);
-}
-
-void SettingsWindow::OnStatistics(bool on) {
-  if (Data* data = Profile("the statistics switch cannot change")) data->SetSendsStatistics(on);
 }
 
 void SettingsWindow::CheckContent(std::vector<std::string>& problems) const {

@@ -1,5 +1,5 @@
 // The settings window: sound and music (switches and volumes), the labels' language, reduced
-// motion, full screen and vibration, each showing its state.
+// motion, full screen and vibration, each showing its state, and the way to the privacy window.
 #pragma once
 
 #include <string>
@@ -44,8 +44,6 @@ class SettingsWindow : public eng::Component {
   eng::Handle<eng::Toggle> fullscreen;
   /// Usable only while something that vibrates is there (a pad with rumble, a phone).
   eng::Handle<eng::Toggle> vibration;
-  /// The switch that lets statistics of play be sent.
-  eng::Handle<eng::Toggle> statistics;
 
   /// Shows the window with pictures that match the settings.
   void Open();
@@ -63,7 +61,6 @@ class SettingsWindow : public eng::Component {
   void OnReducedMotion(bool on);
   void OnFullscreen(bool on);
   void OnVibration(bool on);
-  void OnStatistics(bool on);
 
   /// Follows what changes without the window (F11, a pad plugged in or pulled out).
   void Update() override;

@@ -175,6 +175,52 @@ TEST(PrefsStore, FailedFlushKeepsChangesForTheNextOne) {
   }
 }
 
+// A whole-store replacement is noted first and made in one transaction with the note's
+// removal: a reopen finds the old values with the note, or the new ones without it. A refused
+// document or a failed write leaves the store as it was.
+TEST(PrefsStore, ReplaceAllSwapsEveryValueAndItsNoteAtOnce) {
+  ScratchDir dir;
+  const auto file = PrefsStore::DefaultPath(dir.path());
+  {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(file));
+    store.SetInt("Coins", 5);
+    store.SetString("UserName", "AirFrog7");
+    ASSERT_TRUE(store.SetPendingReplacement(std::string("link key 1")));
+  }
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(file));
+  EXPECT_EQ(store.PendingReplacement(), std::optional<std::string>("link key 1"));
+  EXPECT_EQ(RawRows(file), (Rows{{"Coins", "i:5"}, {"UserName", "s:AirFrog7"}}));
+
+  std::string error;
+  for (const char* bad : {R"({"Coins": 1.5})", R"({"Coins": 7, "Birds": [1]})", R"([1])"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(store.ReplaceAll(eng::Json::parse(bad), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(store.GetInt("Coins"), 5);
+    EXPECT_TRUE(store.PendingReplacement().has_value());
+  }
+
+  // A write that fails keeps the old values and the note in memory.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_FALSE(store.ReplaceAll(eng::Json::parse(R"({"Coins": 99})"), error));
+  EXPECT_EQ(store.GetString("UserName"), "AirFrog7");
+  EXPECT_EQ(store.PendingReplacement(), std::optional<std::string>("link key 1"));
+  std::filesystem::remove(file);
+
+  ASSERT_TRUE(store.ReplaceAll(eng::Json::parse(R"({"Coins": 99, "Language": "de"})"), error))
+      << error;
+  EXPECT_FALSE(store.PendingReplacement().has_value());
+  EXPECT_FALSE(store.HasKey("UserName"));
+  PrefsStore again;
+  ASSERT_TRUE(again.Open(file));
+  EXPECT_EQ(RawRows(file), (Rows{{"Coins", "i:99"}, {"Language", "s:de"}}));
+  EXPECT_FALSE(again.PendingReplacement().has_value());
+  EXPECT_EQ(RawExec(file, "SELECT * FROM pending_replacement").find("no such table"), 0u);
+}
+
 // The browser copies the file on to its own storage after each write: it must hear of every
 // flush that reached the file, and of none that did not.
 TEST(PrefsStore, TheWrittenListenerHearsEveryFlushThatReachedTheFile) {

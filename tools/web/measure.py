@@ -2,6 +2,7 @@
 """What a phone player gets from the browser build, measured in headless Chromium.
 
     python3 tools/web/measure.py [SITE_DIR ...] [--seconds S] [--rounds N] [--only frames|load]
+                                 [--cases TEXT ...] [--out DIR]
 
 Serves each SITE_DIR (default build-web/site) with tools/web/serve.py and prints one JSON line
 per case, then a summary table; with several sites (a build before a change and after it) each
@@ -16,6 +17,11 @@ case runs on every site by turns, so the machine's drift lands on all alike:
   profile again), at CPU 1x and 6x, on localhost and on an emulated 9 Mbit/s link with 150 ms
   round trips; bytes on the wire are what the server sent (headers and bodies), service
   worker fetches included.
+
+--cases keeps the cases whose name holds one of the texts ("load cold", "cpu6x dpr3"). The
+figures go to DIR (default build-web/measure) as figures.json (every run of every case) and
+figures.md (a table: each case on each site, the median of its rounds), and the table is
+printed. The whole set on one site takes about 6 minutes.
 
 Figures only: nothing here passes or fails.
 """
@@ -133,10 +139,15 @@ def load_once(b, game, url, link, cpu):
     return round(first), round(menu), sent
 
 
-def load_cases(bases, rounds):
+def load_case_name(kind, link, cpu):
+    return f"load {kind} {'9mbit-150ms' if link else 'localhost'} cpu{cpu}x"
+
+
+def load_cases(bases, rounds, wanted):
     rows = []
     for _ in range(rounds):
-        cases = [(link, cpu) for link in (False, True) for cpu in (1, 6)]
+        cases = [(link, cpu) for link in (False, True) for cpu in (1, 6)
+                 if any(wanted(load_case_name(k, link, cpu)) for k in ("cold", "warm"))]
         random.shuffle(cases)
         for (link, cpu), (site, base) in [(c, b) for c in cases
                                           for b in random.sample(bases, len(bases))]:
@@ -151,12 +162,40 @@ def load_cases(bases, rounds):
             finally:
                 close_browser(b)
             for kind, (first, menu, sent) in (("cold", cold), ("warm", warm)):
-                rows.append({"site": site,
-                             "case": f"load {kind} {'9mbit-150ms' if link else 'localhost'} "
-                                     f"cpu{cpu}x", "first_frame_ms": first, "menu_ms": menu,
-                             "bytes_on_wire": sent})
+                rows.append({"site": site, "case": load_case_name(kind, link, cpu),
+                             "first_frame_ms": first, "menu_ms": menu, "bytes_on_wire": sent})
                 print(json.dumps(rows[-1]), flush=True)
     return rows
+
+
+# The table's columns: the figures of a frame case, then those of a load case.
+FRAME_FIGURES = ["fps", "median_ms", "p95_ms", "p99_ms", "over_18_4_pct", "over_33_4_pct",
+                 "main_thread_ms_per_frame", "backing_store"]
+LOAD_FIGURES = ["first_frame_ms", "menu_ms", "bytes_on_wire"]
+
+
+def table(rows, sites):
+    """Markdown: one line per case and site, each figure the median of the case's rounds."""
+    def median(values):
+        if isinstance(values[0], list):  # the backing store: the last one seen
+            return "x".join(str(v) for v in values[-1])
+        m = statistics.median(values)
+        return round(m, 2) if isinstance(m, float) else m
+    out = []
+    for kind, figures in (("frame", FRAME_FIGURES), ("load", LOAD_FIGURES)):
+        cases = sorted({r["case"] for r in rows if figures[0] in r})
+        if not cases:
+            continue
+        out.append("| case | site | rounds | " + " | ".join(figures) + " |")
+        out.append("|---" * (len(figures) + 3) + "|")
+        for case in cases:
+            for site in sites:
+                mine = [r for r in rows if r["case"] == case and r["site"] == site]
+                if mine:
+                    out.append(f"| {case} | {site} | {len(mine)} | " + " | ".join(
+                        str(median([r[f] for r in mine])) for f in figures) + " |")
+        out.append("")
+    return "\n".join(out)
 
 
 def main():
@@ -166,7 +205,11 @@ def main():
     ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--only", choices=["frames", "load"])
     ap.add_argument("--seed", type=int, default=1, help="order of the cases")
+    ap.add_argument("--cases", nargs="+", help="only cases whose name holds one of these")
+    ap.add_argument("--out", default="build-web/measure")
     a = ap.parse_args()
+    def wanted(case):
+        return not a.cases or any(c in case for c in a.cases)
     random.seed(a.seed)
     bases, servers = [], []
     for site in a.sites or ["build-web/site"]:
@@ -177,7 +220,8 @@ def main():
     rows = []
     try:
         if a.only != "load":
-            cases = [(w, c, d) for w in ("level", "menu") for c in (1, 4, 6) for d in (1, 3)]
+            cases = [(w, c, d) for w in ("level", "menu") for c in (1, 4, 6) for d in (1, 3)
+                     if wanted(f"{w} cpu{c}x dpr{d}")]
             for _ in range(a.rounds):
                 random.shuffle(cases)
                 for w, c, d in cases:
@@ -185,14 +229,20 @@ def main():
                         rows.append({"site": site, **frame_case(base, w, c, d, a.seconds)})
                         print(json.dumps(rows[-1]), flush=True)
         if a.only != "frames":
-            rows += load_cases(bases, a.rounds)
+            rows += load_cases(bases, a.rounds, wanted)
     finally:
         for server in servers:
             server.shutdown()
             server.server_close()
+    os.makedirs(a.out, exist_ok=True)
+    with open(os.path.join(a.out, "figures.json"), "w", encoding="utf-8") as f:
+        json.dump(rows, f, indent=1)
+    md = table(rows, [site for site, _ in bases])
+    with open(os.path.join(a.out, "figures.md"), "w", encoding="utf-8") as f:
+        f.write(md)
     print()
-    for r in sorted(rows, key=lambda r: (r["case"], r["site"])):
-        print("  ".join(f"{k}={v}" for k, v in r.items()))
+    print(md)
+    print(f"figures: {a.out}/figures.json, {a.out}/figures.md")
     return 0
 
 

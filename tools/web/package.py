@@ -82,6 +82,14 @@ def main():
     if count != 1:
         print("package: the linked page has no script tag for index.js", file=sys.stderr)
         return 1
+    # The build's files are asked for while the page's head is read, before its body and
+    # scripts: the loader's own fetches (same mode, so the same requests) find them under way.
+    hints = "".join(f'<link rel="preload" href="{files[n]["url"]}" as="fetch" crossorigin>\n'
+                    for n in ("index.wasm", "index.data", "index.js"))
+    page, count = re.subn(r"</head>", lambda m: hints + m.group(0), page, count=1)
+    if count != 1:
+        print("package: the linked page has no head", file=sys.stderr)
+        return 1
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
 

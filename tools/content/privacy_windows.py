@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes the account and privacy window (content/templates/windows/PrivacyWindow.json), the
+words of what the game sends that it shares (content/templates/windows/WhatIsSent.json) and the
+row-wide button its rows use (content/templates/menu/RowButton.json). Every label's words in
+the game's 19 languages live in the table below, in one place.
+
+    python3 tools/content/privacy_windows.py          rewrite the templates
+    python3 tools/content/privacy_windows.py --check  exit 1 when a checked-in one differs
+
+The window is a column of rows under its title (ROWS, top to bottom). A row is a function that
+returns the row's objects for the y of the row's middle; add one to ROWS (and its words to
+WORDS), run this, and the rows below it move down. The window's component is PrivacyWindow on
+its root ("." in a button's onClick); a row of another feature puts its own component on its
+row's object and its buttons call that.
+"""
+import argparse
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "content"))
+import format_json  # noqa: E402
+TEMPLATES = ROOT / "content" / "templates"
+LANGS = ["UA", "RU", "ENG", "ESP", "POR", "ARA", "GER", "JPN", "CHN", "FR", "NOR", "TUR", "IND",
+         "PL", "ITA", "CHE", "SLO", "SLK", "KOR"]
+
+# Each label's words, in the order of LANGS.
+WORDS = {
+    "title": ["АКАУНТ І ПРИВАТНІСТЬ", "АККАУНТ И ПРИВАТНОСТЬ", "ACCOUNT & PRIVACY",
+              "CUENTA Y PRIVACIDAD", "CONTA E PRIVACIDADE", "الحساب والخصوصية",
+              "KONTO & DATENSCHUTZ", "アカウントとプライバシー", "账户与隐私",
+              "COMPTE ET VIE PRIVÉE", "KONTO OG PERSONVERN", "HESAP VE GİZLİLİK",
+              "AKUN & PRIVASI", "KONTO I PRYWATNOŚĆ", "ACCOUNT E PRIVACY", "ÚČET A SOUKROMÍ",
+              "RAČUN IN ZASEBNOST", "ÚČET A SÚKROMIE", "계정 및 개인정보"],
+    "statistics": ["НАДСИЛАТИ СТАТИСТИКУ", "ОТПРАВЛЯТЬ СТАТИСТИКУ", "SEND STATISTICS",
+                   "ENVIAR ESTADÍSTICAS", "ENVIAR ESTATÍSTICAS", "إرسال الإحصاءات",
+                   "STATISTIK SENDEN", "統計を送信", "发送统计数据", "ENVOYER LES STATISTIQUES",
+                   "SEND STATISTIKK", "İSTATİSTİK GÖNDER", "KIRIM STATISTIK",
+                   "WYSYŁAJ STATYSTYKI", "INVIA STATISTICHE", "ODESÍLAT STATISTIKY",
+                   "POŠILJAJ STATISTIKO", "ODOSIELAŤ ŠTATISTIKY", "통계 보내기"],
+    "sent": [
+        "На сервер гри надсилаються: статистика гри з версією гри, ідентифікатор цього пристрою "
+        "як вхід, твоє ім'я в таблиці рекордів, рекорди висоти з їхніми записами та досягнення.",
+        "На сервер игры отправляются: статистика игры с версией игры, идентификатор этого "
+        "устройства как вход, твоё имя в таблице рекордов, рекорды высоты с их записями и "
+        "достижения.",
+        "Sent to the game's server: statistics of play with the game version, this device's id "
+        "as your login, your board name, height records with their recordings, and achievements.",
+        "Se envía al servidor del juego: estadísticas de juego con la versión del juego, el "
+        "identificador de este dispositivo para iniciar sesión, tu nombre en la clasificación, "
+        "récords de altura con sus grabaciones y logros.",
+        "Enviado ao servidor do jogo: estatísticas de jogo com a versão do jogo, o identificador "
+        "deste dispositivo como login, seu nome no placar, recordes de altura com suas gravações "
+        "e conquistas.",
+        "يُرسَل إلى خادم اللعبة: إحصاءات اللعب مع إصدار اللعبة، ومعرّف هذا الجهاز لتسجيل الدخول، "
+        "واسمك في لوحة الصدارة، وأرقام الارتفاع القياسية مع تسجيلاتها، والإنجازات.",
+        "An den Server des Spiels gehen: Spielstatistiken mit der Spielversion, die Kennung "
+        "dieses Geräts als Anmeldung, dein Ranglistenname, Höhenrekorde mit ihren Aufzeichnungen "
+        "und Erfolge.",
+        "ゲームのサーバーに送信されるもの：ゲームのバージョン付きのプレイ統計、ログインに使うこの端末の"
+        "ID、ランキングの名前、リプレイ付きの高度記録、実績。",
+        "发送到游戏服务器的内容：附带游戏版本的游戏统计、用于登录的本设备标识、你的排行榜名称、附带回放的"
+        "高度记录，以及成就。",
+        "Envoyé au serveur du jeu : statistiques de jeu avec la version du jeu, l'identifiant de "
+        "cet appareil comme connexion, ton nom au classement, records de hauteur avec leurs "
+        "enregistrements et succès.",
+        "Sendes til spillets server: spillstatistikk med spillversjonen, denne enhetens ID som "
+        "innlogging, navnet ditt på listen, høyderekorder med opptakene deres og prestasjoner.",
+        "Oyunun sunucusuna gönderilir: oyun sürümüyle oyun istatistikleri, giriş için bu cihazın "
+        "kimliği, sıralamadaki adın, kayıtlarıyla yükseklik rekorları ve başarımlar.",
+        "Dikirim ke server game: statistik permainan beserta versi game, ID perangkat ini sebagai "
+        "login, namamu di papan peringkat, rekor ketinggian beserta rekamannya, dan pencapaian.",
+        "Na serwer gry trafiają: statystyki gry z wersją gry, identyfikator tego urządzenia jako "
+        "login, twoja nazwa w rankingu, rekordy wysokości z ich nagraniami i osiągnięcia.",
+        "Inviati al server del gioco: statistiche di gioco con la versione del gioco, "
+        "l'identificativo di questo dispositivo come accesso, il tuo nome in classifica, i record "
+        "di altezza con le loro registrazioni e gli obiettivi.",
+        "Na server hry se odesílají: statistiky hraní s verzí hry, identifikátor tohoto zařízení "
+        "jako přihlášení, tvé jméno v žebříčku, výškové rekordy s jejich záznamy a úspěchy.",
+        "Na strežnik igre se pošiljajo: statistika igranja z različico igre, oznaka te naprave kot "
+        "prijava, tvoje ime na lestvici, višinski rekordi z njihovimi posnetki in dosežki.",
+        "Na server hry sa odosielajú: štatistiky hrania s verziou hry, identifikátor tohto "
+        "zariadenia ako prihlásenie, tvoje meno v rebríčku, výškové rekordy s ich záznamami a "
+        "úspechy.",
+        "게임 서버로 보내는 정보: 게임 버전이 포함된 플레이 통계, 로그인에 쓰는 이 기기의 ID, 순위표 이름, "
+        "리플레이가 포함된 높이 기록, 업적."],
+}
+
+INK = "#2e2240"
+SHADOW = [0.18, 0.13, 0.25, 0.5]
+# The least letter size a player reads: 12 CSS px on a phone 390 CSS px high (1080 units).
+READABLE = 34
+PANEL_SIZE = (900, 960)
+PANEL_Y = -40
+
+
+def rect(pos, size, **more):
+    r = {"$type": "UiRect", "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    r.update(more)
+    return r
+
+
+def text(words, size, color=INK, align="MiddleCenter", bold=True, wrap=False):
+    t = {"$type": "Text", "text": words, "fontSize": size, "bold": bold, "color": color,
+         "alignment": align, "wrap": wrap}
+    if size >= READABLE:
+        t["minFontSize"] = READABLE  # best fit never shrinks the words below what a player reads
+    return t
+
+
+def localization(key):
+    table = WORDS[key]
+    assert len(table) == len(LANGS), key
+    return dict({"$type": "Localization"}, **dict(zip(LANGS, table)))
+
+
+def label(name, key, pos, size, font, color=INK, align="MiddleCenter", bold=True, wrap=False):
+    return {"name": name, "components": [rect(pos, size),
+                                         text(WORDS[key][2], font, color, align, bold, wrap),
+                                         localization(key)]}
+
+
+def shade():
+    return {"name": "Shade", "components": [
+        {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"$type": "Image", "sprite": "sprites/ui/ui_dim"}, {"$type": "Blocker"}]}
+
+
+def title(key, y):
+    """A white title over its shadow, on the panel's ribbon."""
+    return [
+        {"name": "TitleShadow", "components": [
+            rect((3, y - 4), (560, 76)), dict(text(WORDS[key][2], 50, SHADOW), bestFit=True),
+            {"$type": "TextShadow", "source": "Panel/Title"}]},
+        dict(label("Title", key, (0, y), (560, 76), 50, "#ffffff")),
+    ]
+
+
+def close_button(y):
+    return {"name": "Close", "components": [
+        rect((395, y), (96, 96)), {"$type": "Image", "sprite": "sprites/ui/button_close"},
+        {"$type": "Button", "onClick": {"object": ".", "component": "ActiveSwitch",
+                                        "operation": "Hide"}},
+        # A back press goes back to the settings too.
+        {"$type": "BackClick"}]}
+
+
+def switch(name, y, operation):
+    return {"name": name, "components": [
+        rect((300, y), (140, 72)), {"$type": "Image", "sprite": "sprites/ui/menu/switch_on"},
+        {"$type": "Toggle", "image": "Panel/" + name, "onSprite": "sprites/ui/menu/switch_on",
+         "offSprite": "sprites/ui/menu/switch_off",
+         "onValueChanged": {"object": ".", "component": "PrivacyWindow",
+                            "operation": operation}},
+        {"$type": "DefaultFocus"}]}
+
+
+def row_button(name, key, pos, sprite, component, operation, target="."):
+    """The row-wide button with KEY's words, calling OPERATION of COMPONENT on TARGET."""
+    words = WORDS[key]
+    return {"template": "menu/RowButton", "name": name, "overrides": {
+        "": {"UiRect": {"anchoredPosition": list(pos)}, "Image": {"sprite": sprite},
+             "Button": {"onClick": {"object": target, "component": component,
+                                    "operation": operation}}},
+        "Label": {"Text": {"text": words[2]}, "Localization": dict(zip(LANGS, words))}}}
+
+
+def row_button_template():
+    return {
+        "comment": "A button as wide as a window's row, with one line of words on it; who uses "
+        "it sets its words, picture and press. Written by tools/content/privacy_windows.py.",
+        "name": "RowButton",
+        "components": [rect((0, 0), (620, 116)),
+                       {"$type": "Image", "sprite": "sprites/ui/menu/button_row_blue"},
+                       {"$type": "Button"}],
+        "children": [
+            {"name": "LabelShadow", "components": [
+                rect((3, -1), (560, 80)), text("-", 38, SHADOW),
+                {"$type": "TextShadow", "source": "Label"}]},
+            {"name": "Label", "components": [
+                rect((0, 4), (560, 80)),
+                dict(text("-", 38, "#ffffff"), bestFit=True),
+                dict({"$type": "Localization"}, **{lang: "" for lang in LANGS})]},
+        ],
+    }
+
+
+def what_is_sent():
+    return dict({
+        "comment": "What the game sends to its server, in words for a player; the privacy window "
+        "and the first-start notice show it. Written by tools/content/privacy_windows.py."},
+        **label("WhatIsSent", "sent", (0, 0), (820, 240), READABLE, INK, "MiddleCenter",
+                bold=False, wrap=True))
+
+
+# --- The rows, top to bottom: each (height, make(y) -> [objects]). ---
+
+def statistics_row(y):
+    return [label("StatisticsCaption", "statistics", (-95, y), (570, 64), 36, INK, "MiddleLeft"),
+            switch("Statistics", y, "OnStatistics")]
+
+
+def sent_row(y):
+    return [{"template": "windows/WhatIsSent", "name": "WhatIsSent",
+             "overrides": {"": {"UiRect": {"anchoredPosition": [0, y]}}}}]
+
+
+ROWS = [(100, statistics_row), (250, sent_row)]
+FIRST_ROW_TOP = 330  # under the title ribbon, in the panel's units from its middle
+
+
+def privacy_window():
+    children = title("title", 419) + [close_button(399)]
+    top = FIRST_ROW_TOP
+    for height, make in ROWS:
+        children += make(top - height / 2)
+        top -= height
+    assert top > -PANEL_SIZE[1] / 2, "the rows overflow the panel"
+    panel = {"name": "Panel", "components": [rect((0, PANEL_Y), PANEL_SIZE),
+                                             {"$type": "Image", "sprite": "sprites/ui/panel_result"}],
+             "children": children}
+    return {
+        "comment": "The account and privacy window, opened from the settings window: whether "
+        "statistics of play are sent and what the game sends. Its close control and a back "
+        "press go back to the settings. Written by tools/content/privacy_windows.py.",
+        "name": "Privacy",
+        "active": False,
+        "components": [
+            {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"$type": "ActiveSwitch"},
+            {"$type": "PrivacyWindow", "statistics": "Panel/Statistics"}],
+        "children": [shade(), panel],
+    }
+
+
+OUTPUTS = {
+    "menu/RowButton.json": row_button_template,
+    "windows/WhatIsSent.json": what_is_sent,
+    "windows/PrivacyWindow.json": privacy_window,
+}
+
+
+def formatted(doc):
+    """DOC as the content formatter writes it."""
+    return format_json.format_text(json.dumps(doc, ensure_ascii=False))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--settings-button", action="store_true",
+                        help="print the settings window's button to this window as JSON")
+    args = parser.parse_args()
+    if args.settings_button:
+        print(json.dumps(row_button("PrivacyButton", "title", (0, -335),
+                                    "sprites/ui/menu/button_row_blue", "PrivacyWindow", "Open",
+                                    "Privacy"), ensure_ascii=False))
+        return 0
+    stale = []
+    for rel, make in OUTPUTS.items():
+        path = TEMPLATES / rel
+        text_out = formatted(make())
+        if args.check:
+            if not path.exists() or path.read_text(encoding="utf-8") != text_out:
+                stale.append(rel)
+        else:
+            path.write_text(text_out, encoding="utf-8")
+    for rel in stale:
+        print("stale: content/templates/" + rel + " (run tools/content/privacy_windows.py)")
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
