@@ -714,6 +714,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
+  setup.SetScreenSize(o.screenWidth, o.screenHeight);
   if (!headless && !setup.OpenWindow()) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;

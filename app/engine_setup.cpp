@@ -51,6 +51,8 @@ struct EngineSetup::Impl {
   eng::InputSystem* input = nullptr;
   eng::RenderSystem* render = nullptr;
   std::unique_ptr<eng::SdlPads> pads;
+  int screenWidth = 1280;
+  int screenHeight = 720;
 };
 
 EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless)
@@ -94,8 +96,16 @@ void EngineSetup::RegisterCheckedAssets() {
   impl_->content.AddCheckedAssetFolder("anims", typeid(eng::AnimatorController), {".json"});
 }
 
+void EngineSetup::SetScreenSize(int width, int height) {
+  impl_->screenWidth = width;
+  impl_->screenHeight = height;
+  impl_->render->SetPictureSize({static_cast<float>(width), static_cast<float>(height)});
+}
+
 bool EngineSetup::OpenWindow() {
   eng::WindowOptions options;
+  options.width = impl_->screenWidth;
+  options.height = impl_->screenHeight;
   options.title = kWindowTitle;
   options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
 #ifdef __EMSCRIPTEN__

@@ -22,6 +22,9 @@ class EngineSetup {
 
   /// Tells the content check which asset folders hold which kinds of asset.
   void RegisterCheckedAssets();
+  /// The shape of the screen drawn for: headless screenshots are drawn at this size, and the
+  /// window OpenWindow makes opens at it.
+  void SetScreenSize(int width, int height);
   /// Opens the game window (and the sound device); false when there is no display.
   bool OpenWindow();
   /// Reads the window's events into the engine's input; false when the window was closed.

@@ -41,6 +41,10 @@ struct Options {
   /// Writes the recording of the run's last level attempt at its end, claiming the height the
   /// HUD showed highest.
   std::string recordAttempt;
+  /// The shape of the screen drawn for, in pixels: headless screenshots are drawn at this size
+  /// and a window opens at it (in points). Default 1280 x 720, the game view itself.
+  int screenWidth = 1280;
+  int screenHeight = 720;
   /// The window starts in full screen for this run (the profile's choice is left as it is).
   bool fullscreen = false;
   /// The game backend server's address; empty: the setting backend.url, else the local
