@@ -152,6 +152,29 @@ class DriftTest(unittest.TestCase):
         self.assertTrue(drifted, "no replay on the desktop binary drifted (see DRIFTING)")
 
 
+class NodeWorkerTest(unittest.TestCase):
+    def test_the_node_build_answers_the_worker_s_lines_as_its_one_shot_replays(self):
+        good = web_recording("Level1", 97)
+        over = web_recording("Level1", 97)
+        over["claimedHeightKm"] += 1
+        with tempfile.TemporaryDirectory(prefix="skybird-nodeworker-") as d:
+            expected = []
+            for n, rec in enumerate([good, over]):
+                os.makedirs(os.path.join(d, str(n)))
+                code, answer, _ = replay([NODE, NODE_GAME], rec, os.path.join(d, str(n)))
+                expected.append(dict(answer, exitCode=code))
+            expected.append({"exitCode": 2})
+            lines = "".join(json.dumps(r) + "\n" for r in [good, over]) + "{not json\n"
+            p = subprocess.run([NODE, NODE_GAME, "--verify-worker", "--data-dir",
+                                os.path.join(d, "jobs"), "--log", os.path.join(d, "w.log")],
+                               input=lines, capture_output=True, text=True, timeout=600)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        got = [json.loads(line) for line in p.stdout.splitlines()]
+        self.assertEqual([g["exitCode"] for g in got], [0, 1, 2])
+        self.assertEqual(got[:2], expected[:2])
+        self.assertIn("reason", got[2])
+
+
 def main():
     if not NODE or not os.path.exists(NODE_GAME):
         print("SKIPPED: needs node and the game's Node build %s (tools/web/build.sh)" % NODE_GAME)
