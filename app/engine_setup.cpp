@@ -56,7 +56,12 @@ struct EngineSetup::Impl {
 };
 
 EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless)
-    : impl_(std::make_unique<Impl>(Impl{world, content, headless, nullptr, nullptr, nullptr})) {
+    : EngineSetup(world, content, SetupOptions{headless, true, nullptr}) {}
+
+EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content,
+                         const SetupOptions& options)
+    : impl_(std::make_unique<Impl>(
+          Impl{world, content, options.headless, nullptr, nullptr, nullptr})) {
   // Input first so presses reach the frame before anything else runs; the rest in the order
   // the frame uses them.
   impl_->input = &world.EnsureSubsystem<eng::InputSystem>();
@@ -71,9 +76,16 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   world.EnsureSubsystem<eng::UiSystem>().SetMinimumTouchTarget(kThumbTarget);
 
   const std::string& dir = content.dir();
+  if (options.sharedAssets) {
+    world.assets().ShareWith(*options.sharedAssets);
+    if (world.assets().HasLoader(typeid(eng::Sprite))) {
+      eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
+      return;  // the loaders and fonts of an earlier run in this process serve this one
+    }
+  }
   // Labels draw with the content's own fonts, never the system's.
   eng::FontLibrary::Get().SetFiles(eng::FontLibrary::InFolder(dir + "/fonts"));
-  eng::InstallRenderLoaders(world, dir);
+  eng::InstallRenderLoaders(world, dir, /*strict=*/false, options.pictures);
   // Rendered sounds are kept beside the profile, so later starts read them back.
   // SKYBIRD_SOUND_CACHE names another folder for them: the tests share one, so each test's
   // fresh profile does not render every sound again.

@@ -204,6 +204,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--verify-attempt", o.verifyAttempt,
                  "replay an attempt recording headless from a fresh profile (--data-dir, else a "
                  "temporary folder) and print the height it reached as JSON");
+  app.add_flag("--verify-worker", o.verifyWorker,
+               "replay attempt recordings read from standard input (one JSON text a line) and "
+               "answer each with one JSON line as --verify-attempt prints it, with its "
+               "\"exitCode\"; each from a fresh profile in a new folder under --data-dir")
+      ->excludes("--verify-attempt");
   app.add_option("--record-attempt", o.recordAttempt,
                  "write the recording of the run's last level attempt at its end");
   app.add_option("--backend", o.backend,

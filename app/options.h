@@ -38,6 +38,8 @@ struct Options {
   std::string lang;
   /// Replays an attempt recording headless from a fresh profile and prints what it reached.
   std::string verifyAttempt;
+  /// Replays recordings read from standard input, one a line, answering each on standard output.
+  bool verifyWorker = false;
   /// Writes the recording of the run's last level attempt at its end, claiming the height the
   /// HUD showed highest.
   std::string recordAttempt;
