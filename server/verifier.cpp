@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,43 @@ void Limit(int resource, rlim_t value) {
 }
 
 }  // namespace
+
+std::string RecordedOn(const std::string& recording) {
+  const nlohmann::json r = nlohmann::json::parse(recording, nullptr, false);
+  return r.is_object() && r.contains("platform") && r["platform"] == "web" ? "web" : "desktop";
+}
+
+std::vector<std::string> CommandWords(const std::string& command, std::string& why) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = command.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = std::min(command.find(' ', at), command.size());
+    words.push_back(command.substr(at, end - at));
+    at = end;
+  }
+  if (words.empty()) return words;
+  // execve takes no search path: a bare program name is looked up here, once.
+  if (words[0].find('/') == std::string::npos) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::string found;
+    for (std::size_t from = 0; from <= dirs.size() && found.empty();) {
+      const std::size_t colon = std::min(dirs.find(':', from), dirs.size());
+      const fs::path candidate = fs::path(dirs.substr(from, colon - from)) / words[0];
+      if (colon > from && access(candidate.c_str(), X_OK) == 0) found = candidate.string();
+      from = colon + 1;
+    }
+    if (found.empty()) {
+      why = "'" + words[0] + "' is not on PATH";
+      return {};
+    }
+    words[0] = found;
+  } else if (access(words[0].c_str(), X_OK) != 0) {
+    why = "'" + words[0] + "' is not a program";
+    return {};
+  }
+  return words;
+}
 
 Verdict VerdictOf(const std::string& output, int exitCode, bool killed) {
   Verdict v;
@@ -141,6 +179,15 @@ void VerifierPool::Work() {
 }
 
 Verdict VerifierPool::Run(const std::string& recording) {
+  // A browser build's recording replays only on the browser build's own code (under Node).
+  const bool web = RecordedOn(recording) == "web";
+  if (web && config_.webCommand.empty()) {
+    Verdict v;
+    v.reason =
+        "it was recorded in the browser, and this server has no verifier for the browser "
+        "build (--web-verifier)";
+    return v;
+  }
   // A fresh folder: the recording, the replay's profile and its log, removed afterwards.
   std::string pattern = (fs::path(config_.workRoot) / "job-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no job folder in " + config_.workRoot);
@@ -158,12 +205,18 @@ Verdict VerifierPool::Run(const std::string& recording) {
     out << recording;
     if (!out) throw std::runtime_error("cannot write the recording into its job folder");
   }
-  std::vector<std::string> args = {config_.binary, "--verify-attempt", file, "--data-dir",
-                                   (dir / "data").string(), "--log", (dir / "replay.log").string()};
-  if (!config_.contentDir.empty()) {
+  std::vector<std::string> args = web ? config_.webCommand : std::vector{config_.binary};
+  for (const std::string& a : {std::string("--verify-attempt"), file, std::string("--data-dir"),
+                               (dir / "data").string(), std::string("--log"),
+                               (dir / "replay.log").string()})
+    args.push_back(a);
+  const std::string& content =
+      web && !config_.webContentDir.empty() ? config_.webContentDir : config_.contentDir;
+  if (!content.empty()) {
     args.push_back("--content");
-    args.push_back(config_.contentDir);
+    args.push_back(content);
   }
+  const int memoryMb = web ? config_.webMemoryMb : config_.memoryMb;
   // A small environment of its own: the job folder as home, and the sanitizers' settings of an
   // instrumented build.
   std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + dir.string(),
@@ -202,7 +255,7 @@ Verdict VerifierPool::Run(const std::string& recording) {
     Limit(RLIMIT_CPU, static_cast<rlim_t>(config_.cpuSeconds));
     // The data limit counts what a replay writes to (heap, stacks), not the address space
     // its threads reserve and never touch, which is many times its size.
-    if (config_.memoryMb > 0) Limit(RLIMIT_DATA, static_cast<rlim_t>(config_.memoryMb) << 20);
+    if (memoryMb > 0) Limit(RLIMIT_DATA, static_cast<rlim_t>(memoryMb) << 20);
     Limit(RLIMIT_FSIZE, static_cast<rlim_t>(config_.fileMb) << 20);
     Limit(RLIMIT_NOFILE, 256);
     Limit(RLIMIT_CORE, 0);

@@ -21,6 +21,14 @@ struct VerifierConfig {
   int wallSeconds = 30;    ///< killed after this long
   int memoryMb = 512;      ///< RLIMIT_DATA of a replay (0: none, for sanitizer builds)
   int fileMb = 16;         ///< RLIMIT_FSIZE: the largest file a replay may write
+  /// The command that replays recordings made in the browser ("platform": "web"): the game's
+  /// Node build, e.g. {"node", ".../skybird-verify.js"}. The desktop binary cannot: the two
+  /// builds' maths libraries round sines, arc tangents and powers differently, and a replay
+  /// drifts from the attempt. Empty: such recordings are not judged here (Failed, with why).
+  std::vector<std::string> webCommand;
+  std::string webContentDir;  ///< its content folder ("" for contentDir)
+  /// RLIMIT_DATA of a browser replay: Node's own heap and code space come on top of the game's.
+  int webMemoryMb = 768;
 };
 
 struct Verdict {
@@ -67,6 +75,13 @@ class VerifierPool {
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
+
+/// "web" for a recording made in the browser build, else "desktop" (also when it says nothing).
+std::string RecordedOn(const std::string& recording);
+
+/// The words of COMMAND (split at spaces; no quoting), its first one found on PATH when it
+/// names no folder; empty when COMMAND is empty or that program is not there (WHY says so).
+std::vector<std::string> CommandWords(const std::string& command, std::string& why);
 
 /// The verdict of a replay's answer line (its JSON) and exit status.
 Verdict VerdictOf(const std::string& output, int exitCode, bool killed);
