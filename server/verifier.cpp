@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,43 @@ bool CanUnshare(int flags) {
 }
 
 }  // namespace
+
+std::string RecordedOn(const std::string& recording) {
+  const nlohmann::json r = nlohmann::json::parse(recording, nullptr, false);
+  return r.is_object() && r.contains("platform") && r["platform"] == "web" ? "web" : "desktop";
+}
+
+std::vector<std::string> CommandWords(const std::string& command, std::string& why) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = command.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = std::min(command.find(' ', at), command.size());
+    words.push_back(command.substr(at, end - at));
+    at = end;
+  }
+  if (words.empty()) return words;
+  // execve takes no search path: a bare program name is looked up here, once.
+  if (words[0].find('/') == std::string::npos) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::string found;
+    for (std::size_t from = 0; from <= dirs.size() && found.empty();) {
+      const std::size_t colon = std::min(dirs.find(':', from), dirs.size());
+      const fs::path candidate = fs::path(dirs.substr(from, colon - from)) / words[0];
+      if (colon > from && access(candidate.c_str(), X_OK) == 0) found = candidate.string();
+      from = colon + 1;
+    }
+    if (found.empty()) {
+      why = "'" + words[0] + "' is not on PATH";
+      return {};
+    }
+    words[0] = found;
+  } else if (access(words[0].c_str(), X_OK) != 0) {
+    why = "'" + words[0] + "' is not a program";
+    return {};
+  }
+  return words;
+}
 
 Verdict VerdictOf(const std::string& output, int exitCode, bool killed) {
   Verdict v;
@@ -142,7 +180,11 @@ void VerifierPool::Work() {
     }
     Verdict v;
     try {
-      v = config_.persistent ? RunInWorker(workers, job.recording) : RunOnce(job.recording);
+      // The browser build's replays run a process each (its Node build as a worker is yet to
+      // be tried); the desktop build's in this thread's worker.
+      const std::string platform = RecordedOn(job.recording);
+      v = config_.persistent && platform == "desktop" ? RunInWorker(workers, platform, job.recording)
+                                                      : RunOnce(job.recording);
     } catch (const std::exception& e) {
       v.reason = std::string("the replay could not run: ") + e.what();
     }
@@ -154,13 +196,16 @@ void VerifierPool::Work() {
 
 std::vector<std::string> WorkerCommand(const VerifierConfig& config, const std::string& platform,
                                        const std::string& dataDir, const std::string& logFile) {
-  // Recordings of both builds replay in the desktop build's worker.
-  (void)platform;
-  std::vector<std::string> args = {config.binary, "--verify-worker", "--data-dir", dataDir,
-                                   "--log", logFile};
-  if (!config.contentDir.empty()) {
+  const bool web = platform == "web";
+  std::vector<std::string> args = web ? config.webCommand : std::vector{config.binary};
+  for (const std::string& a : {std::string("--verify-worker"), std::string("--data-dir"), dataDir,
+                               std::string("--log"), logFile})
+    args.push_back(a);
+  const std::string& content =
+      web && !config.webContentDir.empty() ? config.webContentDir : config.contentDir;
+  if (!content.empty()) {
     args.push_back("--content");
-    args.push_back(config.contentDir);
+    args.push_back(content);
   }
   return args;
 }
@@ -197,7 +242,7 @@ fs::path NewFolder(const std::string& root, const char* stem) {
 }  // namespace
 
 Verdict VerifierPool::RunInWorker(std::vector<std::unique_ptr<Worker>>& workers,
-                                  const std::string& recording) {
+                                  const std::string& platform, const std::string& recording) {
   // The worker reads one recording a line. What the server stores is one line already; any
   // other text is made one: valid JSON written out again, and anything else with each line
   // break made a control character, which leaves it the invalid JSON it was.
@@ -210,9 +255,6 @@ Verdict VerifierPool::RunInWorker(std::vector<std::unique_ptr<Worker>>& workers,
       for (char& c : line)
         if (c == '\n' || c == '\r') c = '\x1f';
   }
-  std::string platform = "desktop";
-  if (doc.is_object() && doc.contains("platform") && doc["platform"].is_string())
-    platform = doc["platform"].get<std::string>();
 
   Worker* w = nullptr;
   for (auto& candidate : workers)
@@ -233,7 +275,7 @@ Verdict VerifierPool::RunInWorker(std::vector<std::unique_ptr<Worker>>& workers,
     spawn.unshareFlags = unshareFlags_;
     // The budget is measured for each job; this backs it up for the worker's whole life.
     spawn.cpuSeconds = static_cast<long>(config_.cpuSeconds) * (config_.jobsPerWorker + 1);
-    spawn.memoryMb = config_.memoryMb;
+    spawn.memoryMb = platform == "web" ? config_.webMemoryMb : config_.memoryMb;
     spawn.fileMb = config_.fileMb;
     if (!w->process.Start(spawn)) throw std::runtime_error("cannot start a replay worker");
     ++workersStarted_;
@@ -260,6 +302,15 @@ Verdict VerifierPool::RunInWorker(std::vector<std::unique_ptr<Worker>>& workers,
 }
 
 Verdict VerifierPool::RunOnce(const std::string& recording) {
+  // A browser build's recording replays only on the browser build's own code (under Node).
+  const bool web = RecordedOn(recording) == "web";
+  if (web && config_.webCommand.empty()) {
+    Verdict v;
+    v.reason =
+        "it was recorded in the browser, and this server has no verifier for the browser "
+        "build (--web-verifier)";
+    return v;
+  }
   // A fresh folder: the recording, the replay's profile and its log, removed afterwards.
   const fs::path dir = NewFolder(config_.workRoot, "job");
   struct Remove {
@@ -276,17 +327,22 @@ Verdict VerifierPool::RunOnce(const std::string& recording) {
     if (!out) throw std::runtime_error("cannot write the recording into its job folder");
   }
   ReplaySpawn spawn;
-  spawn.argv = {config_.binary, "--verify-attempt", file, "--data-dir", (dir / "data").string(),
-                "--log", (dir / "replay.log").string()};
-  if (!config_.contentDir.empty()) {
+  spawn.argv = web ? config_.webCommand : std::vector{config_.binary};
+  for (const std::string& a : {std::string("--verify-attempt"), file, std::string("--data-dir"),
+                               (dir / "data").string(), std::string("--log"),
+                               (dir / "replay.log").string()})
+    spawn.argv.push_back(a);
+  const std::string& content =
+      web && !config_.webContentDir.empty() ? config_.webContentDir : config_.contentDir;
+  if (!content.empty()) {
     spawn.argv.push_back("--content");
-    spawn.argv.push_back(config_.contentDir);
+    spawn.argv.push_back(content);
   }
   spawn.env = Environment(dir.string());
   spawn.dir = dir.string();
   spawn.unshareFlags = unshareFlags_;
   spawn.cpuSeconds = config_.cpuSeconds;
-  spawn.memoryMb = config_.memoryMb;
+  spawn.memoryMb = web ? config_.webMemoryMb : config_.memoryMb;
   spawn.fileMb = config_.fileMb;
 
   int out[2];

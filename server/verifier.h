@@ -27,6 +27,14 @@ struct VerifierConfig {
   /// of its own for every replay (`--verify-attempt FILE`).
   bool persistent = true;
   int jobsPerWorker = 200;  ///< a worker is started anew after this many replays
+  /// The command that replays recordings made in the browser ("platform": "web"): the game's
+  /// Node build, e.g. {"node", ".../skybird-verify.js"}. The desktop binary cannot: the two
+  /// builds' maths libraries round sines, arc tangents and powers differently, and a replay
+  /// drifts from the attempt. Empty: such recordings are not judged here (Failed, with why).
+  std::vector<std::string> webCommand;
+  std::string webContentDir;  ///< its content folder ("" for contentDir)
+  /// RLIMIT_DATA of a browser replay: Node's own heap and code space come on top of the game's.
+  int webMemoryMb = 768;
 };
 
 struct Verdict {
@@ -69,7 +77,8 @@ class VerifierPool {
   /// A replay in a process of its own.
   Verdict RunOnce(const std::string& recording);
   /// A replay in one of this thread's long-lived workers (started when there is none).
-  Verdict RunInWorker(std::vector<std::unique_ptr<Worker>>& workers, const std::string& recording);
+  Verdict RunInWorker(std::vector<std::unique_ptr<Worker>>& workers, const std::string& platform,
+                      const std::string& recording);
   /// The environment of a replay process whose folder is DIR.
   std::vector<std::string> Environment(const std::string& dir) const;
 
@@ -84,6 +93,13 @@ class VerifierPool {
   std::atomic<std::size_t> workersStarted_{0};
   std::vector<std::thread> threads_;
 };
+
+/// "web" for a recording made in the browser build, else "desktop" (also when it says nothing).
+std::string RecordedOn(const std::string& recording);
+
+/// The words of COMMAND (split at spaces; no quoting), its first one found on PATH when it
+/// names no folder; empty when COMMAND is empty or that program is not there (WHY says so).
+std::vector<std::string> CommandWords(const std::string& command, std::string& why);
 
 /// The verdict of a replay's answer line (its JSON) and exit status.
 Verdict VerdictOf(const std::string& output, int exitCode, bool killed);
