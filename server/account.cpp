@@ -38,6 +38,7 @@ Response Api::DeleteAccount(long long player, PgConnection& db, RedisConnection&
   } catch (const RedisUnavailable&) {
     Log("warning: a deleted account may stay on a board until Redis is back and the board rebuilt");
   }
+  ForgetTops();
   return Response{200, Json{{"deleted", true}}};
 }
 

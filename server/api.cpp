@@ -1,6 +1,7 @@
 // The calls: checked requests in, bound statements to PostgreSQL, the board in Redis.
 #include "server/api.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "server/log.h"
 #include "server/pg.h"
 #include "server/redis.h"
+#include "server/stat_batch.h"
 #include "server/verifier.h"
 
 namespace skybird::server {
@@ -60,8 +62,13 @@ std::string DeviceHash(const std::string& deviceId) {
 }  // namespace
 
 Api::Api(ApiConfig config, VerifierPool& verifier)
-    : config_(std::move(config)), verifier_(verifier) {}
-Api::~Api() = default;
+    : config_(std::move(config)),
+      verifier_(verifier),
+      stats_(std::make_unique<StatBatcher>(config_.databaseUrl, config_.statCommitters,
+                                           config_.statBatch)) {}
+Api::~Api() { Shutdown(); }
+
+void Api::Shutdown() { stats_->Stop(); }
 
 Api::Conns& Api::Local() {
   // Each thread its own connections (the calls block on them); made on first use.
@@ -113,8 +120,15 @@ std::optional<long long> Api::Authenticate(const Request& r) {
   return res.integer(0, 0);
 }
 
-Response Api::Handle(const Request& r) {
+void Api::Handle(const Request& r, std::function<void(Response)> answer) {
   const Target t = RouteOf(r.method, r.target);
+  bool queued = false;
+  Response now = HandleNow(r, t, answer, queued);
+  if (!queued) answer(std::move(now));
+}
+
+Response Api::HandleNow(const Request& r, const Target& t, std::function<void(Response)>& answer,
+                        bool& queued) {
   try {
     switch (t.route) {
       case Route::Health:
@@ -149,7 +163,7 @@ Response Api::Handle(const Request& r) {
       return resp;
     }
     switch (t.route) {
-      case Route::Statistics: return Statistics(r, *player);
+      case Route::Statistics: return Statistics(r, *player, answer, queued);
       case Route::SubmitScore: return SubmitScore(r, t, *player);
       case Route::Submission: return Submission(t, *player);
       case Route::Around: return Around(t, *player);
@@ -255,6 +269,7 @@ Response Api::Login(const Request& r) {
         Local().redis.Command({"HSET", NamesKey(board), std::to_string(player), *name});
     } catch (const RedisUnavailable&) {
     }
+    ForgetTops();
   }
   return {200, Json{{"playerId", std::to_string(player)},
                     {"token", Hex(token)},
@@ -262,43 +277,24 @@ Response Api::Login(const Request& r) {
                     {"newlyCreated", created}}};
 }
 
-Response Api::Statistics(const Request& r, long long player) {
+Response Api::Statistics(const Request& r, long long player,
+                         std::function<void(Response)>& answer, bool& queued) {
   Refusal why;
   auto body = ParseBody(r.body, why);
   if (!body) return Refused(why);
   auto req = ReadStatistics(*body, why);
   if (!req) return Refused(why);
-  // Arrays as PostgreSQL literals of quoted elements: the names come from the fixed set, and
-  // the values are whole numbers, so nothing in them can need escaping.
-  std::string names = "{", values = "{";
-  for (std::size_t i = 0; i < req->names.size(); ++i) {
-    names += (i ? ",\"" : "\"") + req->names[i] + "\"";
-    values += (i ? "," : "") + std::to_string(req->values[i]);
-  }
-  names += "}";
-  values += "}";
-  const std::string applied = std::to_string(req->names.size());
-  // One statement, so one transaction: the key, the events and the latest values together,
-  // or nothing when the key was seen before.
-  const PgResult res = Local().db.Exec(
-      "WITH k AS (INSERT INTO idempotency_keys (player_id, key, kind, answer) "
-      "VALUES ($1, $2, 'statistics', $3) ON CONFLICT DO NOTHING RETURNING 1), "
-      "s AS (SELECT name, value, ord FROM unnest($4::text[], $5::int[]) WITH ORDINALITY "
-      "AS t(name, value, ord) WHERE EXISTS (SELECT 1 FROM k)), "
-      "e AS (INSERT INTO stat_events (player_id, name, value, game_version) "
-      "SELECT $1, name, value, $6 FROM s ORDER BY ord RETURNING 1), "
-      "l AS (INSERT INTO stat_latest (player_id, name, value, updated_at) "
-      "SELECT DISTINCT ON (name) $1, name, value, now() FROM s ORDER BY name, ord DESC "
-      "ON CONFLICT (player_id, name) DO UPDATE SET value = EXCLUDED.value, "
-      "updated_at = EXCLUDED.updated_at RETURNING 1) "
-      "SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM e), (SELECT count(*) FROM l), "
-      "(SELECT kind || ':' || answer FROM idempotency_keys WHERE player_id = $1 AND key = $2)",
-      {std::to_string(player), req->idempotencyKey, applied, names, values, req->gameVersion});
-  if (res.integer(0, 0) == 1) return {200, Json{{"applied", std::stoll(applied)}, {"duplicate", false}}};
-  const std::string before = KeptAnswer(player, req->idempotencyKey, res, 3);
-  if (before.rfind("statistics:", 0) != 0)
-    return Error(400, "InvalidRequest", "the idempotencyKey was used for another call");
-  return {200, Json{{"applied", std::stoll(before.substr(11))}, {"duplicate", true}}};
+  // The key, the events and the latest values go into one transaction with the updates of
+  // other players that arrive meanwhile; the answer waits for its commit.
+  StatUpdate u;
+  u.player = player;
+  u.key = std::move(req->idempotencyKey);
+  u.names = std::move(req->names);
+  u.values = std::move(req->values);
+  u.gameVersion = std::move(req->gameVersion);
+  queued = true;
+  stats_->Submit(std::move(u), std::move(answer));
+  return {};
 }
 
 Response Api::SubmitScore(const Request& r, const Target& t, long long player) {
@@ -480,6 +476,7 @@ void Api::Record(long long id, const Verdict& v) {
     } catch (const RedisUnavailable&) {
     }
   }
+  ForgetTops();
 }
 
 Response Api::Submission(const Target& t, long long player) {
@@ -511,26 +508,40 @@ bool Api::EnsureBoard(const std::string& board) {
   const std::string tempNames = NamesKey(board) + ":rebuild";
   redis.Pipeline({{"DEL", temp}, {"DEL", tempNames}});
   PgConnection& db = Local().db;
-  long long after = 0, count = 0;
+  long long count = 0;
   const PgResult start = db.Exec("SELECT extract(epoch FROM now())::bigint");
   const long long startedAt = start.integer(0, 0);
-  while (true) {
-    const PgResult page = db.Exec(
-        "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
-        "b.player_id WHERE b.board = $1 AND b.player_id > $2 ORDER BY b.player_id LIMIT 5000",
-        {board, std::to_string(after)});
-    if (page.rows() == 0) break;
-    std::vector<std::vector<std::string>> cmds;
-    std::vector<std::string> zadd = {"ZADD", temp}, hset = {"HSET", tempNames};
-    for (int i = 0; i < page.rows(); ++i) {
-      zadd.push_back(page.text(i, 1));
-      zadd.push_back(page.text(i, 0));
-      hset.push_back(page.text(i, 0));
-      hset.push_back(page.text(i, 2));
+  // One pass over the tables through a cursor, a page at a time, each page written to Redis
+  // in one round trip; the cursor lives in a transaction of its own.
+  db.Exec("BEGIN", {}, false);
+  try {
+    db.Exec(
+        "DECLARE board_copy NO SCROLL CURSOR FOR SELECT b.player_id, b.score, p.name FROM "
+        "best_scores b JOIN players p ON p.id = b.player_id WHERE b.board = $1",
+        {board}, false);
+    while (true) {
+      const PgResult page = db.Exec("FETCH 20000 FROM board_copy", {}, false);
+      if (page.rows() == 0) break;
+      std::vector<std::string> zadd = {"ZADD", temp}, hset = {"HSET", tempNames};
+      zadd.reserve(2 + 2 * static_cast<std::size_t>(page.rows()));
+      hset.reserve(2 + 2 * static_cast<std::size_t>(page.rows()));
+      for (int i = 0; i < page.rows(); ++i) {
+        zadd.push_back(page.text(i, 1));
+        zadd.push_back(page.text(i, 0));
+        hset.push_back(page.text(i, 0));
+        hset.push_back(page.text(i, 2));
+      }
+      redis.Pipeline({zadd, hset});
+      count += page.rows();
     }
-    redis.Pipeline({zadd, hset});
-    count += page.rows();
-    after = page.integer(page.rows() - 1, 0);
+    db.Exec("COMMIT", {}, false);
+  } catch (...) {
+    // The connection is left out of the failed transaction for the requests that use it next.
+    try {
+      db.Exec("ROLLBACK", {}, false);
+    } catch (const std::exception&) {
+    }
+    throw;
   }
   if (count > 0)
     redis.Pipeline({{"RENAME", temp, BoardKey(board)}, {"RENAME", tempNames, NamesKey(board)}});
@@ -541,13 +552,21 @@ bool Api::EnsureBoard(const std::string& board) {
       "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
       "b.player_id WHERE b.board = $1 AND b.achieved_at >= to_timestamp($2 - 2)",
       {board, std::to_string(startedAt)});
-  for (int i = 0; i < late.rows(); ++i)
-    redis.Pipeline({{"ZADD", BoardKey(board), "GT", late.text(i, 1), late.text(i, 0)},
-                    {"HSET", NamesKey(board), late.text(i, 0), late.text(i, 2)}});
+  for (int first = 0; first < late.rows(); first += 20000) {
+    std::vector<std::string> zadd = {"ZADD", BoardKey(board), "GT"}, hset = {"HSET", NamesKey(board)};
+    for (int i = first; i < std::min(late.rows(), first + 20000); ++i) {
+      zadd.push_back(late.text(i, 1));
+      zadd.push_back(late.text(i, 0));
+      hset.push_back(late.text(i, 0));
+      hset.push_back(late.text(i, 2));
+    }
+    redis.Pipeline({zadd, hset});
+  }
   redis.Pipeline({{"SET", BuiltKey(board), runId}, {"DEL", LockKey(board)}});
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               began)
                         .count();
+  ForgetTops();
   Log("board " + board + " rebuilt from PostgreSQL: " + std::to_string(count) + " entries in " +
       std::to_string(static_cast<long long>(ms)) + " ms");
   return true;
@@ -587,10 +606,10 @@ std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std
   RedisConnection& redis = Local().redis;
   for (int attempt = 0; attempt < 2; ++attempt) {
     // The instance's run id is asked for each time: a failover in between changes it.
-    std::vector<std::string> args = {"EVAL", kBoardRead, "3", BoardKey(board), NamesKey(board),
-                                     BuiltKey(board), mode, std::to_string(count), redis.RunId()};
+    std::vector<std::string> args = {BoardKey(board), NamesKey(board), BuiltKey(board), mode,
+                                     std::to_string(count), redis.RunId()};
     if (!player.empty()) args.push_back(player);
-    const RedisReply r = redis.Command(args);
+    const RedisReply r = redis.Script(kBoardRead, args, 3);
     if (r.kind != RedisReply::Kind::Array || r.items.empty())
       throw RedisUnavailable("the board read failed: " + r.text.substr(0, 80));
     if (r.items[0].integer == 0) {
@@ -615,13 +634,53 @@ std::optional<Api::BoardRead> Api::ReadBoard(const std::string& board, const std
   return std::nullopt;
 }
 
+std::optional<Json> Api::CachedTop(const std::string& board, int count) {
+  if (config_.topCacheMs <= 0) return std::nullopt;
+  std::lock_guard<std::mutex> lock(tops_.mutex);
+  auto it = tops_.boards.find(board);
+  if (it == tops_.boards.end()) return std::nullopt;
+  const TopCache::Slot& slot = it->second[static_cast<std::size_t>(count)];
+  if (!slot.valid ||
+      std::chrono::steady_clock::now() - slot.at > std::chrono::milliseconds(config_.topCacheMs))
+    return std::nullopt;
+  return slot.entries;
+}
+
+std::uint64_t Api::TopGeneration() {
+  std::lock_guard<std::mutex> lock(tops_.mutex);
+  return tops_.generation;
+}
+
+void Api::KeepTop(const std::string& board, int count, const Json& entries,
+                  std::uint64_t generation) {
+  if (config_.topCacheMs <= 0) return;
+  std::lock_guard<std::mutex> lock(tops_.mutex);
+  if (generation != tops_.generation) return;
+  TopCache::Slot& slot = tops_.boards[board][static_cast<std::size_t>(count)];
+  slot.at = std::chrono::steady_clock::now();
+  slot.entries = entries;
+  slot.valid = true;
+}
+
+void Api::ForgetTops() {
+  std::lock_guard<std::mutex> lock(tops_.mutex);
+  tops_.boards.clear();
+  ++tops_.generation;
+}
+
 Response Api::Top(const Target& t) {
   if (!IsLeaderboardId(t.board)) return Error(400, "InvalidRequest", "unknown leaderboard");
   Refusal why;
   const std::optional<int> count = CountParam(t.query, 1, 100, 10, why);
   if (!count) return Refused(why);
-  if (auto read = ReadBoard(t.board, "top", *count, ""))
+  // The top list changes only when a verified score or a name reaches it: many players asking
+  // within a fraction of a second share one read of Redis.
+  if (auto kept = CachedTop(t.board, *count)) return {200, Json{{"entries", std::move(*kept)}}};
+  const std::uint64_t generation = TopGeneration();
+  if (auto read = ReadBoard(t.board, "top", *count, "")) {
+    KeepTop(t.board, *count, read->entries, generation);
     return {200, Json{{"entries", read->entries}}};
+  }
   // While another instance rebuilds the board, PostgreSQL answers.
   const PgResult res = Local().db.Exec(
       "SELECT b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "

@@ -2,9 +2,14 @@
 // windows, the verifier pool for score submissions.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,6 +18,7 @@
 namespace skybird::server {
 
 class VerifierPool;
+class StatBatcher;
 class PgConnection;
 class PgResult;
 class RedisConnection;
@@ -31,6 +37,11 @@ struct ApiConfig {
   bool queueOnly = false;
   /// The operators' token (at least 16 characters); empty: the operators' page is off.
   std::string adminToken;
+  /// Statistics updates: transactions at once, and updates at most in one of them.
+  int statCommitters = 4;
+  int statBatch = 256;
+  /// How long a top list read from Redis is served again (0: every read goes to Redis).
+  int topCacheMs = 250;
 };
 
 /// A verifier process's part: which jobs it takes and for how long it holds one.
@@ -63,8 +74,12 @@ class Api {
   Api(ApiConfig config, VerifierPool& verifier);
   ~Api();
 
-  /// Answers one request. Thread-safe: each thread keeps its own connections.
-  Response Handle(const Request& request);
+  /// Answers one request: ANSWER is called once, on this thread or (for a statistics update,
+  /// which waits for its group's commit) on a committer's. Thread-safe: each thread keeps its
+  /// own connections.
+  void Handle(const Request& request, std::function<void(Response)> answer);
+  /// Answers what is queued for commit and stops taking statistics updates.
+  void Shutdown();
   /// The answer for a body past its limit.
   static Response TooLarge();
   /// The answer for a request that is not HTTP the server can read.
@@ -92,7 +107,13 @@ class Api {
   struct Conns;
   Conns& Local();
   Response Login(const Request& r);
-  Response Statistics(const Request& r, long long player);
+  /// The update checked and queued for its group's commit (QUEUED set, ANSWER moved there to
+  /// get the verdict), or the refusal to answer now.
+  Response Statistics(const Request& r, long long player, std::function<void(Response)>& answer,
+                      bool& queued);
+  /// The answer of anything but a queued update, with the stores' failures turned into 503s.
+  Response HandleNow(const Request& r, const Target& t, std::function<void(Response)>& answer,
+                     bool& queued);
   Response SubmitScore(const Request& r, const Target& t, long long player);
   Response Submission(const Target& t, long long player);
   Response Top(const Target& t);
@@ -142,8 +163,28 @@ class Api {
   std::optional<BoardRead> ReadBoard(const std::string& board, const std::string& mode, int count,
                                      const std::string& player);
 
+  /// The top lists lately read, by count; a board write through this instance empties it.
+  struct TopCache {
+    std::mutex mutex;
+    struct Slot {
+      std::chrono::steady_clock::time_point at;
+      nlohmann::json entries;
+      bool valid = false;
+    };
+    std::map<std::string, std::array<Slot, 101>> boards;
+    /// Counted up by each board write: a read that began before one is not kept.
+    std::uint64_t generation = 0;
+  };
+  std::optional<nlohmann::json> CachedTop(const std::string& board, int count);
+  std::uint64_t TopGeneration();
+  void KeepTop(const std::string& board, int count, const nlohmann::json& entries,
+               std::uint64_t generation);
+  void ForgetTops();
+
   ApiConfig config_;
   VerifierPool& verifier_;
+  std::unique_ptr<StatBatcher> stats_;
+  TopCache tops_;
   std::atomic<bool> draining_{false};
 };
 

@@ -87,13 +87,25 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     }
     const bool keep = req.keep_alive() && !server_.closing_ && !server_.api_.draining();
-    Response resp = server_.api_.Handle(r);
+    // The answer may come from another thread (a statistics update waits for its group's
+    // commit): it is written on this connection's strand.
+    server_.api_.Handle(r, [self = shared_from_this(), method = r.method, target = r.target,
+                            began, keep](Response resp) {
+      asio::dispatch(self->stream_.get_executor(),
+                     [self, method, target, began, keep, resp = std::move(resp)] {
+                       self->Answered(method, target, began, keep, resp);
+                     });
+    });
+  }
+
+  void Answered(const std::string& method, const std::string& target,
+                std::chrono::steady_clock::time_point began, bool keep, const Response& resp) {
     if (server_.config_.accessLog) {
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
               .count();
       // The route without its query or ids: nothing a client sent goes into the log.
-      Log(r.method + " " + std::string(RouteName(RouteOf(r.method, r.target).route)) + " " +
+      Log(method + " " + std::string(RouteName(RouteOf(method, target).route)) + " " +
           std::to_string(resp.status) + " " + std::to_string(ms) + "ms");
     }
     Answer(resp, keep);

@@ -105,6 +105,15 @@ int main(int argc, char** argv) {
   app.add_option("--drain-seconds", drainSeconds,
                  "on SIGTERM, answer not-ready this long before closing the listener");
   app.add_option("--port-file", portFile, "write the bound port here once serving");
+  app.add_option("--stat-committers", api.statCommitters,
+                 "statistics transactions at once (the updates that arrive meanwhile share the "
+                 "next)")
+      ->check(CLI::Range(1, 64));
+  app.add_option("--stat-batch", api.statBatch, "statistics updates at most in one transaction")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--top-cache-ms", api.topCacheMs,
+                 "serve a top list read from Redis again for this long (0: never)")
+      ->check(CLI::Range(0, 10000));
   CLI11_PARSE(app, argc, argv);
 
   if (api.databaseUrl.empty()) {
@@ -236,6 +245,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < threads; ++i) pool_threads.emplace_back([&] { io.run(); });
   io.run();
   for (auto& t : pool_threads) t.join();
+  handler.Shutdown();  // while the loop its answers go to is still there
   pool.Shutdown();  // before the handler its verdicts go to is gone
   Log("stopped");
   return 0;

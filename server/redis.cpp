@@ -44,6 +44,7 @@ RedisConnection::~RedisConnection() { Drop(); }
 void RedisConnection::Drop() {
   if (ctx_) redisFree(ctx_);
   ctx_ = nullptr;
+  shas_.clear();
 }
 
 namespace {
@@ -214,6 +215,30 @@ std::vector<RedisReply> RedisConnection::Pipeline(
 
 RedisReply RedisConnection::Command(const std::vector<std::string>& args) {
   return Pipeline({args}).front();
+}
+
+RedisReply RedisConnection::Script(const char* script, const std::vector<std::string>& keysThenArgs,
+                                   int keys) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = shas_.find(script);
+    if (it == shas_.end()) {
+      const RedisReply sha = Command({"SCRIPT", "LOAD", script});
+      if (sha.kind != RedisReply::Kind::String) return sha;
+      it = shas_.emplace(script, sha.text).first;
+    }
+    std::vector<std::string> args = {"EVALSHA", it->second, std::to_string(keys)};
+    args.insert(args.end(), keysThenArgs.begin(), keysThenArgs.end());
+    RedisReply r = Command(args);
+    // Another instance than the one it was loaded into (a reconnect, a failover, a restart).
+    if (r.kind == RedisReply::Kind::Error && r.text.rfind("NOSCRIPT", 0) == 0) {
+      shas_.erase(script);
+      continue;
+    }
+    return r;
+  }
+  std::vector<std::string> args = {"EVAL", script, std::to_string(keys)};
+  args.insert(args.end(), keysThenArgs.begin(), keysThenArgs.end());
+  return Command(args);
 }
 
 bool RedisConnection::Ping() {

@@ -3,6 +3,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,9 @@ class RedisConnection {
   RedisReply Command(const std::vector<std::string>& args);
   /// Sends every command, then reads every reply (one round trip).
   std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands);
+  /// Runs the Lua SCRIPT (a string that lives as long as the program) by its SHA-1, loading it
+  /// once per instance reached: its text is not sent and parsed with every call.
+  RedisReply Script(const char* script, const std::vector<std::string>& keysThenArgs, int keys);
   bool Ping();
   /// The run id of the instance reached: another one after a restart or a failover, when what
   /// the instance holds may have lost the last writes made before.
@@ -52,6 +56,7 @@ class RedisConnection {
   std::string address_;
   redisContext* ctx_ = nullptr;
   std::string runId_;
+  std::map<const char*, std::string> shas_;  ///< scripts loaded into the instance reached
 };
 
 }  // namespace skybird::server

@@ -78,6 +78,7 @@ def main():
     game = os.path.join(a.build, "skybird")
     harness.skip_unless_servers()
     stack = harness.Stack(server_bin, ["--threads", str(a.threads), "--verifiers", str(a.verifiers),
+                                       "--content", os.path.join(ROOT, "content"),
                                        "--rate-per-address", "1000000000", "--rate-per-player",
                                        "1000000000", "--verify-wait-ms", "60000"],
                           access_log=False)
@@ -108,12 +109,15 @@ def main():
             print("  %-18s %8.0f req/s  %7.0f req/s per core (%.2f cores)  p50 %s  p99 %s  non-2xx %d"
                   % rows[-1], flush=True)
 
+        if a.submissions <= 0:
+            return
         # Verified submissions: the game's bot plays a level; its recording is submitted by many
         # players at once and replayed by the pool.
         with tempfile.TemporaryDirectory() as d:
             rec_file = os.path.join(d, "attempt.json")
             subprocess.run([game, "--headless", "--scene", "Level3", "--seed", "11", "--bot",
                             "--record-attempt", rec_file, "--data-dir", os.path.join(d, "data"),
+                            "--content", os.path.join(ROOT, "content"),
                             "--log", os.path.join(d, "log")], check=True)
             rec = json.load(open(rec_file))
         frames = rec["steps"][-1]["frame"]

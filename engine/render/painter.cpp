@@ -36,7 +36,7 @@ const Color kPlaceholderColor{1, 0, 1, 1};
 Painter::Painter(RenderBackend& backend) : backend_(backend), box_(backend.letterbox()) {
   backend_.textures().NextFrame();
   if (RasterQueue* q = backend_.rasterQueue()) q->Collect(backend_.textures());
-  clips_.push_back({{0, 0}, GameViewSize()});
+  clips_.push_back(box_.shown);
   ApplyClip();
 }
 
@@ -49,7 +49,7 @@ void Painter::Clear(Color background) {
   SDL_RenderSetClipRect(r, nullptr);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
-  const glm::vec4 v = box_.viewRect();
+  const glm::vec4 v = box_.shownRect();
   const SDL_Color c = ToSdl(background);
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
   const SDL_FRect rect{v.x, v.y, v.z, v.w};
@@ -232,6 +232,11 @@ const TextureCache::Entry* Painter::StandIn(const Sprite& sprite, int step, int 
 
 void Painter::PushClip(const ScreenRect& rect) {
   clips_.push_back(clip().Intersect(rect));
+  ApplyClip();
+}
+
+void Painter::PushClipFromShown(const ScreenRect& rect) {
+  clips_.push_back(clips_.front().Intersect(rect));
   ApplyClip();
 }
 

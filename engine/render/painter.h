@@ -28,7 +28,8 @@ struct QuadUv {
 };
 
 /// Draws one picture into a backend. Everything is given in game pixels and lands in the
-/// letterboxed view; drawing outside the view (or the current clip) is cut off.
+/// letterboxed view; drawing outside what the output shows (or the current clip) is cut off.
+/// A wide output shows game pixels beyond the view's sides (Letterbox::shown).
 class Painter {
  public:
   explicit Painter(RenderBackend& backend);
@@ -41,7 +42,7 @@ class Painter {
   float outputScale() const { return box_.scale; }
   TextureCache& textures() { return backend_.textures(); }
 
-  /// Black bars outside the view, `background` inside it.
+  /// Black bars outside what is shown, `background` inside it.
   void Clear(Color background);
   void FillQuad(const Quad& corners, Color color);
   void DrawTexture(SDL_Texture* texture, const Quad& corners, const QuadUv& uv, Color tint);
@@ -52,6 +53,9 @@ class Painter {
 
   /// Limits drawing to `rect` (game pixels) within the current clip, until the matching PopClip.
   void PushClip(const ScreenRect& rect);
+  /// Limits drawing to `rect` within what the output shows, whatever the current clip is (a
+  /// backdrop reaching past a clipped layer's edges), until the matching PopClip.
+  void PushClipFromShown(const ScreenRect& rect);
   void PopClip();
   const ScreenRect& clip() const { return clips_.back(); }
   /// True when the quad's bounds reach into `area` (game pixels).

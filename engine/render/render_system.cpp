@@ -61,11 +61,18 @@ bool RenderSystem::DrawPicture(RenderBackend& target) {
 
 SoftwareBackend* RenderSystem::pictureBackend() {
   if (!picture_) {
-    auto b = std::make_unique<SoftwareBackend>();
+    auto b = std::make_unique<SoftwareBackend>(pictureSize_);
     if (!b->ok()) return nullptr;
     picture_ = std::move(b);
   }
   return picture_.get();
+}
+
+void RenderSystem::SetPictureSize(Vec2 size) {
+  size = glm::max(glm::round(size), Vec2(1, 1));
+  if (size == pictureSize_) return;
+  pictureSize_ = size;
+  picture_.reset();
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {

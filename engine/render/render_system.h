@@ -36,9 +36,13 @@ class RenderSystem : public Subsystem {
   /// when the window shows something else: a start-up scene with nothing to show costs no
   /// present until the first scene that does (before any present, the window counts as black).
   bool presentedLastFrame() const { return presented_; }
-  /// Draws the current picture in memory (1280 x 720, whatever the window) and writes it as a
-  /// PNG; false (logged) on failure.
+  /// Draws the current picture in memory (at the picture size, whatever the window) and writes
+  /// it as a PNG; false (logged) on failure.
   bool Screenshot(const std::string& path);
+  /// The size of the pictures drawn in memory, output pixels (default the game view's,
+  /// 1280 x 720): another shape shows what a screen of that shape shows.
+  void SetPictureSize(Vec2 size);
+  Vec2 pictureSize() const { return pictureSize_; }
   /// The memory backend screenshots are drawn into (made on first use); tests read its pixels.
   SoftwareBackend* pictureBackend();
 
@@ -62,6 +66,7 @@ class RenderSystem : public Subsystem {
  private:
   std::unique_ptr<RenderBackend> backend_;
   std::unique_ptr<SoftwareBackend> picture_;
+  Vec2 pictureSize_ = GameViewSize();
   std::vector<Camera*> cameras_;          // creation order
   std::vector<SpriteRenderer*> sprites_;  // unordered; sorted when drawn
   std::vector<RenderLayer*> layers_;

@@ -1,5 +1,7 @@
 """The API end to end against real PostgreSQL and Redis: logins, statistics, verified scores,
 the board, achievements, and what the stores keep."""
+import threading
+
 import common
 from common import BOARD, key, recording
 
@@ -130,6 +132,87 @@ class ApiTest(common.StackTest):
     def test_health_and_readiness(self):
         self.assertEqual(self.c.request("GET", "/v1/health")[:2], (200, {"status": "ok"}))
         self.assertEqual(self.c.request("GET", "/v1/ready")[:2], (200, {"status": "ready"}))
+
+
+class GroupCommitTest(common.StackTest):
+    """Statistics updates sent at once share transactions (one committer here, so they must)."""
+    flags = ["--stat-committers", "1", "--stat-batch", "16"]
+
+    def send_at_once(self, calls):
+        """CALLS (token, body) sent together, each on a connection of its own; the answers."""
+        answers = [None] * len(calls)
+        gate = threading.Barrier(len(calls))
+
+        def send(i, token, body):
+            c = self.stack.client()
+            gate.wait()
+            try:
+                answers[i] = c.request("POST", "/v1/statistics", body, token=token)[:2]
+            finally:
+                c.conn.close()
+
+        threads = [threading.Thread(target=send, args=(i,) + call) for i, call in enumerate(calls)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return answers
+
+    def test_updates_sent_together_are_each_applied_once(self):
+        # A version with the characters an array literal must escape is kept as sent.
+        version = 'v"1,\\{2}'
+        players = [self.login("dev-group-%02d" % i) for i in range(12)]
+        for round_ in range(3):
+            calls = []
+            for i, p in enumerate(players):
+                body = {"statistics": [{"name": "Coins", "value": 100 * i + round_},
+                                       {"name": "PlayLevel", "value": round_}],
+                        "gameVersion": version, "idempotencyKey": key("group-%d" % i, round_)}
+                # Each update twice at once, as a client retrying before its answer would.
+                calls += [(p["token"], body), (p["token"], body)]
+            answers = self.send_at_once(calls)
+            for i in range(len(players)):
+                pair = answers[2 * i:2 * i + 2]
+                self.assertEqual(sorted(a[1]["duplicate"] for a in pair), [False, True], pair)
+                self.assertEqual({(a[0], a[1]["applied"]) for a in pair}, {(200, 2)})
+        for i, p in enumerate(players):
+            self.assertEqual(self.stack.pg.sql(
+                "SELECT name, value, game_version FROM stat_events WHERE player_id = %s "
+                "ORDER BY id" % p["playerId"]),
+                [row for r in range(3) for row in (["Coins", str(100 * i + r), version],
+                                                   ["PlayLevel", str(r), version])])
+            self.assertEqual(self.stack.pg.sql(
+                "SELECT name, value FROM stat_latest WHERE player_id = %s ORDER BY name"
+                % p["playerId"]), [["Coins", str(100 * i + 2)], ["PlayLevel", "2"]])
+
+    def test_a_refused_update_fails_alone(self):
+        # The database refuses one value: the group it was in is written without it.
+        self.stack.pg.sql(
+            "CREATE FUNCTION refuse_value() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.value = -424242 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+            "CREATE TRIGGER refuse_value BEFORE INSERT ON stat_events FOR EACH ROW "
+            "EXECUTE FUNCTION refuse_value()")
+        try:
+            players = [self.login("dev-refused-%02d" % i) for i in range(10)]
+            calls = [(p["token"], {"statistics": [{"name": "Coins",
+                                                   "value": -424242 if i == 4 else i}],
+                                   "gameVersion": "1.0", "idempotencyKey": key("refused-%d" % i)})
+                     for i, p in enumerate(players)]
+            answers = self.send_at_once(calls)
+        finally:
+            self.stack.pg.sql("DROP TRIGGER refuse_value ON stat_events")
+        self.assertEqual(answers[4][0], 500)
+        for i, p in enumerate(players):
+            stored = self.stack.pg.sql("SELECT value FROM stat_events WHERE player_id = %s"
+                                       % p["playerId"])
+            if i == 4:
+                self.assertEqual(stored, [])
+                # Nothing was kept of it: sent again once the database takes it, it is applied.
+                again = self.c.request("POST", "/v1/statistics", calls[4][1], token=p["token"])
+                self.assertEqual(again[:2], (200, {"applied": 1, "duplicate": False}))
+            else:
+                self.assertEqual(answers[i], (200, {"applied": 1, "duplicate": False}))
+                self.assertEqual(stored, [[str(i)]])
 
 
 if __name__ == "__main__":

@@ -124,8 +124,11 @@ def redis_command(port, *args, timeout=2.0, password=None):
 
 
 class Cluster:
-    def __init__(self, root):
+    def __init__(self, root, cpus=None):
+        """CPUS: the cores each process is started on ({name or name without its number:
+        "0,1"}, "*" for the rest; none: wherever the system puts them)."""
         self.root = os.path.abspath(root)
+        self.cpus = dict(cpus or {})
         self.state_file = os.path.join(self.root, "cluster.json")
         self.state = None
         if os.path.exists(self.state_file):
@@ -167,8 +170,16 @@ class Cluster:
         with open(self.path("secrets", name)) as f:
             return f.read().strip()
 
+    def cores_of(self, name):
+        return self.cpus.get(name) or self.cpus.get(name.rstrip("0123456789")) or self.cpus.get("*")
+
     def spawn(self, name, cmd, program, log, env=None, port=None, extra=None):
         """Starts CMD in the background; its record (PID, program, port, log) in the state."""
+        cores = self.cores_of(name)
+        if cores:
+            # taskset execs the program, so the PID is still the program's own; its threads
+            # and children (PostgreSQL's backends, a verifier's replays) stay on those cores.
+            cmd = ["taskset", "-c", cores] + cmd
         out = open(log, "ab")
         proc = subprocess.Popen(cmd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                 cwd=self.root, env=env, start_new_session=True)

@@ -142,7 +142,7 @@ def close_button(component, pos):
 def shade():
     return {"name": "Shade", "components": [
         {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-        {"$type": "Image", "sprite": "sprites/ui/ui_dim"}, {"$type": "Blocker"}]}
+        {"$type": "Image", "sprite": "sprites/ui/ui_dim", "bleed": True}, {"$type": "Blocker"}]}
 
 
 def board_row():

@@ -124,7 +124,7 @@ def label(name, key, pos, size, font, color=INK, align="MiddleCenter", bold=True
 def shade():
     return {"name": "Shade", "components": [
         {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-        {"$type": "Image", "sprite": "sprites/ui/ui_dim"}, {"$type": "Blocker"}]}
+        {"$type": "Image", "sprite": "sprites/ui/ui_dim", "bleed": True}, {"$type": "Blocker"}]}
 
 
 def title(key, y):

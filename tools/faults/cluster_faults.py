@@ -286,6 +286,8 @@ def check(c, players, front):
     truth = {(pid, int(score)) for pid, score in
              rows(c, "SELECT player_id, score FROM best_scores WHERE board = '%s'" % BOARD)}
     status, body = None, None
+    # A server serves a top list it read up to 250 ms before again.
+    time.sleep(0.3)
     for _ in range(40):
         conn = http.client.HTTPConnection("127.0.0.1", front, timeout=5)
         try:
