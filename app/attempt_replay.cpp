@@ -9,8 +9,10 @@
 #include "app/engine_setup.h"
 #include "app/script.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/core/state_dump.h"
 #include "engine/core/world.h"
 #include "engine/device/data_dir.h"
 #include "engine/device/device.h"
@@ -48,7 +50,7 @@ void StartAsNewProcess() {
   platform::BackendClient::InstallShared(nullptr);
   platform::GameServicesClient::InstallShared(nullptr);
   platform::HouseAds::Get().Restart();
-  dispatcher.WaitIdle(10.0);
+  eng::BetweenFrames::WaitIdle(10.0);
   dispatcher.Discard();
   AttemptLog::Shared().Reset();
   AdsManager::nextAdsTime = 0;
@@ -70,7 +72,7 @@ void EndReplay() {
   platform::BackendClient::InstallShared(nullptr);
   platform::GameServicesClient::InstallShared(nullptr);
   platform::HouseAds::Get().WaitIdle();
-  dispatcher.WaitIdle(10.0);
+  eng::BetweenFrames::WaitIdle(10.0);
   dispatcher.Discard();
 }
 
@@ -86,7 +88,8 @@ AttemptReplayer::AttemptReplayer(const std::string& contentDir)
   eng::Durability::SetWaitForDisk(false);
 }
 
-ReplayAnswer AttemptReplayer::Replay(const AttemptRecording& rec, const std::string& dataDir) {
+ReplayAnswer AttemptReplayer::Replay(const AttemptRecording& rec, const std::string& dataDir,
+                                     const std::string& dumpFile) {
   ReplayAnswer out;
   Json& answer = out.answer;
   answer = {{"scene", rec.scene}, {"claimedHeightKm", rec.claimedHeightKm}, {"heightKm", 0},
@@ -110,12 +113,13 @@ ReplayAnswer AttemptReplayer::Replay(const AttemptRecording& rec, const std::str
     }
   }
   StartAsNewProcess();
-  const int code = Play(rec, dataDir, answer);
+  const int code = Play(rec, dataDir, dumpFile, answer);
   EndReplay();
   return finish(code);
 }
 
-int AttemptReplayer::Play(const AttemptRecording& rec, const std::string& dataDir, Json& answer) {
+int AttemptReplayer::Play(const AttemptRecording& rec, const std::string& dataDir,
+                          const std::string& dumpFile, Json& answer) {
   std::string error;
 
   eng::World world;
@@ -141,7 +145,7 @@ int AttemptReplayer::Play(const AttemptRecording& rec, const std::string& dataDi
            world.activeSceneName() == rec.scene;
   };
   while (!levelOpen() && host.runTime() < kVerifyOpenWait && !eng::Device::QuitRequested()) {
-    dispatcher.WaitIdle(10.0);
+    eng::BetweenFrames::WaitIdle(10.0);
     host.Frame();
   }
   int code = 2;
@@ -168,7 +172,7 @@ int AttemptReplayer::Play(const AttemptRecording& rec, const std::string& dataDi
       const long long end = start + rec.endFrame;
       while (host.frames() < end && !eng::Device::QuitRequested()) {
         script->RunDue(host);
-        dispatcher.WaitIdle(10.0);
+        eng::BetweenFrames::WaitIdle(10.0);
         host.Frame();
         const GameController* gc = GameController::Instance();
         if (gc && world.activeSceneName() == rec.scene) best = std::max(best, gc->attemptHeight);
@@ -196,6 +200,11 @@ int AttemptReplayer::Play(const AttemptRecording& rec, const std::string& dataDi
                            std::to_string(rec.claimedHeightKm) + " km claimed";
       }
     }
+  }
+  // The whole state the replay ended on, to compare builds and replays by.
+  if (!dumpFile.empty() && !eng::WriteDump(world, host.runTime(), dumpFile)) {
+    answer["reason"] = "the replay's state could not be written to " + dumpFile;
+    code = 2;
   }
   dispatcher.SetDrainCap(std::nullopt);
   setup.Shutdown();

@@ -33,12 +33,15 @@ class AttemptReplayer {
   /// then the level opened straight away with the recording's seed, its steps from the level's
   /// first frame. The height is the one the HUD counted: the highest it showed in that level
   /// while the steps ran. Every process-wide piece of state a replay touches is put back first
-  /// and the world is new, so the answer is the one a new process gives.
-  ReplayAnswer Replay(const AttemptRecording& rec, const std::string& dataDir);
+  /// and the world is new, so the answer is the one a new process gives. DUMP_FILE, when given,
+  /// gets the state dump of the world as the replay left it.
+  ReplayAnswer Replay(const AttemptRecording& rec, const std::string& dataDir,
+                      const std::string& dumpFile = "");
 
  private:
   /// The replay itself, in a world of its own that is gone when it returns; the exit code.
-  int Play(const AttemptRecording& rec, const std::string& dataDir, nlohmann::json& answer);
+  int Play(const AttemptRecording& rec, const std::string& dataDir, const std::string& dumpFile,
+           nlohmann::json& answer);
 
   std::string contentDir_;
   eng::ContentLibrary content_;

@@ -387,7 +387,7 @@ void RunHeadless(const Run& run, const std::string& scene) {
     if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
     if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
     // A service answer lands in the frame after its request however fast frames run here.
-    if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
+    if (!eng::BetweenFrames::WaitIdle(10.0) && !warnedSlowService) {
       eng::Log::Warning("a background service did not answer within 10 s; running on");
       warnedSlowService = true;
     }

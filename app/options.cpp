@@ -203,7 +203,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "or region (de, pt-BR, zh-Hant)");
   app.add_option("--verify-attempt", o.verifyAttempt,
                  "replay an attempt recording headless from a fresh profile (--data-dir, else a "
-                 "temporary folder) and print the height it reached as JSON");
+                 "temporary folder) and print the height it reached as JSON (--dump: the state it "
+                 "ended on)");
   app.add_flag("--verify-worker", o.verifyWorker,
                "replay attempt recordings read from standard input (one JSON text a line) and "
                "answer each with one JSON line as --verify-attempt prints it, with its "

@@ -74,7 +74,7 @@ int VerifyAttempt(const Options& o, const std::string& contentDir) {
   } else if (!fs::is_empty(dir.path, ec)) {
     a = UnusableRecording("the data folder for the replay must be new or empty");
   } else {
-    a = replayer.Replay(*rec, dir.path.string());
+    a = replayer.Replay(*rec, dir.path.string(), o.dump);
   }
   if (a.code == 2 && !a.answer.contains("scene")) {
     // The recording was read: its answer names what it claimed, as every other answer does.

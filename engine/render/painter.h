@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 struct SDL_Texture;
 
 namespace eng {
+
+struct DrawCommand;
+class DrawRunner;
+using DrawList = std::vector<DrawCommand>;
 
 class Sprite;
 
@@ -29,10 +34,12 @@ struct QuadUv {
 
 /// Draws one picture into a backend. Everything is given in game pixels and lands in the
 /// letterboxed view; drawing outside what the output shows (or the current clip) is cut off.
-/// A wide output shows game pixels beyond the view's sides (Letterbox::shown).
+/// A wide output shows game pixels beyond the view's sides (Letterbox::shown). With `record`,
+/// the drawing calls are added to that list instead of being made (textures are still made
+/// and kept in the backend's cache), for whoever draws the list later.
 class Painter {
  public:
-  explicit Painter(RenderBackend& backend);
+  explicit Painter(RenderBackend& backend, DrawList* record = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -75,12 +82,17 @@ class Painter {
 
  private:
   void ApplyClip();
+  /// Draws the command under the current clip now, or adds it to the list being recorded.
+  void Emit(DrawCommand& command);
   /// A texture of the sprite at a nearby size step to draw while the one for `step` is made in
   /// the background; nullptr when the backend draws exactly or none has been made yet.
   const TextureCache::Entry* StandIn(const Sprite& sprite, int step, int w, int h);
   RenderBackend& backend_;
   Letterbox box_;
   std::vector<ScreenRect> clips_;
+  std::array<int, 4> clipRect_{0, 0, 1, 1};  // the current clip in output pixels: x, y, w, h
+  DrawList* record_;
+  std::unique_ptr<DrawRunner> runner_;  // draws at once when nothing is recorded
   int drawn_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/subsystem.h"
+#include "engine/render/painter.h"
 #include "engine/render/render_backend.h"
 
 namespace eng {
@@ -64,7 +65,10 @@ class RenderSystem : public Subsystem {
   void ComponentRemoved(Component& c) override;
 
  private:
+  /// Draws the current picture through `painter`; false when it is plain black.
+  bool Paint(Painter& painter);
   std::unique_ptr<RenderBackend> backend_;
+  DrawList list_;  // the picture being drawn, when the backend keeps the one shown
   std::unique_ptr<SoftwareBackend> picture_;
   Vec2 pictureSize_ = GameViewSize();
   std::vector<Camera*> cameras_;          // creation order
