@@ -65,7 +65,8 @@ Api::Api(ApiConfig config, VerifierPool& verifier)
     : config_(std::move(config)),
       verifier_(verifier),
       stats_(std::make_unique<StatBatcher>(config_.databaseUrl, config_.statCommitters,
-                                           config_.statBatch)) {}
+                                           config_.statBatch)),
+      sessions_(config_.sessionCacheMs, 200000) {}
 Api::~Api() { Shutdown(); }
 
 void Api::Shutdown() { stats_->Stop(); }
@@ -110,13 +111,20 @@ int Api::RateLimited(const std::string& what, const std::string& who, int limit)
   return 0;
 }
 
-std::optional<long long> Api::Authenticate(const Request& r) {
+std::optional<long long> Api::Authenticate(const Request& r, bool cached) {
   const std::optional<std::string> token = TokenFromHeader(r.authorization);
   if (!token) return std::nullopt;
+  const std::string hash = Bytea(Sha256(*token));
+  if (cached) {
+    if (auto player = sessions_.Find(hash)) return player;
+  }
+  const std::uint64_t generation = sessions_.Generation();
   const PgResult res = Local().db.Exec(
-      "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > now()",
-      {Bytea(Sha256(*token))});
+      "SELECT player_id, extract(epoch FROM expires_at)::bigint FROM sessions "
+      "WHERE token_hash = $1 AND expires_at > now()",
+      {hash});
   if (res.rows() != 1) return std::nullopt;
+  sessions_.Keep(hash, res.integer(0, 0), res.integer(0, 1), generation);
   return res.integer(0, 0);
 }
 
@@ -155,7 +163,12 @@ Response Api::HandleNow(const Request& r, const Target& t, std::function<void(Re
     if (t.route == Route::AdminStats) return AdminStats(r, Local().db);
     if (t.route == Route::Login) return Login(r);
     if (t.route == Route::Top) return Top(t);
-    const std::optional<long long> player = Authenticate(r);
+    // Reads and statistics updates may take a session found a moment ago; the other writes
+    // ask the database each time, so a deleted account's session stops at once everywhere
+    // for them (its statistics are refused by the database).
+    const bool cached = t.route == Route::Statistics || t.route == Route::Around ||
+                        t.route == Route::Achievements || t.route == Route::Submission;
+    const std::optional<long long> player = Authenticate(r, cached);
     if (!player) return Error(401, "Unauthorized", "a valid session token is needed");
     if (int wait = RateLimited("p", std::to_string(*player), config_.ratePerPlayer)) {
       Response resp = Error(429, "RateLimited", "too many requests from this player");
