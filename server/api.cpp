@@ -411,7 +411,39 @@ bool Api::TakeJob(const QueueConfig& queue) {
   return true;
 }
 
+void Api::RepairBoards(int seconds) {
+  Conns& c = Local();
+  const PgResult res = c.db.Exec(
+      "SELECT b.board, b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
+      "b.player_id WHERE b.achieved_at > now() - make_interval(secs => $1) ORDER BY b.board",
+      {std::to_string(seconds)});
+  const std::string runId = c.redis.RunId();
+  for (int first = 0; first < res.rows();) {
+    const std::string board = res.text(first, 0);
+    int end = first;
+    std::vector<std::string> zadd = {"ZADD", BoardKey(board), "GT"}, hset = {"HSET", NamesKey(board)};
+    for (; end < res.rows() && res.text(end, 0) == board && end - first < 20000; ++end) {
+      zadd.push_back(res.text(end, 2));
+      zadd.push_back(res.text(end, 1));
+      hset.push_back(res.text(end, 1));
+      hset.push_back(res.text(end, 3));
+    }
+    // A board not built on this Redis instance is rebuilt whole by its next read instead.
+    const RedisReply mark = c.redis.Command({"GET", BuiltKey(board)});
+    if (mark.kind == RedisReply::Kind::String && mark.text == runId) c.redis.Pipeline({zadd, hset});
+    first = end;
+  }
+  if (res.rows() > 0) ForgetTops();
+}
+
 void Api::ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop) {
+  // A verifier stopped between a verdict's commit and its board write leaves the board short
+  // of that score: what the last leases could have held goes to the board again.
+  try {
+    RepairBoards(queue.leaseSeconds + 60);
+  } catch (const std::exception& e) {
+    Log("warning: verifier: the board could not be checked: " + std::string(e.what()));
+  }
   std::vector<std::thread> workers;
   for (int i = 0; i < queue.workers; ++i)
     workers.emplace_back([this, &queue, &stop] {
@@ -789,6 +821,12 @@ Response Api::Achievements(long long player) {
 }
 
 void Api::Sweep() {
+  try {
+    // Scores whose writer stopped before the board got them (see ServeQueue).
+    RepairBoards(120);
+  } catch (const std::exception& e) {
+    Log("warning: sweep: the board could not be checked: " + std::string(e.what()));
+  }
   try {
     PgConnection& db = Local().db;
     if (!config_.queueOnly) {

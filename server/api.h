@@ -106,6 +106,9 @@ class Api {
   /// The board in Redis rebuilt from PostgreSQL when it is missing; answers whether it is
   /// there now (false: PostgreSQL answers the read instead).
   bool EnsureBoard(const std::string& board);
+  /// The best scores achieved in the last SECONDS written to their Redis boards again (ZADD
+  /// GT: nothing better is lowered), for a writer that stopped between PostgreSQL and Redis.
+  void RepairBoards(int seconds);
 
  private:
   struct Conns;
