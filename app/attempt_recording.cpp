@@ -171,6 +171,11 @@ std::optional<AttemptRecording> ReadAttemptRecording(const std::string& path, st
   text.resize(kMaxRecordingBytes + 1);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  return ReadAttemptRecordingText(text, error);
+}
+
+std::optional<AttemptRecording> ReadAttemptRecordingText(const std::string& text,
+                                                         std::string& error) {
   if (text.size() > kMaxRecordingBytes) {
     error = "the recording is larger than " + std::to_string(kMaxRecordingBytes) + " bytes";
     return std::nullopt;

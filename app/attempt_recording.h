@@ -35,6 +35,9 @@ inline constexpr long long kMaxReplayFrames = 1'000'000;
 /// writing files) is refused. nullopt with a one-line ERROR.
 std::optional<AttemptRecording> ParseAttemptRecording(const nlohmann::json& doc,
                                                       std::string& error);
+/// Reads and checks TEXT, a recording's JSON (at most kMaxRecordingBytes).
+std::optional<AttemptRecording> ReadAttemptRecordingText(const std::string& text,
+                                                         std::string& error);
 /// Reads and checks the file PATH (at most kMaxRecordingBytes).
 std::optional<AttemptRecording> ReadAttemptRecording(const std::string& path, std::string& error);
 

@@ -19,12 +19,14 @@
 #include "app/attempt_recording.h"
 #include "app/bot.h"
 #include "app/bot_report.h"
+#include "app/driver_host.h"
 #include "app/engine_setup.h"
 #include "app/online_setup.h"
 #include "app/options.h"
 #include "app/preview.h"
 #include "app/recorder.h"
 #include "app/script.h"
+#include "app/verify_command.h"
 #include "engine/content/content_library.h"
 #include "engine/core/between_frames.h"
 #include "engine/core/dispatcher.h"
@@ -152,96 +154,6 @@ int PrefsCommand(const Options& o) {
   return 0;
 }
 
-/// Script steps acting on the running game through the engine's input and renderer, and the
-/// run's clock: frames run, run time (the sum of the frame times) and the frame time in force.
-class DriverHost : public ScriptHost {
- public:
-  DriverHost(eng::World& w, EngineSetup& setup, double dt) : world_(w), setup_(setup), dt_(dt) {}
-  void Press(eng::Object& o) override { setup_.PressObject(o); }
-  void Release(eng::Object& o) override { setup_.ReleaseObject(o); }
-  void PointerAt(Pointer what, float x, float y) override {
-    eng::InputSystem& in = setup_.input();
-    what == Pointer::Down ? in.PointerDown({x, y})
-    : what == Pointer::Up ? in.PointerUp({x, y})
-                          : in.PointerMove({x, y});
-  }
-  void Wheel(float x, float y, float notches) override { setup_.input().Wheel({x, y}, notches); }
-  void Back() override { setup_.Back(); }
-  void Key(const std::string& key, bool down) override { setup_.Key(key, down); }
-  void Pad(const PadInput& p) override {
-    eng::InputSystem& in = setup_.input();
-    if (p.removed)
-      in.PadRemoved(p.pad);
-    else if (!p.axis.empty())
-      in.PadAxis(p.axis, p.value, p.pad);
-    else
-      in.PadButton(p.button, p.down, p.pad);
-  }
-  void Background(bool paused) override { setup_.input().AppBackground(paused); }
-  void SetFrameTime(double dt) override {
-    if (dt == dt_) return;
-    // Run time is kept as whole stretches of one frame time, so a run of equal frames reads
-    // frames x dt exactly, and a replay adds the same numbers in the same order.
-    base_ = runTime();
-    baseFrames_ = frames_;
-    dt_ = dt;
-  }
-  void Dump(const std::string& file) override { eng::WriteDump(world_, runTime(), file); }
-  void Screenshot(const std::string& file) override { setup_.Screenshot(file); }
-  std::string PressReaches(float x, float y) override { return setup_.PressReaches({x, y}); }
-  void Ran(const eng::Json& step) override {
-    if (recorder) recorder->Copy(frames_, step);
-  }
-  eng::World& world() override { return world_; }
-  long long frames() const override { return frames_; }
-  double runTime() const override {
-    return base_ + static_cast<double>(frames_ - baseFrames_) * dt_;
-  }
-  double frameTime() const override { return dt_; }
-
-  void Answers(std::size_t count) override { answersDue_ += count; }
-
-  /// Runs one frame with the frame time in force.
-  void Frame() {
-    eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
-    if (recorder) recorder->Frame(frames_, dt_);
-    AttemptLog& attempt = AttemptLog::Shared();
-    attempt.Frame(frames_, dt_);
-    if (replaying) dispatcher.SetDrainCap(answersDue_);
-    const std::size_t before = dispatcher.drained();
-    world_.Frame(dt_);
-    const std::size_t landed = dispatcher.drained() - before;
-    if (recorder) recorder->Answers(frames_, landed);
-    attempt.Answers(frames_, landed);
-    attempt.FrameDone();
-    if (replaying && landed != answersDue_ && !warnedAnswers_) {
-      eng::Log::Warning("frame " + std::to_string(frames_) + ": " + std::to_string(landed) +
-                        " service answer(s) landed where the recording had " +
-                        std::to_string(answersDue_) + "; the replay has gone its own way");
-      warnedAnswers_ = true;
-    }
-    answersDue_ = 0;
-    ++frames_;
-  }
-  /// Whether --frames or --seconds says a headless run is over.
-  bool LengthReached(const Options& o) const {
-    return (o.frames && frames_ >= *o.frames) || (o.seconds && runTime() + dt_ * 0.5 >= *o.seconds);
-  }
-  Recorder* recorder = nullptr;
-  /// Replaying a recording: service answers land only in the frames it names.
-  bool replaying = false;
-
- private:
-  eng::World& world_;
-  EngineSetup& setup_;
-  double dt_;
-  long long frames_ = 0;
-  long long baseFrames_ = 0;
-  double base_ = 0;
-  std::size_t answersDue_ = 0;
-  bool warnedAnswers_ = false;
-};
-
 /// The bot's hands: the engine's own input routing, as a script's presses use.
 class SetupHands : public BotHands {
  public:
@@ -305,17 +217,6 @@ class WindowLoop {
   const Clock::time_point begin_ = Clock::now();
   Clock::time_point last_ = begin_;
 };
-
-/// LOADER, with every scene reseeding the world's random stream as it loads, so that a level
-/// attempt replays from the seed its recording carries.
-eng::SceneLoader AttemptSceneLoader(eng::SceneLoader loader) {
-  auto build = std::move(loader.build);
-  loader.build = [build](eng::World& w, const std::string& scene) {
-    AttemptLog::Shared().SceneLoading(w, scene);
-    return build(w, scene);
-  };
-  return loader;
-}
 
 /// --record-attempt: the last level attempt's recording, claiming the height its HUD showed.
 bool WriteAttempt(eng::World& world, const std::string& file) {
@@ -486,7 +387,7 @@ void RunHeadless(const Run& run, const std::string& scene) {
     if (byLength ? run.host.LengthReached(length) : run.script->finished()) break;
     if (eng::Device::QuitRequested() || !run.sceneFailure.empty()) break;
     // A service answer lands in the frame after its request however fast frames run here.
-    if (!eng::MainThreadDispatcher::Get().WaitIdle(10.0) && !warnedSlowService) {
+    if (!eng::BetweenFrames::WaitIdle(10.0) && !warnedSlowService) {
       eng::Log::Warning("a background service did not answer within 10 s; running on");
       warnedSlowService = true;
     }
@@ -554,140 +455,6 @@ int ExitCode(const std::string& sceneFailure, const std::vector<std::string>& un
   return 0;
 }
 
-/// Longest wait, in seconds of run time, for the recorded level to open in a replay.
-constexpr double kVerifyOpenWait = 120;
-
-/// The answer of --verify-attempt: one JSON line on standard output. Exit code 0 when the
-/// replay reached the claimed height, 1 when it did not, 2 when the recording is unusable.
-int VerifyAnswer(nlohmann::json answer, int code) {
-  answer["verified"] = code == 0;
-  std::cout << answer.dump() << std::endl;
-  return code;
-}
-
-/// Replays the attempt recording of --verify-attempt headless from a fresh profile that owns
-/// its bird at its upgrade levels: the start-up scene, then the level opened straight away with
-/// the recording's seed, its steps from the level's first frame. The height is the one the HUD
-/// counted: the highest it showed in that level while the steps ran.
-int VerifyAttempt(const Options& o, const std::string& contentDir) {
-  using Json = nlohmann::json;
-  std::string error;
-  const std::optional<AttemptRecording> rec = ReadAttemptRecording(o.verifyAttempt, error);
-  if (!rec) return VerifyAnswer({{"reason", error}}, 2);
-  Json answer = {{"scene", rec->scene}, {"claimedHeightKm", rec->claimedHeightKm},
-                 {"heightKm", 0}, {"frames", 0}};
-  eng::ContentLibrary lib(contentDir);
-  if (!lib.HasScene(rec->scene) || rec->scene == "Boot" || rec->scene == "Menu") {
-    answer["reason"] = "no level named '" + rec->scene + "'";
-    return VerifyAnswer(answer, 2);
-  }
-
-  // A fresh profile: the folder given (which must be empty) or a temporary one, removed after.
-  std::error_code ec;
-  fs::path dir;
-  bool temporary = false;
-  if (!o.dataDir.empty()) {
-    dir = o.dataDir;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)) {
-      answer["reason"] = "the data folder for the replay must be new or empty";
-      return VerifyAnswer(answer, 2);
-    }
-  } else {
-    std::string pattern = (fs::temp_directory_path(ec) / "skybird-verify-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      answer["reason"] = "no temporary folder for the replay's profile";
-      return VerifyAnswer(answer, 2);
-    }
-    dir = pattern;
-    temporary = true;
-  }
-  struct Remove {
-    fs::path dir;
-    bool on;
-    ~Remove() {
-      std::error_code e;
-      if (on) fs::remove_all(dir, e);
-    }
-  } remove{dir, temporary};
-  {
-    eng::PrefsStore store;
-    if (!store.Open(eng::PrefsStore::DefaultPath(dir.string())) ||
-        !store.ImportJson(ProfileFor(*rec), error) || !store.Flush()) {
-      answer["reason"] = "the replay's profile could not be written: " + error;
-      return VerifyAnswer(answer, 2);
-    }
-  }
-
-  eng::World world;
-  world.random().Seed(1);  // the start-up scene's; the level reseeds from the recording
-  world.SetSceneLoader(AttemptSceneLoader(lib.MakeSceneLoader()));
-  AttemptLog::Shared().ReplayWith(rec->seed, rec->scene);
-  eng::DataDir::SetCurrent(dir.string());
-  BuildSettings::LoadCurrent(contentDir);
-  EngineSetup setup(world, lib, /*headless=*/true);
-  DriverHost host(world, setup, 1.0 / 60.0);
-  LaunchSettings::StartScene() = rec->scene;
-  const std::string first = lib.HasScene("Boot") ? "Boot" : rec->scene;
-  if (!world.LoadSceneNow(first)) {
-    answer["reason"] = "the start-up scene did not load";
-    return VerifyAnswer(answer, 2);
-  }
-  eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
-  const AttemptLog& attempt = AttemptLog::Shared();
-  auto levelOpen = [&] {
-    return attempt.recording() && attempt.start().scene == rec->scene &&
-           world.activeSceneName() == rec->scene;
-  };
-  while (!levelOpen() && host.runTime() < kVerifyOpenWait && !eng::Device::QuitRequested()) {
-    dispatcher.WaitIdle(10.0);
-    host.Frame();
-  }
-  int code = 2;
-  if (!levelOpen() || attempt.startFrame() != host.frames()) {
-    answer["reason"] = "the level '" + rec->scene + "' did not open in the replay";
-  } else if (attempt.start().bird != rec->bird || attempt.start().bullets != rec->bullets ||
-             attempt.start().power != rec->power || attempt.start().hp != rec->hp) {
-    answer["reason"] = "the recording's bird or upgrade levels are not ones the game has";
-  } else {
-    // The recording's steps from the level's first frame on, as a script replays them.
-    const long long start = host.frames();
-    Json steps = Json::array({{{"frame", start}, {"do", "launch"}, {"seed", rec->seed}}});
-    for (Json step : rec->steps) {
-      step["frame"] = step["frame"].get<long long>() + start;
-      step.erase("hit");
-      steps.push_back(std::move(step));
-    }
-    std::optional<Script> script = Script::FromJson(steps, error);
-    if (!script) {
-      answer["reason"] = "the recording's steps cannot be replayed: " + error;
-    } else {
-      host.replaying = true;
-      int best = 0;
-      const long long end = start + rec->endFrame;
-      while (host.frames() < end && !eng::Device::QuitRequested()) {
-        script->RunDue(host);
-        dispatcher.WaitIdle(10.0);
-        host.Frame();
-        const GameController* gc = GameController::Instance();
-        if (gc && world.activeSceneName() == rec->scene) best = std::max(best, gc->attemptHeight);
-      }
-      answer["heightKm"] = best;
-      answer["frames"] = host.frames() - start;
-      if (best >= rec->claimedHeightKm) {
-        code = 0;
-      } else {
-        code = 1;
-        answer["reason"] = "the replay reached " + std::to_string(best) + " km, not the " +
-                           std::to_string(rec->claimedHeightKm) + " km claimed";
-      }
-    }
-  }
-  dispatcher.SetDrainCap(std::nullopt);
-  setup.Shutdown();
-  return VerifyAnswer(answer, code);
-}
-
 /// Sets up the engine and the game for the flags, runs the frames and writes the outputs.
 int RunGame(const Options& o, const std::string& contentDir) {
   eng::ContentLibrary lib(contentDir);
@@ -709,6 +476,7 @@ int RunGame(const Options& o, const std::string& contentDir) {
 
   bool headless = o.headless || !o.preview.empty();  // a preview is drawn in memory
   EngineSetup setup(world, lib, headless);
+  setup.SetScreenSize(o.screenWidth, o.screenHeight);
   if (!headless && !setup.OpenWindow()) {
     eng::Log::Warning("no display could be opened; running headless");
     headless = true;
@@ -765,6 +533,7 @@ int RunFromCommandLine(int argc, char** argv) {
   if (o.checkContent) return CheckContent(*found);
   if (prefsCommand) return PrefsCommand(o);
   if (!o.verifyAttempt.empty()) return VerifyAttempt(o, *found);
+  if (o.verifyWorker) return VerifyWorker(o, *found);
   return RunGame(o, *found);
 }
 

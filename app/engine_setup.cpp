@@ -51,10 +51,17 @@ struct EngineSetup::Impl {
   eng::InputSystem* input = nullptr;
   eng::RenderSystem* render = nullptr;
   std::unique_ptr<eng::SdlPads> pads;
+  int screenWidth = 1280;
+  int screenHeight = 720;
 };
 
 EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless)
-    : impl_(std::make_unique<Impl>(Impl{world, content, headless, nullptr, nullptr, nullptr})) {
+    : EngineSetup(world, content, SetupOptions{headless, true, nullptr}) {}
+
+EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content,
+                         const SetupOptions& options)
+    : impl_(std::make_unique<Impl>(
+          Impl{world, content, options.headless, nullptr, nullptr, nullptr})) {
   // Input first so presses reach the frame before anything else runs; the rest in the order
   // the frame uses them.
   impl_->input = &world.EnsureSubsystem<eng::InputSystem>();
@@ -69,9 +76,16 @@ EngineSetup::EngineSetup(eng::World& world, eng::ContentLibrary& content, bool h
   world.EnsureSubsystem<eng::UiSystem>().SetMinimumTouchTarget(kThumbTarget);
 
   const std::string& dir = content.dir();
+  if (options.sharedAssets) {
+    world.assets().ShareWith(*options.sharedAssets);
+    if (world.assets().HasLoader(typeid(eng::Sprite))) {
+      eng::PrefsStore::Shared().Open(eng::PrefsStore::DefaultPath(eng::DataDir::Current()));
+      return;  // the loaders and fonts of an earlier run in this process serve this one
+    }
+  }
   // Labels draw with the content's own fonts, never the system's.
   eng::FontLibrary::Get().SetFiles(eng::FontLibrary::InFolder(dir + "/fonts"));
-  eng::InstallRenderLoaders(world, dir);
+  eng::InstallRenderLoaders(world, dir, /*strict=*/false, options.pictures);
   // Rendered sounds are kept beside the profile, so later starts read them back.
   // SKYBIRD_SOUND_CACHE names another folder for them: the tests share one, so each test's
   // fresh profile does not render every sound again.
@@ -94,8 +108,16 @@ void EngineSetup::RegisterCheckedAssets() {
   impl_->content.AddCheckedAssetFolder("anims", typeid(eng::AnimatorController), {".json"});
 }
 
+void EngineSetup::SetScreenSize(int width, int height) {
+  impl_->screenWidth = width;
+  impl_->screenHeight = height;
+  impl_->render->SetPictureSize({static_cast<float>(width), static_cast<float>(height)});
+}
+
 bool EngineSetup::OpenWindow() {
   eng::WindowOptions options;
+  options.width = impl_->screenWidth;
+  options.height = impl_->screenHeight;
   options.title = kWindowTitle;
   options.icon = impl_->content.dir() + "/sprites/ui/icon.svg";
 #ifdef __EMSCRIPTEN__

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 
 namespace eng {
+class AssetLibrary;
 class World;
 class Object;
 class ContentLibrary;
@@ -15,13 +16,28 @@ class InputSystem;
 
 namespace skybird {
 
+/// How a run's engine is put together besides its world and content.
+struct SetupOptions {
+  bool headless = true;
+  /// False for a headless replay that never draws: sprites are read for their sizes only.
+  bool pictures = true;
+  /// A library kept across runs in one process (the verifier's worker): the world uses its
+  /// loaders and assets, so each asset is loaded once per process; its loaders are installed
+  /// the first time.
+  eng::AssetLibrary* sharedAssets = nullptr;
+};
+
 class EngineSetup {
  public:
   EngineSetup(eng::World& world, eng::ContentLibrary& content, bool headless);
+  EngineSetup(eng::World& world, eng::ContentLibrary& content, const SetupOptions& options);
   ~EngineSetup();
 
   /// Tells the content check which asset folders hold which kinds of asset.
   void RegisterCheckedAssets();
+  /// The shape of the screen drawn for: headless screenshots are drawn at this size, and the
+  /// window OpenWindow makes opens at it.
+  void SetScreenSize(int width, int height);
   /// Opens the game window (and the sound device); false when there is no display.
   bool OpenWindow();
   /// Reads the window's events into the engine's input; false when the window was closed.

@@ -82,12 +82,12 @@ std::string InputFileProblem(const std::string& path) {
 /// The first thing wrong with the values given, or "".
 std::string ValueProblem(Options& o, const CLI::App& app, const std::string& seed,
                          const std::string& dt, const std::string& frames,
-                         const std::string& seconds) {
+                         const std::string& seconds, const std::string& screen) {
   auto given = [&](const char* flag) { return app.count(flag) > 0; };
   for (const char* flag : {"--scene", "--content", "--data-dir", "--script", "--record", "--dump",
                            "--screenshot", "--log", "--prefs-import", "--bot-report", "--preview",
                            "--seed", "--dt", "--frames", "--seconds", "--lang", "--backend",
-                           "--verify-attempt", "--record-attempt"})
+                           "--verify-attempt", "--record-attempt", "--screen"})
     if (given(flag) && app.get_option(flag)->as<std::string>().empty())
       return std::string(flag) + " needs a value";
 
@@ -114,6 +114,17 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
       return "--seconds must be a number from 0 to 1000000000, not " + Quoted(seconds);
   }
 
+  if (given("--screen")) {
+    // WIDTHxHEIGHT, each a whole number of pixels within what SDL and memory allow.
+    const std::size_t x = screen.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : Number<int>(screen.substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : Number<int>(screen.substr(x + 1));
+    if (!w || !h || *w < 160 || *h < 90 || *w > 8192 || *h > 8192)
+      return "--screen must be WIDTHxHEIGHT in pixels, each from 160 (90 high) to 8192, such as "
+             "1688x780, not " + Quoted(screen);
+    o.screenWidth = *w;
+    o.screenHeight = *h;
+  }
   if (given("--lang") && !eng::SystemLanguage::IsLanguageTag(o.lang))
     return "--lang must be a language code with an optional script or region, such as de, "
            "pt-BR or zh-Hant, not " +
@@ -157,7 +168,7 @@ std::string ValueProblem(Options& o, const CLI::App& app, const std::string& see
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"skybird: a bird climbs the sky by releasing droppings", "skybird"};
-  std::string seed, dt, frames, seconds;
+  std::string seed, dt, frames, seconds, screen;
   app.add_flag("--headless", o.headless, "run with no window and silent audio");
   app.add_flag("--fullscreen", o.fullscreen, "start the window in full screen");
   app.add_option("--scene", o.scene, "scene to open where the menu would");
@@ -173,6 +184,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--record", o.record, "write the run's frame times and input as a script");
   app.add_option("--dump", o.dump, "write a state dump at the end of the run");
   app.add_option("--screenshot", o.screenshot, "write a PNG at the end of the run");
+  app.add_option("--screen", screen,
+                 "screen shape WIDTHxHEIGHT: the size of headless screenshots and of the window "
+                 "(default 1280x720)");
   app.add_option("--log", o.log, "diagnostic log file (default: standard error)");
   app.add_flag("--check-content", o.checkContent, "check every content file and exit");
   app.add_flag("--prefs-dump", o.prefsDump, "print the preferences store as JSON and exit");
@@ -189,7 +203,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                  "or region (de, pt-BR, zh-Hant)");
   app.add_option("--verify-attempt", o.verifyAttempt,
                  "replay an attempt recording headless from a fresh profile (--data-dir, else a "
-                 "temporary folder) and print the height it reached as JSON");
+                 "temporary folder) and print the height it reached as JSON (--dump: the state it "
+                 "ended on)");
+  app.add_flag("--verify-worker", o.verifyWorker,
+               "replay attempt recordings read from standard input (one JSON text a line) and "
+               "answer each with one JSON line as --verify-attempt prints it, with its "
+               "\"exitCode\"; each from a fresh profile in a new folder under --data-dir")
+      ->excludes("--verify-attempt");
   app.add_option("--record-attempt", o.recordAttempt,
                  "write the recording of the run's last level attempt at its end");
   app.add_option("--backend", o.backend,
@@ -204,7 +224,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::cerr << "skybird: " << e.what() << "\n";
     return 2;
   }
-  if (std::string problem = ValueProblem(o, app, seed, dt, frames, seconds); !problem.empty()) {
+  if (std::string problem = ValueProblem(o, app, seed, dt, frames, seconds, screen); !problem.empty()) {
     std::cerr << "skybird: " << problem << "\n";
     return 2;
   }

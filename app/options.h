@@ -38,9 +38,15 @@ struct Options {
   std::string lang;
   /// Replays an attempt recording headless from a fresh profile and prints what it reached.
   std::string verifyAttempt;
+  /// Replays recordings read from standard input, one a line, answering each on standard output.
+  bool verifyWorker = false;
   /// Writes the recording of the run's last level attempt at its end, claiming the height the
   /// HUD showed highest.
   std::string recordAttempt;
+  /// The shape of the screen drawn for, in pixels: headless screenshots are drawn at this size
+  /// and a window opens at it (in points). Default 1280 x 720, the game view itself.
+  int screenWidth = 1280;
+  int screenHeight = 720;
   /// The window starts in full screen for this run (the profile's choice is left as it is).
   bool fullscreen = false;
   /// The game backend server's address; empty: the setting backend.url, else the local

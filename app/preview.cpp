@@ -293,6 +293,8 @@ bool SavePng(SDL_Surface* picture, const std::string& path) {
 bool WriteLevelPreview(eng::World& world, const std::string& path) {
   auto& render = world.EnsureSubsystem<eng::RenderSystem>();
   eng::Camera* camera = render.mainCamera();
+  // Tiles are cut at the view's own size, whatever shape of screen the run was asked to draw.
+  render.SetPictureSize(eng::GameViewSize());
   eng::SoftwareBackend* tiles = render.pictureBackend();
   if (!camera || !tiles) {
     eng::Log::Error("preview: the scene has no camera to draw it with");

@@ -75,6 +75,16 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   app.add_option("--verifier", verifier.binary, "the game binary that replays recordings");
   app.add_option("--content", verifier.contentDir, "the game's content folder for replays");
+  std::string webVerifier = Env("SKYBIRD_WEB_VERIFIER");
+  app.add_option("--web-verifier", webVerifier,
+                 "the command that replays recordings made in the browser: the game's Node build, "
+                 "as \"node build-web/skybird-verify.js\" (SKYBIRD_WEB_VERIFIER; none: they are "
+                 "rejected as not verified)");
+  app.add_option("--web-content", verifier.webContentDir,
+                 "the content folder for browser replays (default: --content)");
+  app.add_option("--web-verify-memory-mb", verifier.webMemoryMb,
+                 "memory (data) limit of one browser replay in MB (0: none)")
+      ->check(CLI::Range(0, 65536));
   app.add_option("--verify-dir", verifier.workRoot, "where replays get their fresh folders");
   app.add_option("--verifiers", verifier.workers,
                  "replays at once (0: only queue them for verifier processes)")
@@ -85,10 +95,15 @@ int main(int argc, char** argv) {
   app.add_option("--verify-lease-seconds", queue.leaseSeconds,
                  "how long a verifier holds a job before another may take it over")
       ->check(CLI::Range(1, 3600));
-  app.add_option("--verify-cpu-seconds", verifier.cpuSeconds, "CPU limit of one replay")
+  app.add_option("--verify-cpu-seconds", verifier.cpuSeconds, "CPU time of one replay")
       ->check(CLI::Range(1, 3600));
   app.add_option("--verify-wall-seconds", verifier.wallSeconds, "time limit of one replay")
       ->check(CLI::Range(1, 3600));
+  app.add_flag("!--verify-one-shot", verifier.persistent,
+               "a process of its own for each replay instead of long-lived workers");
+  app.add_option("--verify-jobs-per-worker", verifier.jobsPerWorker,
+                 "replays a worker runs before it is started anew")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--verify-memory-mb", verifier.memoryMb,
                  "memory (data) limit of one replay in MB (0: none, for sanitizer builds)")
       ->check(CLI::Range(0, 65536));
@@ -120,6 +135,14 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 10000));
   CLI11_PARSE(app, argc, argv);
 
+  if (!webVerifier.empty()) {
+    std::string why;
+    verifier.webCommand = CommandWords(webVerifier, why);
+    if (verifier.webCommand.empty()) {
+      std::cerr << "skybird-server: --web-verifier: " << why << "\n";
+      return 2;
+    }
+  }
   if (api.databaseUrl.empty()) {
     std::cerr << "skybird-server: no database: give --database-url or SKYBIRD_DATABASE_URL\n";
     return 2;
@@ -168,8 +191,12 @@ int main(int argc, char** argv) {
   }
   api.queueOnly = !verifierOnly && verifier.workers == 0;
   VerifierPool pool(verifier);
-  Log("verifier: " + std::to_string(verifier.workers) + " worker(s), isolation: " +
-      pool.isolation());
+  Log("verifier: " + std::to_string(verifier.workers) +
+      (verifier.persistent ? " long-lived worker(s)" : " worker(s), a process per replay") +
+      ", isolation: " + pool.isolation());
+  Log(verifier.webCommand.empty()
+          ? "verifier: no browser verifier (--web-verifier): browser recordings are not verified"
+          : "verifier: browser recordings replay with " + webVerifier);
   Api handler(api, pool);
   if (verifierOnly) {
     // SIGTERM or SIGINT: the jobs under way run to their verdicts, then the process ends.

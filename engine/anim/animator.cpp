@@ -394,8 +394,7 @@ void Animator::WritePose() {
     const std::size_t keyAfter =
         std::upper_bound(track.times.begin(), track.times.end(), clipTime) - track.times.begin();
     const std::size_t key = keyAfter == 0 ? 0 : keyAfter - 1;
-    const std::string where =
-        Where(stateIndex, "tracks[" + std::to_string(trackIndex) + "]");
+    const TrackAt where{stateIndex, trackIndex};
 
     const bool stepped = track.property == AnimProperty::Active ||
                          (track.property == AnimProperty::Field && binding.stepped);
@@ -413,7 +412,7 @@ void Animator::WritePose() {
 }
 
 void Animator::WriteSteppedKey(const AnimTrack& track, TrackBinding& binding, std::size_t key,
-                               const std::string& where) {
+                               TrackAt where) {
   // Stepped tracks write only when the key changes, so game code may change the value between.
   if (static_cast<int>(key) == binding.lastKey) return;
   binding.lastKey = static_cast<int>(key);
@@ -441,7 +440,7 @@ void Animator::Interpolate(const AnimTrack& track, std::size_t key, std::size_t 
 }
 
 void Animator::WriteFieldValue(const AnimTrack& track, TrackBinding& binding,
-                               const float (&value)[4], const std::string& where) {
+                               const float (&value)[4], TrackAt where) {
   // The binding's own JSON value is reused, so a field animated every frame allocates nothing.
   const int width = track.width;
   if (width == 1) {
@@ -456,12 +455,13 @@ void Animator::WriteFieldValue(const AnimTrack& track, TrackBinding& binding,
 }
 
 void Animator::WriteField(const AnimTrack& track, TrackBinding& binding, const Json& value,
-                          const std::string& where) {
+                          TrackAt where) {
   AnimatorFieldReader reader(*this);
   if (binding.field->set(*binding.component, value, reader)) return;
   // Values that do not fit the field will not fit on the next frame either.
   binding.broken = true;
-  WarnOnce(where + ": " + track.component + "." + track.field + ": " + reader.errors);
+  WarnOnce(Where(where.state, "tracks[" + std::to_string(where.track) + "]") + ": " +
+           track.component + "." + track.field + ": " + reader.errors);
 }
 
 void Animator::WriteTransformValue(const AnimTrack& track, TrackBinding& binding,
@@ -502,7 +502,9 @@ void Animator::WriteTransformValue(const AnimTrack& track, TrackBinding& binding
 std::string Animator::Where(int state, const std::string& part) const {
   std::string w = "animator on '" + object().path() + "'";
   if (ctl_) w += ": " + ctl_->file();
-  if (ctl_ && state >= 0) w += ": state '" + ctl_->states()[state].name + "'";
+  // A write may have swapped the controller since STATE was one of its states.
+  if (ctl_ && state >= 0 && static_cast<std::size_t>(state) < ctl_->states().size())
+    w += ": state '" + ctl_->states()[state].name + "'";
   if (!part.empty()) w += ": " + part;
   return w;
 }

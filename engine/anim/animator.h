@@ -112,16 +112,21 @@ class Animator : public Component {
   /// Writes every track of the state at the clip's current time.
   void WritePose();
   /// A stepped track (activation, or a field whose values are not blended): KEY's value, once.
+  /// Which state's track a write is for, named in a warning only when one is written: naming
+  /// it costs more than the write, and a pose writes every track every frame.
+  struct TrackAt {
+    int state;
+    std::size_t track;
+  };
   void WriteSteppedKey(const AnimTrack& track, TrackBinding& binding, std::size_t key,
-                       const std::string& where);
+                       TrackAt at);
   /// The track's value at CLIPTIME from the keys KEY and KEYAFTER, into VALUE.
   static void Interpolate(const AnimTrack& track, std::size_t key, std::size_t keyAfter,
                           float clipTime, float (&value)[4]);
   void WriteFieldValue(const AnimTrack& track, TrackBinding& binding, const float (&value)[4],
-                       const std::string& where);
+                       TrackAt at);
   /// Sets the bound field; a value it refuses breaks the binding for good (warned once).
-  void WriteField(const AnimTrack& track, TrackBinding& binding, const Json& value,
-                  const std::string& where);
+  void WriteField(const AnimTrack& track, TrackBinding& binding, const Json& value, TrackAt at);
   /// Position, scale or rotation of the bound object, on the axes the track keys.
   static void WriteTransformValue(const AnimTrack& track, TrackBinding& binding,
                                   const float (&value)[4]);

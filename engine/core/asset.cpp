@@ -6,15 +6,15 @@ namespace eng {
 std::shared_ptr<const void> AssetLibrary::GetRaw(std::type_index type, const std::string& name,
                                                  std::string& error) {
   auto key = std::make_pair(type, name);
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  auto loader = loaders_.find(type);
-  if (loader == loaders_.end()) {
+  if (auto it = state_->cache.find(key); it != state_->cache.end()) return it->second;
+  auto loader = state_->loaders.find(type);
+  if (loader == state_->loaders.end()) {
     error = "no loader for this kind of asset";
     return nullptr;
   }
   auto asset = loader->second(name, error);
   // Failures are not cached: a fixed file is picked up on the next request.
-  if (asset) cache_[key] = asset;
+  if (asset) state_->cache[key] = asset;
   return asset;
 }
 

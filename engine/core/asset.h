@@ -30,12 +30,12 @@ class AssetLibrary {
 
   template <class T>
   void SetLoader(std::function<std::shared_ptr<const T>(const std::string&, std::string&)> loader) {
-    loaders_[typeid(T)] = [loader](const std::string& n,
+    state_->loaders[typeid(T)] = [loader](const std::string& n,
                                    std::string& e) -> std::shared_ptr<const void> {
       return loader(n, e);
     };
   }
-  bool HasLoader(std::type_index type) const { return loaders_.count(type) != 0; }
+  bool HasLoader(std::type_index type) const { return state_->loaders.count(type) != 0; }
 
   /// The asset, or nullptr with `error` set (no loader, missing file, bad data).
   std::shared_ptr<const void> GetRaw(std::type_index type, const std::string& name,
@@ -47,13 +47,20 @@ class AssetLibrary {
   /// Offers an already made asset under a name (tests, generated assets).
   template <class T>
   void Put(const std::string& name, std::shared_ptr<const T> asset) {
-    cache_[{typeid(T), name}] = std::move(asset);
+    state_->cache[{typeid(T), name}] = std::move(asset);
   }
-  void Clear() { cache_.clear(); }
+  void Clear() { state_->cache.clear(); }
+  /// From now on this library uses OTHER's loaders and assets, and both see what either loads:
+  /// one process replaying many runs, each in a world of its own, loads every asset once.
+  /// Assets are immutable once loaded, so what one world loaded plays the same in the next.
+  void ShareWith(const AssetLibrary& other) { state_ = other.state_; }
 
  private:
-  std::map<std::type_index, RawLoader> loaders_;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+  struct State {
+    std::map<std::type_index, RawLoader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace eng

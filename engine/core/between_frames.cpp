@@ -1,8 +1,11 @@
 // Pumps of the workers that run on the frame-loop thread.
 #include "engine/core/between_frames.h"
 
+#include "engine/core/dispatcher.h"
+
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -98,6 +101,21 @@ std::size_t BetweenFrames::RunDue(double budgetSeconds) {
     }
     if (!any) return ran;
   }
+}
+
+bool BetweenFrames::WaitIdle(double timeoutSeconds) {
+  MainThreadDispatcher& dispatcher = MainThreadDispatcher::Get();
+  if (!Active()) return dispatcher.WaitIdle(timeoutSeconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(timeoutSeconds));
+  while (dispatcher.workInFlight() > 0) {
+    const double left = std::chrono::duration<double>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    // Work not due yet (a retry's delay) is waited for, as a worker thread would.
+    if (RunDue(left) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace eng

@@ -27,6 +27,10 @@ class BetweenFrames {
   /// Runs due pieces of work, one per pump in turn, until none has any or `budgetSeconds` of
   /// real time have passed; at least one piece runs when any is due. Returns how many ran.
   static std::size_t RunDue(double budgetSeconds);
+  /// A headless frame's wait for the work in flight (MainThreadDispatcher::workInFlight): with
+  /// threads, the dispatcher's own wait; without, the due work is run here until none is left
+  /// in flight. False when some is still in flight after `timeoutSeconds` of real time.
+  static bool WaitIdle(double timeoutSeconds);
 };
 
 }  // namespace eng

@@ -43,6 +43,15 @@ std::size_t MainThreadDispatcher::Drain() {
   return batch.size();
 }
 
+std::size_t MainThreadDispatcher::Discard() {
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(queue_);
+  }
+  return dropped.size();  // destroyed here, outside the lock
+}
+
 std::shared_ptr<void> MainThreadDispatcher::BeginWork() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -22,6 +22,9 @@ class MainThreadDispatcher {
   /// oldest items up to the cap. Frame-loop thread only. Returns how many items ran.
   std::size_t Drain();
   std::size_t pending() const;
+  /// Drops the work queued and not run: a replay that is over leaves no answer to land in the
+  /// next one run in the same process. Frame-loop thread only. Returns how many were dropped.
+  std::size_t Discard();
 
   /// Caps how many items each drain runs, oldest first; nullopt lifts the cap. A replayed
   /// recording sets it each frame, so a service answer lands in the frame it landed in when

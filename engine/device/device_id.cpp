@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/device/data_dir.h"
+#include "engine/storage/durability.h"
 #include "engine/storage/move_aside.h"
 
 namespace eng {
@@ -80,7 +81,7 @@ bool WriteIdFile(const fs::path& file, const std::string& id, std::string& why) 
   int err = 0;
   if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
     err = errno ? errno : EIO;
-  else if (::fsync(fd) != 0)
+  else if (Durability::WaitForDisk() && ::fsync(fd) != 0)
     err = errno;
   ::close(fd);
   std::error_code ec;

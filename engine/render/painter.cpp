@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/draw_list.h"
 #include "engine/render/smooth_picture.h"
 #include "engine/render/sprite.h"
 
@@ -33,28 +34,33 @@ const Color kPlaceholderColor{1, 0, 1, 1};
 
 }  // namespace
 
-Painter::Painter(RenderBackend& backend) : backend_(backend), box_(backend.letterbox()) {
+Painter::Painter(RenderBackend& backend, DrawList* record)
+    : backend_(backend), box_(backend.letterbox()), record_(record) {
+  if (!record_) runner_ = std::make_unique<DrawRunner>(backend_.renderer());
   backend_.textures().NextFrame();
   if (RasterQueue* q = backend_.rasterQueue()) q->Collect(backend_.textures());
-  clips_.push_back({{0, 0}, GameViewSize()});
+  clips_.push_back(box_.shown);
   ApplyClip();
 }
 
-Painter::~Painter() {
-  SDL_RenderSetClipRect(backend_.renderer(), nullptr);
+Painter::~Painter() = default;
+
+void Painter::Emit(DrawCommand& command) {
+  command.clip = {clipRect_[0], clipRect_[1], clipRect_[2], clipRect_[3]};
+  if (record_)
+    record_->push_back(command);
+  else
+    runner_->Run(command);
 }
 
 void Painter::Clear(Color background) {
-  SDL_Renderer* r = backend_.renderer();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  const glm::vec4 v = box_.viewRect();
-  const SDL_Color c = ToSdl(background);
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-  const SDL_FRect rect{v.x, v.y, v.z, v.w};
-  SDL_RenderFillRectF(r, &rect);
-  ApplyClip();
+  const glm::vec4 v = box_.shownRect();
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Clear;
+  c.color = ToSdl(background);
+  c.color.a = 255;
+  c.dst = {v.x, v.y, v.z, v.w};
+  Emit(c);
 }
 
 void Painter::FillQuad(const Quad& q, Color color) {
@@ -86,7 +92,9 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
   const SDL_Color c = ToSdl(tint);
   Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = box_.GameToOutput(q[i]);
-  SDL_Renderer* r = backend_.renderer();
+  DrawCommand cmd;
+  cmd.color = c;
+  cmd.texture = texture;
 
   if (Upright(p)) {
     const float x0 = std::min(p[0].x, p[1].x), x1 = std::max(p[0].x, p[1].x);
@@ -94,10 +102,10 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0) return;
     ++drawn_;
+    cmd.dst = dst;
     if (!texture) {
-      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-      SDL_RenderFillRectF(r, &dst);
+      cmd.kind = DrawCommand::Kind::Fill;
+      Emit(cmd);
       return;
     }
     int tw = 0, th = 0;
@@ -110,27 +118,23 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
     const bool uvFlipY = (uv.vTop > uv.vBottom);
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
     const float v0 = std::min(uv.vTop, uv.vBottom), v1 = std::max(uv.vTop, uv.vBottom);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),
-                       static_cast<int>(std::lround(v0 * th)),
-                       std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
-                       std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
+    cmd.src = {static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
     int flip = SDL_FLIP_NONE;
     if (quadFlipX != uvFlipX) flip |= SDL_FLIP_HORIZONTAL;
     if (quadFlipY != uvFlipY) flip |= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyExF(r, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+    cmd.kind = DrawCommand::Kind::Copy;
+    cmd.flip = flip;
+    Emit(cmd);
     return;
   }
 
   const Vec2 t[4] = {{uv.u0, uv.vBottom}, {uv.u1, uv.vBottom}, {uv.u1, uv.vTop}, {uv.u0, uv.vTop}};
-  SDL_Vertex v[4];
-  for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, {t[i].x, t[i].y}};
-  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  cmd.kind = DrawCommand::Kind::Geometry;
+  for (int i = 0; i < 4; ++i) cmd.vertices[i] = {{p[i].x, p[i].y}, c, {t[i].x, t[i].y}};
   ++drawn_;
-  SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
+  Emit(cmd);
 }
 
 int Painter::ScaleStep(float scale) {
@@ -235,6 +239,11 @@ void Painter::PushClip(const ScreenRect& rect) {
   ApplyClip();
 }
 
+void Painter::PushClipFromShown(const ScreenRect& rect) {
+  clips_.push_back(clips_.front().Intersect(rect));
+  ApplyClip();
+}
+
 void Painter::PopClip() {
   if (clips_.size() > 1) clips_.pop_back();
   ApplyClip();
@@ -245,10 +254,8 @@ void Painter::ApplyClip() {
   const Vec2 a = glm::round(box_.GameToOutput(c.min));
   const Vec2 b = glm::round(box_.GameToOutput(c.max));
   // SDL treats an empty clip rectangle as "no clipping"; DrawTexture skips drawing instead.
-  const SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y),
-                   std::max(1, static_cast<int>(b.x - a.x)),
-                   std::max(1, static_cast<int>(b.y - a.y))};
-  SDL_RenderSetClipRect(backend_.renderer(), &r);
+  clipRect_ = {static_cast<int>(a.x), static_cast<int>(a.y),
+               std::max(1, static_cast<int>(b.x - a.x)), std::max(1, static_cast<int>(b.y - a.y))};
 }
 
 }  // namespace eng

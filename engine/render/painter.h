@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 struct SDL_Texture;
 
 namespace eng {
+
+struct DrawCommand;
+class DrawRunner;
+using DrawList = std::vector<DrawCommand>;
 
 class Sprite;
 
@@ -28,10 +33,13 @@ struct QuadUv {
 };
 
 /// Draws one picture into a backend. Everything is given in game pixels and lands in the
-/// letterboxed view; drawing outside the view (or the current clip) is cut off.
+/// letterboxed view; drawing outside what the output shows (or the current clip) is cut off.
+/// A wide output shows game pixels beyond the view's sides (Letterbox::shown). With `record`,
+/// the drawing calls are added to that list instead of being made (textures are still made
+/// and kept in the backend's cache), for whoever draws the list later.
 class Painter {
  public:
-  explicit Painter(RenderBackend& backend);
+  explicit Painter(RenderBackend& backend, DrawList* record = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -41,7 +49,7 @@ class Painter {
   float outputScale() const { return box_.scale; }
   TextureCache& textures() { return backend_.textures(); }
 
-  /// Black bars outside the view, `background` inside it.
+  /// Black bars outside what is shown, `background` inside it.
   void Clear(Color background);
   void FillQuad(const Quad& corners, Color color);
   void DrawTexture(SDL_Texture* texture, const Quad& corners, const QuadUv& uv, Color tint);
@@ -52,6 +60,9 @@ class Painter {
 
   /// Limits drawing to `rect` (game pixels) within the current clip, until the matching PopClip.
   void PushClip(const ScreenRect& rect);
+  /// Limits drawing to `rect` within what the output shows, whatever the current clip is (a
+  /// backdrop reaching past a clipped layer's edges), until the matching PopClip.
+  void PushClipFromShown(const ScreenRect& rect);
   void PopClip();
   const ScreenRect& clip() const { return clips_.back(); }
   /// True when the quad's bounds reach into `area` (game pixels).
@@ -71,12 +82,17 @@ class Painter {
 
  private:
   void ApplyClip();
+  /// Draws the command under the current clip now, or adds it to the list being recorded.
+  void Emit(DrawCommand& command);
   /// A texture of the sprite at a nearby size step to draw while the one for `step` is made in
   /// the background; nullptr when the backend draws exactly or none has been made yet.
   const TextureCache::Entry* StandIn(const Sprite& sprite, int step, int w, int h);
   RenderBackend& backend_;
   Letterbox box_;
   std::vector<ScreenRect> clips_;
+  std::array<int, 4> clipRect_{0, 0, 1, 1};  // the current clip in output pixels: x, y, w, h
+  DrawList* record_;
+  std::unique_ptr<DrawRunner> runner_;  // draws at once when nothing is recorded
   int drawn_ = 0;
 };
 

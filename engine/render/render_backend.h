@@ -13,17 +13,23 @@ struct SDL_Renderer;
 
 namespace eng {
 
+class KeptPicture;
+
 /// One SDL renderer and its textures. Both kinds draw the same picture through the same calls;
 /// they differ only in where the pixels end up.
 class RenderBackend {
  public:
-  virtual ~RenderBackend() = default;
+  RenderBackend();
+  virtual ~RenderBackend();
 
   SDL_Renderer* renderer() const { return renderer_; }
   TextureCache& textures() { return *textures_; }
   /// Where a window rasterises sprites at new sizes without stalling its frames; nullptr for
   /// a backend whose every picture must be exact (screenshots).
   RasterQueue* rasterQueue() { return rasterQueue_.get(); }
+  /// The picture last shown, kept so a frame redraws only what changed (a window); nullptr
+  /// for a backend that draws every picture whole (screenshots).
+  KeptPicture* keptPicture() { return kept_.get(); }
   /// Output size in renderer pixels, asked afresh (a window may have been resized).
   virtual Vec2 outputSize() const = 0;
   Letterbox letterbox() const { return Letterbox::Fit(outputSize()); }
@@ -63,11 +69,13 @@ class RenderBackend {
   void Adopt(SDL_Renderer* renderer);
   void ReleaseRenderer();
   void EnableRasterQueue() { rasterQueue_ = std::make_unique<RasterQueue>(); }
+  void EnableKeptPicture(bool redrawsParts);
 
  private:
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<RasterQueue> rasterQueue_;
+  std::unique_ptr<KeptPicture> kept_;
 };
 
 /// Settings of the game window.

@@ -75,7 +75,7 @@ Sidecar ReadSidecar(const fs::path& spriteFile) {
 }
 
 std::shared_ptr<const Sprite> LoadSprite(const fs::path& dir, const std::string& name,
-                                         std::string& error) {
+                                         Sprite::SvgCheck check, std::string& error) {
   std::vector<fs::path> candidates;
   if (EndsWith(name, ".svg") || EndsWith(name, ".png")) {
     candidates.push_back(dir / name);
@@ -91,7 +91,7 @@ std::shared_ptr<const Sprite> LoadSprite(const fs::path& dir, const std::string&
     std::string why;
     if (file.extension() == ".svg") {
       const float ppu = side.pixelsPerUnit > 0 ? side.pixelsPerUnit : PixelsPerUnitInSvg(bytes);
-      sprite = Sprite::FromSvg(name, std::move(bytes), ppu, why);
+      sprite = Sprite::FromSvg(name, std::move(bytes), ppu, why, check);
     } else {
       sprite = Sprite::FromBitmap(name, std::move(bytes), side.pixelsPerUnit, why);
     }
@@ -108,11 +108,14 @@ std::shared_ptr<const Sprite> LoadSprite(const fs::path& dir, const std::string&
 
 }  // namespace
 
-void InstallRenderLoaders(World& world, const std::string& contentDir, bool strict) {
+void InstallRenderLoaders(World& world, const std::string& contentDir, bool strict,
+                          bool pictures) {
   const fs::path dir(contentDir);
+  const Sprite::SvgCheck check = pictures ? Sprite::SvgCheck::Picture : Sprite::SvgCheck::SizeOnly;
   world.assets().SetLoader<Sprite>(
-      [dir, strict](const std::string& name, std::string& error) -> std::shared_ptr<const Sprite> {
-        auto sprite = LoadSprite(dir, name, error);
+      [dir, strict, check](const std::string& name,
+                           std::string& error) -> std::shared_ptr<const Sprite> {
+        auto sprite = LoadSprite(dir, name, check, error);
         if (sprite || strict) return sprite;
         // The library keeps what we return, so this line is written once per name.
         Log::Error("sprite '" + name + "': " + error + "; drawing a placeholder");

@@ -14,6 +14,9 @@ class World;
 ///
 /// A missing or broken file is logged once and yields a magenta placeholder, so a game with a
 /// bad sprite still runs. With `strict` (the content check) it is an error instead.
-void InstallRenderLoaders(World& world, const std::string& contentDir, bool strict = false);
+/// Without `pictures` (a headless replay that never draws) an SVG's declared size is read and
+/// nothing is rasterised: sizes, and so colliders fitted to sprites, stay the same.
+void InstallRenderLoaders(World& world, const std::string& contentDir, bool strict = false,
+                          bool pictures = true);
 
 }  // namespace eng

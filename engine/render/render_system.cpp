@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/kept_picture.h"
 #include "engine/render/painter.h"
 #include "engine/render/render_layer.h"
 #include "engine/render/software_backend.h"
@@ -48,9 +49,7 @@ std::vector<SpriteRenderer*> RenderSystem::DrawOrder() const {
   return out;
 }
 
-bool RenderSystem::DrawPicture(RenderBackend& target) {
-  if (!target.renderer()) return false;
-  Painter painter(target);
+bool RenderSystem::Paint(Painter& painter) {
   const Camera* cam = mainCamera();
   painter.Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   if (cam)
@@ -59,13 +58,26 @@ bool RenderSystem::DrawPicture(RenderBackend& target) {
   return cam || painter.drawn() > 0;
 }
 
+bool RenderSystem::DrawPicture(RenderBackend& target) {
+  if (!target.renderer()) return false;
+  Painter painter(target);
+  return Paint(painter);
+}
+
 SoftwareBackend* RenderSystem::pictureBackend() {
   if (!picture_) {
-    auto b = std::make_unique<SoftwareBackend>();
+    auto b = std::make_unique<SoftwareBackend>(pictureSize_);
     if (!b->ok()) return nullptr;
     picture_ = std::move(b);
   }
   return picture_.get();
+}
+
+void RenderSystem::SetPictureSize(Vec2 size) {
+  size = glm::max(glm::round(size), Vec2(1, 1));
+  if (size == pictureSize_) return;
+  pictureSize_ = size;
+  picture_.reset();
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {
@@ -81,11 +93,26 @@ bool RenderSystem::Screenshot(const std::string& path) {
 void RenderSystem::Render(World& world) {
   presented_ = false;
   if (!backend_) return;
-  const bool black = !DrawPicture(*backend_);
+  KeptPicture* kept = backend_->renderer() ? backend_->keptPicture() : nullptr;
+  bool black = false;
+  if (kept) {
+    list_.clear();
+    Painter painter(*backend_, &list_);
+    black = !Paint(painter);
+  } else {
+    black = !DrawPicture(*backend_);
+  }
   const Vec2 size = backend_->outputSize();
   // Presenting costs the most of a frame with little to draw; the same black picture again
   // shows nothing new. A resized window has lost its picture, so it gets one.
-  if (black && showsBlack_ && (blackSize_ == size || blackSize_ == Vec2{0, 0})) {
+  const bool sameBlack =
+      black && showsBlack_ && (blackSize_ == size || blackSize_ == Vec2{0, 0});
+  // A kept picture tells the same of any picture, and draws only what changed.
+  const bool unchanged =
+      !sameBlack && kept &&
+      kept->Draw(list_, {static_cast<int>(size.x), static_cast<int>(size.y)},
+                 backend_->textures().freed()) == KeptPicture::Outcome::Unchanged;
+  if (sameBlack || unchanged) {
     backend_->Discard();
     // A scene loading at the end of this frame may have something to show in the next.
     if (world.pendingSceneLoad().empty()) backend_->HoldUnshownFrame();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/subsystem.h"
+#include "engine/render/painter.h"
 #include "engine/render/render_backend.h"
 
 namespace eng {
@@ -36,9 +37,13 @@ class RenderSystem : public Subsystem {
   /// when the window shows something else: a start-up scene with nothing to show costs no
   /// present until the first scene that does (before any present, the window counts as black).
   bool presentedLastFrame() const { return presented_; }
-  /// Draws the current picture in memory (1280 x 720, whatever the window) and writes it as a
-  /// PNG; false (logged) on failure.
+  /// Draws the current picture in memory (at the picture size, whatever the window) and writes
+  /// it as a PNG; false (logged) on failure.
   bool Screenshot(const std::string& path);
+  /// The size of the pictures drawn in memory, output pixels (default the game view's,
+  /// 1280 x 720): another shape shows what a screen of that shape shows.
+  void SetPictureSize(Vec2 size);
+  Vec2 pictureSize() const { return pictureSize_; }
   /// The memory backend screenshots are drawn into (made on first use); tests read its pixels.
   SoftwareBackend* pictureBackend();
 
@@ -60,8 +65,12 @@ class RenderSystem : public Subsystem {
   void ComponentRemoved(Component& c) override;
 
  private:
+  /// Draws the current picture through `painter`; false when it is plain black.
+  bool Paint(Painter& painter);
   std::unique_ptr<RenderBackend> backend_;
+  DrawList list_;  // the picture being drawn, when the backend keeps the one shown
   std::unique_ptr<SoftwareBackend> picture_;
+  Vec2 pictureSize_ = GameViewSize();
   std::vector<Camera*> cameras_;          // creation order
   std::vector<SpriteRenderer*> sprites_;  // unordered; sorted when drawn
   std::vector<RenderLayer*> layers_;

@@ -4,13 +4,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace eng {
 
-SoftwareBackend::SoftwareBackend() {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kGameViewWidth),
-                                            static_cast<int>(kGameViewHeight), 32,
+SoftwareBackend::SoftwareBackend(Vec2 size) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, static_cast<int>(size.x)),
+                                            std::max(1, static_cast<int>(size.y)), 32,
                                             SDL_PIXELFORMAT_ARGB8888);
   if (!surface_) {
     Log::Error(std::string("render: cannot make the picture surface: ") + SDL_GetError());

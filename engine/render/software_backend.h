@@ -7,10 +7,11 @@ struct SDL_Surface;
 
 namespace eng {
 
-/// Draws into a game-view sized ARGB surface with SDL's software renderer.
+/// Draws into an ARGB surface with SDL's software renderer: the game view's size unless a
+/// screen of another shape is asked for (what a wide phone or window shows).
 class SoftwareBackend : public RenderBackend {
  public:
-  SoftwareBackend();
+  explicit SoftwareBackend(Vec2 size = GameViewSize());
   ~SoftwareBackend() override;
   /// False if the surface or renderer could not be made.
   bool ok() const { return renderer() != nullptr; }

@@ -48,35 +48,41 @@ constexpr float kCheckSide = 32;
 }  // namespace
 
 std::shared_ptr<Sprite> Sprite::FromSvg(std::string name, std::string svg, float ppu,
-                                        std::string& error) {
+                                        std::string& error, SvgCheck check) {
   if (svg.find("<svg") == std::string::npos) {
     error = "not an SVG file (no <svg> element)";
     return nullptr;
   }
   // Rasterising once checks that it parses: a thumbnail when the file declares its size, else
-  // the file's own size, which gives the size.
+  // the file's own size, which gives the size. Only the size is wanted where nothing is drawn.
   const std::optional<Vec2> declared = DeclaredSize(svg);
-  SDL_Surface* s = nullptr;
-  if (declared) {
-    const float k = std::min(1.0f, kCheckSide / std::max(declared->x, declared->y));
-    s = Decode(svg, true, std::max(1, static_cast<int>(std::lround(declared->x * k))),
-               std::max(1, static_cast<int>(std::lround(declared->y * k))));
+  Vec2 size;
+  if (declared && check == SvgCheck::SizeOnly) {
+    size = *declared;
   } else {
-    s = Decode(svg, true, 0, 0);
-  }
-  if (!s || s->w <= 0 || s->h <= 0) {
-    error = std::string("SVG does not parse: ") + (s ? "empty picture" : IMG_GetError());
-    if (s) SDL_FreeSurface(s);
-    return nullptr;
+    SDL_Surface* s = nullptr;
+    if (declared) {
+      const float k = std::min(1.0f, kCheckSide / std::max(declared->x, declared->y));
+      s = Decode(svg, true, std::max(1, static_cast<int>(std::lround(declared->x * k))),
+                 std::max(1, static_cast<int>(std::lround(declared->y * k))));
+    } else {
+      s = Decode(svg, true, 0, 0);
+    }
+    if (!s || s->w <= 0 || s->h <= 0) {
+      error = std::string("SVG does not parse: ") + (s ? "empty picture" : IMG_GetError());
+      if (s) SDL_FreeSurface(s);
+      return nullptr;
+    }
+    size = declared ? *declared : Vec2{static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
   }
   auto sp = std::shared_ptr<Sprite>(new Sprite());
   sp->name_ = std::move(name);
   sp->id_ = NextId();
   sp->vector_ = true;
-  sp->pixelSize_ = declared ? *declared : Vec2{static_cast<float>(s->w), static_cast<float>(s->h)};
+  sp->pixelSize_ = size;
   sp->pixelsPerUnit_ = ppu > 0 ? ppu : kDefaultPixelsPerUnit;
   sp->source_ = std::make_shared<const std::string>(std::move(svg));
-  SDL_FreeSurface(s);
   return sp;
 }
 

@@ -18,9 +18,16 @@ class Sprite {
  public:
   static constexpr float kDefaultPixelsPerUnit = 100;
 
+  /// How much of an SVG file loading looks at.
+  enum class SvgCheck {
+    Picture,   ///< rasterised once (a thumbnail where the size is declared) to prove it parses
+    SizeOnly,  ///< a declared size is taken as it stands and nothing is rasterised: a headless
+               ///< replay that never draws needs the sizes alone (an undeclared size is still
+               ///< worked out by rasterising, so every size stays the same)
+  };
   /// From SVG text; nullptr with `error` set when it does not parse or has no size.
   static std::shared_ptr<Sprite> FromSvg(std::string name, std::string svg, float pixelsPerUnit,
-                                         std::string& error);
+                                         std::string& error, SvgCheck check = SvgCheck::Picture);
   /// From PNG (or any bitmap SDL_image reads) bytes; nullptr with `error` set when unreadable.
   static std::shared_ptr<Sprite> FromBitmap(std::string name, std::string bytes,
                                             float pixelsPerUnit, std::string& error);

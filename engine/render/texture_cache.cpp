@@ -46,6 +46,7 @@ void TextureCache::Touch(Slot& slot) {
 
 void TextureCache::Erase(std::unordered_map<std::string, Slot>::iterator it) {
   SDL_DestroyTexture(it->second.entry.texture);
+  ++freed_;
   bytes_ -= BytesOf(it->second.entry.width, it->second.entry.height);
   order_.erase(it->second.order);
   if (!it->second.family.empty()) {
@@ -151,6 +152,7 @@ void TextureCache::FreeReplacedLarge() {
 
 void TextureCache::Clear() {
   for (auto& [key, s] : entries_) SDL_DestroyTexture(s.entry.texture);
+  freed_ += entries_.size();
   entries_.clear();
   order_.clear();
   families_.clear();

@@ -66,6 +66,9 @@ class TextureCache {
   /// New limits, applied from the next picture on.
   void SetLimits(const Limits& limits) { limits_ = limits; }
   void Clear();
+  /// Textures freed so far. While it stays the same, a texture seen twice is the same picture
+  /// (a freed texture's address may be given to a new one).
+  std::uint64_t freed() const { return freed_; }
 
   static std::size_t BytesOf(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -101,6 +104,7 @@ class TextureCache {
   double nextSweep_ = 0;
   int replacedChecks_ = 0;  // pictures still to look for replaced large members in
   std::size_t bytes_ = 0;
+  std::uint64_t freed_ = 0;
   std::unordered_map<std::string, Slot> entries_;
   std::list<std::string> order_;  // keys, most recently used first
   std::unordered_map<std::string, Family> families_;

@@ -14,6 +14,7 @@
 
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/render/kept_picture.h"
 
 namespace eng {
 namespace {
@@ -65,6 +66,15 @@ WindowBackend::WindowBackend(const WindowOptions& o) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Adopt(r);
   EnableRasterQueue();
+  // A GPU's scissor cuts a drawing without moving a pixel inside it, so the changed parts of
+  // a picture can be drawn again alone; SDL's software renderer cuts scaled copies otherwise.
+  SDL_RendererInfo info{};
+  const bool exactClip = SDL_GetRendererInfo(r, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 &&
+                         std::string(info.name) != "software";
+  EnableKeptPicture(exactClip);
+  SDL_AddEventWatch(&WindowBackend::WatchEvent, this);
+  watching_ = true;
   if (o.pacedByCaller) {
     Log::Info("render: frames are paced by the caller");
     return;
@@ -99,7 +109,26 @@ int WindowBackend::displayRefreshRate() const {
   return 0;
 }
 
+int WindowBackend::WatchEvent(void* self, SDL_Event* event) {
+  auto* b = static_cast<WindowBackend*>(self);
+  if (event->type != SDL_WINDOWEVENT || !b->window_ ||
+      event->window.windowID != SDL_GetWindowID(b->window_))
+    return 0;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      // What the window showed may be gone: the next picture is drawn and presented whole.
+      if (KeptPicture* kept = b->keptPicture()) kept->Forget();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 WindowBackend::~WindowBackend() {
+  if (watching_) SDL_DelEventWatch(&WindowBackend::WatchEvent, this);
   ReleaseRenderer();
   if (window_) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -6,6 +6,7 @@
 #include "engine/render/frame_pacer.h"
 #include "engine/render/render_backend.h"
 
+union SDL_Event;
 struct SDL_Surface;
 struct SDL_Window;
 
@@ -44,7 +45,10 @@ class WindowBackend : public RenderBackend {
   int displayRefreshRate() const;
 
  private:
+  /// Sees window events as they are queued: an uncovered window needs its picture again.
+  static int WatchEvent(void* self, SDL_Event* event);
   SDL_Window* window_ = nullptr;
+  bool watching_ = false;
   bool videoStarted_ = false;
   std::unique_ptr<FramePacer> pacer_;  ///< none when the caller paces the frames
 };

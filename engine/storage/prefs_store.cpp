@@ -1,6 +1,8 @@
 // Preferences store: values in memory, changed keys written to SQLite in one transaction.
 #include "engine/storage/prefs_store.h"
 
+#include "engine/storage/durability.h"
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -498,6 +500,8 @@ PrefsStore::Connection* PrefsStore::Connect(std::string& why) {
       sqlite3_open_v2(path_.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+    if (!Durability::WaitForDisk())
+      sqlite3_exec(c->db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
     rc = sqlite3_prepare_v2(c->db, "BEGIN IMMEDIATE", -1, &c->begin, nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c->db, "COMMIT", -1, &c->commit, nullptr);

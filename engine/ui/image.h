@@ -27,6 +27,10 @@ class Image : public UiGraphic {
   ImageType type = ImageType::Simple;
   /// Keeps the sprite's proportions, centred in the rectangle.
   bool preserveAspect = false;
+  /// A backdrop (the shade behind a window, a flash over the screen): where the screen is wider
+  /// than the game view, it is drawn on past whichever of the view's side edges its rectangle
+  /// reaches, out to the screen's side. Its layout and what presses reach stay as they are.
+  bool bleed = false;
 
   float fillAmount() const { return fillAmount_; }
   /// Clamped to [0, 1]; shown as the left part when the type is FilledHorizontal.

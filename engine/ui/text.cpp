@@ -158,6 +158,14 @@ Vec2 Text::DrawnSize(const std::string& words, const UiFrame& frame, float outpu
   return Vec2(e.w, e.h) * r.scale / unitsToOutput;
 }
 
+float Text::DrawnLetterSize(const std::string& words, const UiFrame& frame,
+                            float outputScale) const {
+  const Vec2 unitsToOutput = frame.screenScale() * outputScale;
+  Raster r;
+  if (words.empty() || !SizeFor(words, unitsToOutput, frame.size(), r)) return 0;
+  return static_cast<float>(r.px) * r.scale / outputScale;
+}
+
 bool Text::Fits(const std::string& words, const UiFrame& frame, float outputScale) const {
   const Vec2 size = DrawnSize(words, frame, outputScale);
   const Vec2 slack = 0.5f / (frame.screenScale() * outputScale);

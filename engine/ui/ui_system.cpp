@@ -102,6 +102,9 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
     if (text->preparing()) still.push_back(h);
   }
   preparing_ = std::move(still);
+  // The layout lives in the game view: what lies outside it (a window waiting to slide in) is
+  // not drawn on the wider sides of a wide screen. Backdrops reach there by themselves.
+  painter.PushClip(kWholeView);
   for (Canvas* canvas : DrawOrder()) {
     // Widgets may tint a graphic on another object, so collect the tints first.
     std::vector<UiSelectable*> selectables;
@@ -131,6 +134,7 @@ void UiSystem::DrawLayer(Painter& painter, const Camera*) {
     });
   }
   if (focusShown_) DrawFocus(painter);
+  painter.PopClip();
 }
 
 // --- Hit testing and pointer -----------------------------------------------------------------

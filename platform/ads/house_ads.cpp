@@ -31,6 +31,13 @@ void HouseAds::SetSettings(const HouseAdsSettings& settings) {
   random_.seed(settings.seed != 0 ? settings.seed : std::random_device{}());
 }
 
+void HouseAds::Restart() {
+  WaitIdle();
+  SetSettings(HouseAdsSettings::FromEnvironment());
+  initialized_ = false;
+  overlay_ = {};
+}
+
 void HouseAds::Initialize(std::function<void(const InitializationStatus&)> onDone) {
   initialized_ = true;
   eng::MainThreadDispatcher::Get().Post([onDone = std::move(onDone)] {

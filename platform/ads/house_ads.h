@@ -44,6 +44,9 @@ class HouseAds {
   /// Blocks until every load started so far has posted its answer (tests; any thread but the
   /// worker). The answers still wait for a frame to run them.
   void WaitIdle();
+  /// Back to the state of a process that has not used the SDK yet (settings from the
+  /// environment, not initialised, no overlay), once the loads under way have ended.
+  void Restart();
   /// Loads whose answer has not been posted yet.
   std::size_t pendingLoads() const { return worker_.pending(); }
 

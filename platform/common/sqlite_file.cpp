@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "engine/storage/durability.h"
 #include "engine/storage/move_aside.h"
 #include "engine/storage/sqlite_header.h"
 
@@ -134,6 +135,8 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (!eng::Durability::WaitForDisk())
+    sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
   // Closed only here, once every statement of the check has been finalized.
   if (CheckLayout(why, foreign)) return true;
   Close();

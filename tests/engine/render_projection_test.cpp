@@ -167,17 +167,21 @@ TEST_F(ProjectionTest, ScreenToWorldUndoesWorldToScreen) {
   EXPECT_FLOAT_EQ(cam->ScreenToWorld({0, 0}, 3).z, 3);
 }
 
-TEST(LetterboxTest, ViewFitsAnyOutputWithBarsOnTheSpareSides) {
+TEST(LetterboxTest, ViewFitsAnyOutputWidenedToTheSidesUpToTheWidest) {
   struct Case {
     Vec2 output;
     float scale;
     Vec2 offset;
+    float shownLeft;  // game pixels shown left of the view (and as many right of it)
   };
   const Case cases[] = {
-      {{1280, 720}, 1, {0, 0}},
-      {{2560, 1440}, 2, {0, 0}},               // a high-DPI window of 1280 x 720 points
-      {{1000, 1000}, 0.78125f, {0, 218.75f}},  // bars above and below
-      {{2000, 720}, 1, {360, 0}},              // bars left and right
+      {{1280, 720}, 1, {0, 0}, 0},
+      {{2560, 1440}, 2, {0, 0}, 0},               // a high-DPI window of 1280 x 720 points
+      {{1281, 720}, 1, {0.5f, 0}, 0.5f},          // one pixel wider
+      {{1000, 1000}, 0.78125f, {0, 218.75f}, 0},  // taller: bars above and below
+      {{844, 390}, 390.0f / 720, {75.33f, 0}, 139.1f},  // a 19.5:9 phone: filled to its edges
+      {{2560, 1080}, 1.5f, {320, 0}, 213.3f},          // 21:9: filled
+      {{2000, 720}, 1, {360, 0}, 224},                 // past the widest: bars beyond it
   };
   for (const auto& c : cases) {
     const Letterbox lb = Letterbox::Fit(c.output);
@@ -185,10 +189,18 @@ TEST(LetterboxTest, ViewFitsAnyOutputWithBarsOnTheSpareSides) {
     ExpectNear(lb.offset, c.offset, "offset");
     ExpectNear(lb.OutputToGame(lb.GameToOutput({100, 50})), {100, 50}, "round trip");
     ExpectNear(lb.GameToOutput({1280, 720}), c.offset + GameViewSize() * c.scale, "far corner");
+    EXPECT_NEAR(lb.shown.min.x, -c.shownLeft, 0.1f) << c.output.x << "x" << c.output.y;
+    EXPECT_NEAR(lb.shown.max.x, 1280 + c.shownLeft, 0.1f) << c.output.x << "x" << c.output.y;
+    EXPECT_EQ(lb.shown.min.y, 0);
+    EXPECT_EQ(lb.shown.max.y, 720);
+    // What is shown never spills out of the output.
+    const glm::vec4 r = lb.shownRect();
+    EXPECT_GE(r.x, -0.01f);
+    EXPECT_LE(r.x + r.z, c.output.x + 0.01f);
   }
-  // A point on a bar is outside the game view.
+  // A point on a bar is outside what is shown.
   const Letterbox lb = Letterbox::Fit({2000, 720});
-  EXPECT_LT(lb.OutputToGame({100, 300}).x, 0);
+  EXPECT_FALSE(lb.shown.Contains(lb.OutputToGame({100, 300})));
   // A minimised window must not make the conversion divide by zero.
   EXPECT_GT(Letterbox::Fit({0, 0}).scale, 0);
 }

@@ -204,12 +204,43 @@ TEST(SpriteSizeTest, ASpriteTakesTheSizeItsFileDeclaresOrElseTheRasterisersOwn) 
     ASSERT_TRUE(sprite) << c.svg << ": " << error;
     EXPECT_FLOAT_EQ(sprite->pixelSize().x, c.size.x) << c.svg;
     EXPECT_FLOAT_EQ(sprite->pixelSize().y, c.size.y) << c.svg;
+    // Loaded for its size alone (a replay that never draws), it is just as large.
+    auto sized =
+        Sprite::FromSvg("case", std::string(c.svg) + body, 0, error, Sprite::SvgCheck::SizeOnly);
+    ASSERT_TRUE(sized) << c.svg << ": " << error;
+    EXPECT_EQ(sized->pixelSize(), sprite->pixelSize()) << c.svg;
+    EXPECT_EQ(sized->worldSize(), sprite->worldSize()) << c.svg;
     SDL_Surface* full =
         sprite->Rasterise(static_cast<int>(c.size.x * 2), static_cast<int>(c.size.y * 2));
     ASSERT_NE(full, nullptr);
     EXPECT_NEAR(full->w, c.size.x * 2, 1) << c.svg;
     SDL_FreeSurface(full);
   }
+}
+
+// The shipped sprites are as large read for their sizes alone as drawn, so a replay that never
+// draws has the same colliders and layout as the game.
+TEST(SpriteSizeTest, EveryShippedSpriteHasOneSizeWhetherDrawnOrNot) {
+  const std::string content = SKYBIRD_TEST_CONTENT_DIR;
+  World drawn, sized;
+  InstallRenderLoaders(drawn, content);
+  InstallRenderLoaders(sized, content, /*strict=*/false, /*pictures=*/false);
+  int count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(content + "/sprites")) {
+    if (entry.path().extension() != ".svg") continue;
+    const std::string name =
+        std::filesystem::relative(entry.path(), content).replace_extension().generic_string();
+    SCOPED_TRACE(name);
+    std::string error;
+    const Asset<Sprite> a = drawn.assets().Get<Sprite>(name, error);
+    const Asset<Sprite> b = sized.assets().Get<Sprite>(name, error);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_FALSE(a->placeholder());
+    EXPECT_EQ(a->worldSize(), b->worldSize());
+    EXPECT_EQ(a->pivot(), b->pivot());
+    ++count;
+  }
+  EXPECT_GT(count, 100);
 }
 
 }  // namespace

@@ -73,6 +73,56 @@ class UiPictureTest : public ::testing::Test {
 // A 300 x 150 bar at the canvas centre covers game pixels 540..740 x 310..410.
 const RectSpec kBar{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 150}};
 
+TEST_F(UiPictureTest, AWideScreenShowsTheWorldBesideTheViewWhileTheLayoutStaysInIt) {
+  // The world: a red block centred 100 game pixels left of the view, on a green sky.
+  auto* cam = world.CreateObject("Cam")->AddComponent<Camera>();
+  cam->backgroundColor = {0, 1, 0, 1};
+  auto* block = world.CreateObject("Block")->AddComponent<SpriteRenderer>();
+  std::string error;
+  block->sprite = world.assets().Get<Sprite>("sprites/wide", error);  // 4 x 2 units, white
+  ASSERT_TRUE(block->sprite) << error;
+  block->color = {1, 0, 0, 1};
+  block->transform().setPosition({(-100.0f - 640) / 72, 0, 0});
+  // The layout: a panel parked left of the view (as a window waiting to slide in), and a band
+  // across the top of the view that is a backdrop.
+  AddImage("Parked", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-1110, -300}, {150, 150}},
+           {1, 1, 0, 1});
+  Image* band = AddImage("Band", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 150}}, {0, 0, 1, 1});
+  band->bleed = true;
+  auto& rs = world.EnsureSubsystem<RenderSystem>();
+  auto drawAt = [&](Vec2 size) -> SoftwareBackend& {
+    rs.SetPictureSize(size);
+    return Draw();
+  };
+  struct Probe {
+    Vec2 gamePixel;
+    std::uint32_t rgb;
+    const char* what;
+  };
+  // 1560 x 720: the view with 140 game pixels each side, all shown.
+  const Probe filled[] = {
+      {{-100, 360}, 0xff0000, "the world goes on left of the view"},
+      {{-100, 560}, 0x00ff00, "a panel outside the view is not drawn beside it"},
+      {{-100, 50}, 0x0000ff, "a backdrop reaches the screen's side"},
+      {{1370, 50}, 0x0000ff, "and the other side"},
+      {{1370, 360}, 0x00ff00, "the sky goes on right of the view"},
+      {{640, 50}, 0x0000ff, "the band in the view"},
+  };
+  SoftwareBackend& wide = drawAt({1560, 720});
+  for (const Probe& p : filled)
+    EXPECT_EQ(Rgb(wide.PixelAt(static_cast<int>(p.gamePixel.x) + 140,
+                               static_cast<int>(p.gamePixel.y))),
+              p.rgb)
+        << p.what;
+  // 2000 x 720 is wider than the widest view: 224 game pixels each side, bars past them.
+  SoftwareBackend& wider = drawAt({2000, 720});
+  EXPECT_EQ(Rgb(wider.PixelAt(360 - 100, 360)), 0xff0000u) << "the world beside the view";
+  EXPECT_EQ(Rgb(wider.PixelAt(50, 360)), 0x000000u) << "a bar past the widest view";
+  EXPECT_EQ(Rgb(wider.PixelAt(50, 50)), 0x000000u) << "the backdrop stops at the widest view";
+  EXPECT_EQ(Rgb(wider.PixelAt(1950, 50)), 0x000000u) << "on both sides";
+  EXPECT_EQ(Rgb(wider.PixelAt(360 - 200, 50)), 0x0000ffu) << "but fills what is shown";
+}
+
 TEST_F(UiPictureTest, FilledImageShowsOnlyItsLeftPart) {
   Image* bar = AddImage("Bar", kBar, {0, 1, 0, 1});
   bar->type = ImageType::FilledHorizontal;

@@ -48,6 +48,12 @@ TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
                                 "--log ''",
                                 "--script ''",
                                 "--backend ''",
+                                "--screen 1280",
+                                "--screen 0x720",
+                                "--screen 1280x-720",
+                                "--screen 99999x720",
+                                "--screen 1280x720x3",
+                                "--screen wide",
                                 "--backend ftp://127.0.0.1",
                                 "--backend 127.0.0.1:8080",
                                 "--backend 'http://127.0.0.1:8080/v1?x=1'"}) {
@@ -63,7 +69,8 @@ TEST_F(DriverTest, BadFlagsExitTwoWithOneShortLine) {
   }
   // Values at the edges of what is allowed still run.
   for (const std::string args : {"--frames 0", "--dt 1 --seconds 2", "--dt 0.0001 --frames 2",
-                                 "--seed 0", "--seed 18446744073709551615", "--scene Sandbox"}) {
+                                 "--seed 0", "--seed 18446744073709551615", "--scene Sandbox",
+                                 "--screen 160x90", "--screen 8192x8192"}) {
     const Outcome r = Skybird("--headless" + data + " " + args);
     EXPECT_EQ(r.code, 0) << args << ": " << r.err;
   }

@@ -3,6 +3,9 @@
 // made on another level, or asks for more than a player's hands can do is not verified.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <vector>
+
 #include "app/attempt_recording.h"
 #include "tests/game/driver_test_env.h"
 
@@ -10,13 +13,29 @@ namespace {
 
 class VerifyTest : public DriverTest {
  protected:
-  /// The recording of the bot playing SCENE, started from a run with LAUNCH_SEED.
-  Json Record(const std::string& scene, int launchSeed, const std::string& extra = "") {
-    const fs::path out = dir / ("attempt-" + scene + ".json");
+  /// The recording of the bot playing SCENE, started from a run with LAUNCH_SEED, by a player
+  /// who owns BIRD at the upgrade levels given.
+  Json Record(const std::string& scene, int launchSeed, const std::string& extra = "",
+              int bird = 0, int bullets = 0, int power = 0, int hp = 0) {
+    const std::string name = scene + "-" + std::to_string(bird);
+    const fs::path out = dir / ("attempt-" + name + ".json");
+    const fs::path data = dir / ("rec-" + name);
+    if (bird || bullets || power || hp) {
+      skybird::AttemptRecording owner;
+      owner.bird = bird;
+      owner.bullets = bullets;
+      owner.power = power;
+      owner.hp = hp;
+      const fs::path profile = dir / ("profile-" + name + ".json");
+      std::ofstream(profile) << skybird::ProfileFor(owner).dump();
+      const Outcome imported =
+          Skybird("--prefs-import " + Q(profile) + " --data-dir " + Q(data));
+      EXPECT_EQ(imported.code, 0) << imported.err;
+    }
     const Outcome o = Skybird("--headless --scene " + scene + " --seed " +
                               std::to_string(launchSeed) + " --bot --record-attempt " + Q(out) +
-                              " --data-dir " + Q(dir / ("rec-" + scene)) + " --log " +
-                              Q(dir / "rec.log") + " " + extra);
+                              " --data-dir " + Q(data) + " --log " + Q(dir / "rec.log") + " " +
+                              extra);
     EXPECT_EQ(o.code, 0) << o.err;
     return ReadJson(out);
   }
@@ -120,6 +139,89 @@ TEST_F(VerifyTest, AnUnreadableRecordingIsRefusedWithAReason) {
     EXPECT_EQ(answer["verified"], false);
     EXPECT_FALSE(answer.value("reason", "").empty());
   }
+}
+
+// One long-lived worker answers every recording as a process of its own would, whatever came
+// before it: levels, birds and upgrades, lengths and verdicts in two orders, and lines that are
+// no recording at all, which are answered and skipped.
+TEST_F(VerifyTest, AWorkerAnswersEachRecordingAsAFreshProcessDoes) {
+  std::vector<Json> recs = {Record("Level1", 97), Record("Level5", 3, "", 1, 2, 1, 1),
+                            Record("Level12", 11, "", 2, 0, 2, 0)};
+  // Each was played with the bird and upgrades its player owned.
+  EXPECT_EQ(recs[1]["bird"], 1);
+  EXPECT_EQ(recs[1]["upgrades"], Json({{"bullets", 2}, {"power", 1}, {"hp", 1}}));
+  EXPECT_EQ(recs[2]["bird"], 2);
+  EXPECT_EQ(recs[2]["upgrades"], Json({{"bullets", 0}, {"power", 2}, {"hp", 0}}));
+  // Shorter: the first 400 frames of the first, claiming what the whole attempt reached.
+  Json shorter = recs[0];
+  Json steps = Json::array();
+  for (const Json& step : shorter["steps"])
+    if (step["frame"] < 400 && step["do"] != "end") steps.push_back(step);
+  steps.push_back({{"frame", 400}, {"do", "end"}});
+  shorter["steps"] = steps;
+  Json more = recs[1];
+  more["claimedHeightKm"] = more["claimedHeightKm"].get<int>() + 1;
+  Json noBird = recs[2];
+  noBird["bird"] = 7;
+  recs.push_back(shorter);
+  recs.push_back(more);
+  recs.push_back(noBird);
+
+  std::vector<std::pair<int, Json>> alone;
+  for (const Json& rec : recs) alone.push_back(Verify(rec));
+  EXPECT_EQ(alone[0].first, 0);
+  EXPECT_EQ(alone[1].first, 0);
+  EXPECT_EQ(alone[2].first, 0);
+  EXPECT_EQ(alone[3].first, 1) << alone[3].second.dump();
+  EXPECT_EQ(alone[4].first, 1);
+  EXPECT_EQ(alone[5].first, 2);
+
+  struct Line {
+    std::string text;
+    int rec;  // the recording it is, or -1 for a line that is none
+  };
+  std::vector<Line> lines;
+  auto add = [&](int i) { lines.push_back({recs[i].dump(), i}); };
+  for (int i = 0; i < static_cast<int>(recs.size()); ++i) add(i);
+  lines.push_back({"{not json", -1});
+  lines.push_back({"", -2});  // a blank line is no job and has no answer
+  for (int i = static_cast<int>(recs.size()) - 1; i >= 0; --i) add(i);
+  add(0);
+  add(3);
+  add(0);
+
+  const fs::path input = dir / "jobs.txt";
+  {
+    std::ofstream in(input);
+    for (const Line& l : lines) in << l.text << "\n";
+  }
+  const fs::path root = dir / "worker";
+  const std::string cmd = "timeout 300 " + std::string(SKYBIRD_BINARY) + " --verify-worker" +
+                          " --data-dir " + Q(root) + " --log " + Q(dir / "worker.log") + " <" +
+                          Q(input) + " >" + Q(dir / "answers.txt");
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::istringstream answers(Read(dir / "answers.txt"));
+  std::string got;
+  for (const Line& l : lines) {
+    if (l.rec == -2) continue;
+    SCOPED_TRACE(l.text.substr(0, 80));
+    ASSERT_TRUE(std::getline(answers, got));
+    Json answer = Json::parse(got, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << got;
+    if (l.rec < 0) {
+      EXPECT_EQ(answer["exitCode"], 2);
+      EXPECT_EQ(answer["verified"], false);
+      EXPECT_FALSE(answer.value("reason", "").empty());
+      continue;
+    }
+    EXPECT_EQ(answer["exitCode"], alone[l.rec].first);
+    answer.erase("exitCode");
+    EXPECT_EQ(answer, alone[l.rec].second);
+  }
+  EXPECT_FALSE(std::getline(answers, got)) << "an answer too many: " << got;
+  // Each job's folder went with its answer.
+  EXPECT_TRUE(fs::is_empty(root));
 }
 
 }  // namespace

@@ -130,6 +130,27 @@ TEST(BetweenFrames, JobsWaitForThePumpAndRunOnTheFrameLoopThread) {
   EXPECT_EQ(early + eng::BetweenFrames::RunDue(1.0), 1u);
 }
 
+// A headless frame's wait runs the work itself where there are no threads: what is due at
+// once and what waits for its moment, and it gives up on work that is not due within its time.
+TEST(BetweenFrames, WaitIdleRunsTheWorkInFlight) {
+  int ran = 0;  // outlives the worker, which runs what it still holds as it stops
+  eng::BetweenFrames::SetActive(true);
+  SerialWorker worker("test");
+  eng::MainThreadDispatcher& dispatcher = eng::MainThreadDispatcher::Get();
+  dispatcher.Drain();
+  worker.Post([&] { ++ran; });
+  worker.Post([&] { ++ran; }, Clock::now() + 20ms);
+  EXPECT_TRUE(eng::BetweenFrames::WaitIdle(10.0));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(dispatcher.workInFlight(), 0);
+
+  worker.Post([&] { ++ran; }, Clock::now() + 1h);
+  EXPECT_FALSE(eng::BetweenFrames::WaitIdle(0.02));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(dispatcher.workInFlight(), 1);
+  eng::BetweenFrames::SetActive(false);
+}
+
 // The pumps take turns, and a spent budget ends the round after one job, so a long queue
 // cannot hold a frame up.
 TEST(BetweenFrames, PumpsTakeTurnsWithinTheBudget) {

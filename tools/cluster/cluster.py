@@ -31,6 +31,7 @@ import urllib.request
 
 PG_BIN = os.environ.get("SKYBIRD_PG_BIN", "/usr/lib/postgresql/15/bin")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+NODE_GAME = os.environ.get("SKYBIRD_NODE_GAME", os.path.join(ROOT, "build-web", "skybird-verify.js"))
 SENTINEL_MASTER = "skybird"
 
 
@@ -431,6 +432,10 @@ ignore_startup_parameters = extra_float_digits
             args += ["--verifier", game_binary]
         if content:
             args += ["--content", content]
+        # Browser recordings replay on the game's Node build where it is built.
+        node = shutil.which("node")
+        if node and os.path.exists(NODE_GAME):
+            args += ["--web-verifier", "%s %s" % (node, NODE_GAME)]
         return args
 
     def start_servers(self, binary, game_binary, content, servers, verifiers, extra, lease):

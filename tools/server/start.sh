@@ -57,10 +57,18 @@ if [ -f "$run/server.pid" ] && kill -0 "$(cat "$run/server.pid")" 2>/dev/null; t
   exit 0
 fi
 rm -f "$run/server.port"
+# Recordings made in the browser replay on the game's Node build, when it is built
+# (tools/web/build.sh); without it the server refuses them as not verified.
+web=()
+node_game="${SKYBIRD_NODE_GAME:-build-web/skybird-verify.js}"
+if [ -f "$node_game" ] && command -v node >/dev/null; then
+  web=(--web-verifier "$(command -v node) $(cd "$(dirname "$node_game")" && pwd)/$(basename "$node_game")")
+  echo "browser recordings replay with the Node build $node_game"
+fi
 # The schema is brought up to date by the server as it starts.
 setsid "$server" --listen "127.0.0.1:${SKYBIRD_SERVER_PORT:-8080}" \
   --database-url "postgresql://skybird@127.0.0.1:$pg_port/skybird" --redis "127.0.0.1:$redis_port" \
-  --verify-dir "$run/verify" --port-file "$run/server.port" --access-log \
+  --verify-dir "$run/verify" --port-file "$run/server.port" --access-log "${web[@]}" \
   </dev/null >>"$run/server.log" 2>&1 &
 echo $! >"$run/server.pid"
 for _ in $(seq 300); do

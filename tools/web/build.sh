@@ -14,5 +14,5 @@ mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DSKYBIRD_WEB_PREFIX="$prefix" "${launcher[@]}" >"$build/configure.log" 2>&1 ||
   { tail -30 "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" -j"${SKYBIRD_WEB_JOBS:-$(nproc)}" --target site
+cmake --build "$build" -j"${SKYBIRD_WEB_JOBS:-$(nproc)}" --target site skybird-verify
 echo "web build: $build/site/index.html"
