@@ -95,10 +95,15 @@ int main(int argc, char** argv) {
   app.add_option("--verify-lease-seconds", queue.leaseSeconds,
                  "how long a verifier holds a job before another may take it over")
       ->check(CLI::Range(1, 3600));
-  app.add_option("--verify-cpu-seconds", verifier.cpuSeconds, "CPU limit of one replay")
+  app.add_option("--verify-cpu-seconds", verifier.cpuSeconds, "CPU time of one replay")
       ->check(CLI::Range(1, 3600));
   app.add_option("--verify-wall-seconds", verifier.wallSeconds, "time limit of one replay")
       ->check(CLI::Range(1, 3600));
+  app.add_flag("!--verify-one-shot", verifier.persistent,
+               "a process of its own for each replay instead of long-lived workers");
+  app.add_option("--verify-jobs-per-worker", verifier.jobsPerWorker,
+                 "replays a worker runs before it is started anew")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--verify-memory-mb", verifier.memoryMb,
                  "memory (data) limit of one replay in MB (0: none, for sanitizer builds)")
       ->check(CLI::Range(0, 65536));
@@ -182,8 +187,9 @@ int main(int argc, char** argv) {
   }
   api.queueOnly = !verifierOnly && verifier.workers == 0;
   VerifierPool pool(verifier);
-  Log("verifier: " + std::to_string(verifier.workers) + " worker(s), isolation: " +
-      pool.isolation());
+  Log("verifier: " + std::to_string(verifier.workers) +
+      (verifier.persistent ? " long-lived worker(s)" : " worker(s), a process per replay") +
+      ", isolation: " + pool.isolation());
   Log(verifier.webCommand.empty()
           ? "verifier: no browser verifier (--web-verifier): browser recordings are not verified"
           : "verifier: browser recordings replay with " + webVerifier);

@@ -1,5 +1,8 @@
-// The verifier pool: fork, limits, a network namespace where one can be made, exec the game.
+// The verifier pool: replays in long-lived game workers (or a process each), with limits and a
+// network namespace where one can be made.
 #include "server/verifier.h"
+
+#include "server/replay_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,11 +37,6 @@ bool CanUnshare(int flags) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void Limit(int resource, rlim_t value) {
-  const rlimit r{value, value};
-  setrlimit(resource, &r);
 }
 
 }  // namespace
@@ -155,7 +153,21 @@ std::size_t VerifierPool::load() const {
   return queue_.size() + running_;
 }
 
+struct VerifierPool::Worker {
+  std::string platform;
+  fs::path dir;  // the worker's own folder: its log, and a folder for each job it runs
+  ReplayWorker process;
+  ~Worker() { Finish(); }
+  void Finish() {
+    process.Stop();
+    std::error_code e;
+    if (!dir.empty()) fs::remove_all(dir, e);
+    dir.clear();
+  }
+};
+
 void VerifierPool::Work() {
+  std::vector<std::unique_ptr<Worker>> workers;  // this thread's, one per platform
   while (true) {
     Job job;
     {
@@ -168,7 +180,11 @@ void VerifierPool::Work() {
     }
     Verdict v;
     try {
-      v = Run(job.recording);
+      // The browser build's replays run a process each (its Node build as a worker is yet to
+      // be tried); the desktop build's in this thread's worker.
+      const std::string platform = RecordedOn(job.recording);
+      v = config_.persistent && platform == "desktop" ? RunInWorker(workers, platform, job.recording)
+                                                      : RunOnce(job.recording);
     } catch (const std::exception& e) {
       v.reason = std::string("the replay could not run: ") + e.what();
     }
@@ -178,7 +194,114 @@ void VerifierPool::Work() {
   }
 }
 
-Verdict VerifierPool::Run(const std::string& recording) {
+std::vector<std::string> WorkerCommand(const VerifierConfig& config, const std::string& platform,
+                                       const std::string& dataDir, const std::string& logFile) {
+  const bool web = platform == "web";
+  std::vector<std::string> args = web ? config.webCommand : std::vector{config.binary};
+  for (const std::string& a : {std::string("--verify-worker"), std::string("--data-dir"), dataDir,
+                               std::string("--log"), logFile})
+    args.push_back(a);
+  const std::string& content =
+      web && !config.webContentDir.empty() ? config.webContentDir : config.contentDir;
+  if (!content.empty()) {
+    args.push_back("--content");
+    args.push_back(content);
+  }
+  return args;
+}
+
+std::vector<std::string> VerifierPool::Environment(const std::string& dir) const {
+  // A small environment of its own: its folder as home, and the sanitizers' settings of an
+  // instrumented build.
+  std::vector<std::string> env = {"HOME=" + dir, "TMPDIR=" + dir, "XDG_DATA_HOME=" + dir,
+                                  "MALLOC_ARENA_MAX=2"};
+  bool soundCache = false;
+  for (char** e = environ; *e; ++e)
+    for (const char* keep : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "TSAN_OPTIONS=",
+                             "SKYBIRD_SOUND_CACHE=", "LD_LIBRARY_PATH="})
+      if (std::strncmp(*e, keep, std::strlen(keep)) == 0) {
+        env.push_back(*e);
+        soundCache = soundCache || std::strncmp(keep, "SKYBIRD_SOUND_", 14) == 0;
+      }
+  // The game's rendered sounds (made from its own content, never from a recording) are kept
+  // for every replay: rendering them again was most of a replay's CPU time.
+  if (!soundCache)
+    env.push_back("SKYBIRD_SOUND_CACHE=" + (fs::path(config_.workRoot) / "sound-cache").string());
+  return env;
+}
+
+namespace {
+
+/// A new folder under ROOT named STEM-XXXXXX.
+fs::path NewFolder(const std::string& root, const char* stem) {
+  std::string pattern = (fs::path(root) / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no fresh folder in " + root);
+  return pattern;
+}
+
+}  // namespace
+
+Verdict VerifierPool::RunInWorker(std::vector<std::unique_ptr<Worker>>& workers,
+                                  const std::string& platform, const std::string& recording) {
+  // The worker reads one recording a line. What the server stores is one line already; any
+  // other text is made one: valid JSON written out again, and anything else with each line
+  // break made a control character, which leaves it the invalid JSON it was.
+  const nlohmann::json doc = nlohmann::json::parse(recording, nullptr, false);
+  std::string line = recording;
+  if (line.find_first_of("\r\n") != std::string::npos) {
+    if (!doc.is_discarded())
+      line = doc.dump();
+    else
+      for (char& c : line)
+        if (c == '\n' || c == '\r') c = '\x1f';
+  }
+
+  Worker* w = nullptr;
+  for (auto& candidate : workers)
+    if (candidate->platform == platform) w = candidate.get();
+  if (!w) {
+    workers.push_back(std::make_unique<Worker>());
+    w = workers.back().get();
+    w->platform = platform;
+  }
+  if (!w->process.running() || w->process.jobs() >= config_.jobsPerWorker) {
+    w->Finish();
+    w->dir = NewFolder(config_.workRoot, "worker");
+    ReplaySpawn spawn;
+    spawn.argv = WorkerCommand(config_, platform, (w->dir / "jobs").string(),
+                               (w->dir / "replay.log").string());
+    spawn.env = Environment(w->dir.string());
+    spawn.dir = w->dir.string();
+    spawn.unshareFlags = unshareFlags_;
+    // The budget is measured for each job; this backs it up for the worker's whole life.
+    spawn.cpuSeconds = static_cast<long>(config_.cpuSeconds) * (config_.jobsPerWorker + 1);
+    spawn.memoryMb = platform == "web" ? config_.webMemoryMb : config_.memoryMb;
+    spawn.fileMb = config_.fileMb;
+    if (!w->process.Start(spawn)) throw std::runtime_error("cannot start a replay worker");
+    ++workersStarted_;
+  }
+  const ReplayWorker::Reply reply =
+      w->process.Ask(line, config_.wallSeconds, config_.cpuSeconds);
+  if (!reply.answered) {
+    w->Finish();  // started anew for the next job
+    if (reply.overLimit) return VerdictOf("", -1, /*killed=*/true);
+    if (reply.signal) {
+      Verdict v;
+      v.reason = "the replay stopped on signal " + std::to_string(reply.signal);
+      return v;
+    }
+    return VerdictOf("", reply.exitCode, false);
+  }
+  const nlohmann::json answer = nlohmann::json::parse(reply.line, nullptr, false);
+  const int exitCode = answer.is_object() && answer.contains("exitCode") &&
+                               answer["exitCode"].is_number_integer()
+                           ? answer["exitCode"].get<int>()
+                           : -1;
+  if (exitCode < 0) w->Finish();  // a worker that does not keep to the protocol is not trusted
+  return VerdictOf(reply.line, exitCode, false);
+}
+
+Verdict VerifierPool::RunOnce(const std::string& recording) {
   // A browser build's recording replays only on the browser build's own code (under Node).
   const bool web = RecordedOn(recording) == "web";
   if (web && config_.webCommand.empty()) {
@@ -189,9 +312,7 @@ Verdict VerifierPool::Run(const std::string& recording) {
     return v;
   }
   // A fresh folder: the recording, the replay's profile and its log, removed afterwards.
-  std::string pattern = (fs::path(config_.workRoot) / "job-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no job folder in " + config_.workRoot);
-  const fs::path dir = pattern;
+  const fs::path dir = NewFolder(config_.workRoot, "job");
   struct Remove {
     fs::path dir;
     ~Remove() {
@@ -205,69 +326,33 @@ Verdict VerifierPool::Run(const std::string& recording) {
     out << recording;
     if (!out) throw std::runtime_error("cannot write the recording into its job folder");
   }
-  std::vector<std::string> args = web ? config_.webCommand : std::vector{config_.binary};
+  ReplaySpawn spawn;
+  spawn.argv = web ? config_.webCommand : std::vector{config_.binary};
   for (const std::string& a : {std::string("--verify-attempt"), file, std::string("--data-dir"),
                                (dir / "data").string(), std::string("--log"),
                                (dir / "replay.log").string()})
-    args.push_back(a);
+    spawn.argv.push_back(a);
   const std::string& content =
       web && !config_.webContentDir.empty() ? config_.webContentDir : config_.contentDir;
   if (!content.empty()) {
-    args.push_back("--content");
-    args.push_back(content);
+    spawn.argv.push_back("--content");
+    spawn.argv.push_back(content);
   }
-  const int memoryMb = web ? config_.webMemoryMb : config_.memoryMb;
-  // A small environment of its own: the job folder as home, and the sanitizers' settings of an
-  // instrumented build.
-  std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + dir.string(),
-                                  "XDG_DATA_HOME=" + dir.string(), "MALLOC_ARENA_MAX=2"};
-  bool soundCache = false;
-  for (char** e = environ; *e; ++e)
-    for (const char* keep : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "TSAN_OPTIONS=",
-                             "SKYBIRD_SOUND_CACHE=", "LD_LIBRARY_PATH="})
-      if (std::strncmp(*e, keep, std::strlen(keep)) == 0) {
-        env.push_back(*e);
-        soundCache = soundCache || std::strncmp(keep, "SKYBIRD_SOUND_", 14) == 0;
-      }
-  // The game's rendered sounds (made from its own content, never from a recording) are kept
-  // for every replay: rendering them again was most of a replay's CPU time.
-  if (!soundCache)
-    env.push_back("SKYBIRD_SOUND_CACHE=" + (fs::path(config_.workRoot) / "sound-cache").string());
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  spawn.env = Environment(dir.string());
+  spawn.dir = dir.string();
+  spawn.unshareFlags = unshareFlags_;
+  spawn.cpuSeconds = config_.cpuSeconds;
+  spawn.memoryMb = web ? config_.webMemoryMb : config_.memoryMb;
+  spawn.fileMb = config_.fileMb;
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the replay");
-  const std::string workDir = dir.string();
-  const pid_t pid = fork();
+  const pid_t pid = StartReplay(spawn, -1, out[1]);
+  close(out[1]);
   if (pid < 0) {
     close(out[0]);
-    close(out[1]);
     throw std::runtime_error("cannot start a replay process");
   }
-  if (pid == 0) {
-    // Only calls that are safe between fork and exec.
-    setpgid(0, 0);
-    if (unshareFlags_ && unshare(unshareFlags_) != 0) _exit(125);
-    Limit(RLIMIT_CPU, static_cast<rlim_t>(config_.cpuSeconds));
-    // The data limit counts what a replay writes to (heap, stacks), not the address space
-    // its threads reserve and never touch, which is many times its size.
-    if (memoryMb > 0) Limit(RLIMIT_DATA, static_cast<rlim_t>(memoryMb) << 20);
-    Limit(RLIMIT_FSIZE, static_cast<rlim_t>(config_.fileMb) << 20);
-    Limit(RLIMIT_NOFILE, 256);
-    Limit(RLIMIT_CORE, 0);
-    const int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(out[1], 1);
-    dup2(devnull, 2);
-    if (chdir(workDir.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
   std::string output;
   bool killed = false;
   const auto deadline =

@@ -2,9 +2,11 @@
 // network, and a fresh data folder each.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,14 +15,18 @@
 namespace skybird::server {
 
 struct VerifierConfig {
-  std::string binary;      ///< the game (skybird), run as `--verify-attempt FILE`
+  std::string binary;      ///< the game (skybird), run as `--verify-worker` (or `--verify-attempt`)
   std::string contentDir;  ///< its content folder ("" for the one it was built with)
-  std::string workRoot;    ///< where each job gets a fresh folder
+  std::string workRoot;    ///< where each worker (and each job in it) gets a fresh folder
   int workers = 2;         ///< replays at once
-  int cpuSeconds = 20;     ///< RLIMIT_CPU of a replay
-  int wallSeconds = 30;    ///< killed after this long
-  int memoryMb = 512;      ///< RLIMIT_DATA of a replay (0: none, for sanitizer builds)
+  int cpuSeconds = 20;     ///< CPU time of one replay (in a worker: measured across the job)
+  int wallSeconds = 30;    ///< a replay is killed after this long
+  int memoryMb = 512;      ///< RLIMIT_DATA of a replay process (0: none, for sanitizer builds)
   int fileMb = 16;         ///< RLIMIT_FSIZE: the largest file a replay may write
+  /// Long-lived worker processes, each replaying one recording after another; false: a process
+  /// of its own for every replay (`--verify-attempt FILE`).
+  bool persistent = true;
+  int jobsPerWorker = 200;  ///< a worker is started anew after this many replays
   /// The command that replays recordings made in the browser ("platform": "web"): the game's
   /// Node build, e.g. {"node", ".../skybird-verify.js"}. The desktop binary cannot: the two
   /// builds' maths libraries round sines, arc tangents and powers differently, and a replay
@@ -56,14 +62,25 @@ class VerifierPool {
   const std::string& isolation() const { return isolation_; }
   /// Replays waiting or running.
   std::size_t load() const;
+  /// Worker processes started so far (long-lived workers: the first of each thread, and one
+  /// after each restart).
+  std::size_t workersStarted() const { return workersStarted_; }
 
  private:
   struct Job {
     std::string recording;
     std::function<void(const Verdict&)> done;
   };
+  /// The game process of one platform's recordings in one pool thread.
+  struct Worker;
   void Work();
-  Verdict Run(const std::string& recording);
+  /// A replay in a process of its own.
+  Verdict RunOnce(const std::string& recording);
+  /// A replay in one of this thread's long-lived workers (started when there is none).
+  Verdict RunInWorker(std::vector<std::unique_ptr<Worker>>& workers, const std::string& platform,
+                      const std::string& recording);
+  /// The environment of a replay process whose folder is DIR.
+  std::vector<std::string> Environment(const std::string& dir) const;
 
   VerifierConfig config_;
   std::string isolation_;
@@ -73,6 +90,7 @@ class VerifierPool {
   std::deque<Job> queue_;
   std::size_t running_ = 0;
   bool stopping_ = false;
+  std::atomic<std::size_t> workersStarted_{0};
   std::vector<std::thread> threads_;
 };
 
@@ -85,5 +103,8 @@ std::vector<std::string> CommandWords(const std::string& command, std::string& w
 
 /// The verdict of a replay's answer line (its JSON) and exit status.
 Verdict VerdictOf(const std::string& output, int exitCode, bool killed);
+/// The game's command for a worker replaying recordings of PLATFORM ("desktop" or "web").
+std::vector<std::string> WorkerCommand(const VerifierConfig& config, const std::string& platform,
+                                       const std::string& dataDir, const std::string& logFile);
 
 }  // namespace skybird::server

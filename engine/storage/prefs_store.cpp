@@ -501,7 +501,7 @@ PrefsStore::Connection* PrefsStore::Connect(std::string& why) {
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
     if (!Durability::WaitForDisk())
-      sqlite3_exec(c->db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+      sqlite3_exec(c->db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
     rc = sqlite3_prepare_v2(c->db, "BEGIN IMMEDIATE", -1, &c->begin, nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(c->db, "COMMIT", -1, &c->commit, nullptr);

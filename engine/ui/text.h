@@ -57,6 +57,10 @@ class Text : public UiGraphic {
   /// The size in local units of WORDS drawn as this label draws its text (best fit
   /// included) in FRAME, in a picture of OUTPUT_SCALE output pixels per game pixel.
   Vec2 DrawnSize(const std::string& words, const UiFrame& frame, float outputScale = 1) const;
+  /// The letter size in game pixels at which WORDS are drawn in FRAME (best fit included), in a
+  /// picture of OUTPUT_SCALE output pixels per game pixel; 0 for nothing drawn.
+  float DrawnLetterSize(const std::string& words, const UiFrame& frame,
+                        float outputScale = 1) const;
   /// Whether they stay inside FRAME's rectangle (with half an output pixel of slack).
   bool Fits(const std::string& words, const UiFrame& frame, float outputScale = 1) const;
 
@@ -114,6 +118,7 @@ class Text : public UiGraphic {
     bool bold = false;
     int px = 0, least = 0, wrapPx = 0, boxW = 0, boxH = 0;
     int result = 0;
+    unsigned fonts = 0;  // FontLibrary::generation() it was measured with
   };
   mutable Fit fit_;
   // The letter size in pixels of the last picture and for how many pictures it has held, to

@@ -99,6 +99,35 @@ void BackendManager::StartProfile() {
   data->StartGame();
 }
 
+void BackendManager::DeleteAccount(bool followOnly,
+                                   platform::BackendClient::DeletionProgress onProgress,
+                                   platform::BackendClient::Failure onFailure) {
+  platform::BackendClient& client = platform::BackendClient::Shared();
+  if (client.titleId().empty()) client.SetTitleId(BuildSettings::Current().backendTitleId);
+  platform::AccountDeletionRequest request;
+  request.deviceId = eng::DeviceId::Current();
+  request.followOnly = followOnly;
+  const eng::Handle<BackendManager> self(this);
+  client.DeleteAccount(
+      request,
+      [self, onProgress = std::move(onProgress)](platform::AccountDeletion state) {
+        if (state == platform::AccountDeletion::Done) {
+          eng::Log::Info("backend: the player's account is deleted");
+          if (BackendManager* m = self.get()) m->LoginAfresh();
+        }
+        if (onProgress) onProgress(state);
+      },
+      [onFailure = std::move(onFailure)](const platform::BackendError& error) {
+        eng::Log::Error(platform::BackendClient::Shared().ErrorReport(error));
+        if (onFailure) onFailure(error);
+      });
+}
+
+void BackendManager::LoginAfresh() {
+  isLoggedIn_ = false;
+  if (!isLoginPending_) Login();
+}
+
 void BackendManager::SetStat(std::string name, int value) {
   // The player's switch: off, no statistic is sent or queued.
   if (const Data* data = Data::Instance(); data && !data->SendsStatistics()) return;

@@ -32,6 +32,12 @@ class BackendManager : public eng::Component, public eng::Singleton<BackendManag
   /// profile's statistics switch is off.
   void SetStat(std::string name, int value);
 
+  /// Deletes the player's account and everything the backend keeps of it (see
+  /// BackendClient::DeleteAccount; FOLLOW_ONLY follows one asked for earlier). Once it is done
+  /// the manager logs in again, which makes a fresh account for what the player does next.
+  void DeleteAccount(bool followOnly, platform::BackendClient::DeletionProgress onProgress,
+                     platform::BackendClient::Failure onFailure);
+
   /// The backend's answers to the login.
   void OnLoginSuccess(const platform::LoginResult& result);
   void OnLoginFailure(const platform::BackendError& error);
@@ -50,6 +56,8 @@ class BackendManager : public eng::Component, public eng::Singleton<BackendManag
  private:
   /// Steps of the login: the title identifier check, the request, the send.
   void Login();
+  /// The account is gone: the next login makes a fresh one.
+  void LoginAfresh();
   /// Starts the profile unless it has been started already.
   void StartProfile();
   eng::Routine RetryAfter(double seconds);

@@ -67,6 +67,25 @@ struct StatisticsRequest {
 
 struct StatisticsResult {};
 
+/// A request to remove the player's account and everything the backend keeps of it.
+struct AccountDeletionRequest {
+  /// The device whose account goes (the login's identifier).
+  std::string deviceId;
+  /// Starts nothing: only follows a deletion asked for before (one kept across a restart),
+  /// answering None when there is none.
+  bool followOnly = false;
+};
+
+/// Where a deletion of the player's account stands.
+enum class AccountDeletion {
+  /// None is asked for (an answer to followOnly only).
+  None,
+  /// Kept on the device; it finishes when the service can be reached.
+  Waiting,
+  /// The account and everything kept of it are gone; the next login makes a fresh account.
+  Done,
+};
+
 /// A cloud backend client. Every call answers exactly once, with its success or its failure
 /// handler, always on the frame-loop thread and never from inside the call itself (at the
 /// earliest in the next frame). Either handler may be empty. Main thread only.
@@ -75,6 +94,7 @@ class BackendClient {
   using LoginSuccess = std::function<void(const LoginResult&)>;
   using StatisticsSuccess = std::function<void(const StatisticsResult&)>;
   using Failure = std::function<void(const BackendError&)>;
+  using DeletionProgress = std::function<void(AccountDeletion)>;
 
   virtual ~BackendClient() = default;
 
@@ -88,6 +108,14 @@ class BackendClient {
   /// Sets statistics of the logged-in player; fails with NotLoggedIn before a login.
   virtual void UpdatePlayerStatistics(const StatisticsRequest& request, StatisticsSuccess onSuccess,
                                       Failure onFailure) = 0;
+  /// Removes the player's account and everything the backend keeps of it, and whatever this
+  /// client still holds for it (statistics, scores and unlocks not yet sent are never sent).
+  /// ON_PROGRESS hears Waiting (any number of times) while the deletion cannot finish yet, then
+  /// Done once; or None for a followOnly request with nothing to follow. ON_FAILURE hears a
+  /// deletion the backend refused or the device could not keep. A second request while one
+  /// waits joins it. After Done, the session is over: log in again for a fresh account.
+  virtual void DeleteAccount(const AccountDeletionRequest& request, DeletionProgress onProgress,
+                             Failure onFailure) = 0;
   /// True when the client keeps statistics made before a login (or while the service cannot
   /// be reached) and sends them later; then the game hands them over at any time.
   virtual bool KeepsStatisticsUntilSent() const { return false; }

@@ -86,4 +86,10 @@ void HttpBackend::UpdatePlayerStatistics(const StatisticsRequest& request,
                     });
 }
 
+void HttpBackend::DeleteAccount(const AccountDeletionRequest& request, DeletionProgress onProgress,
+                                Failure onFailure) {
+  // The server knows the account by the session; the device id only matters to a local store.
+  service_->DeleteAccount(request.followOnly, std::move(onProgress), std::move(onFailure));
+}
+
 }  // namespace skybird::platform

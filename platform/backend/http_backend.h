@@ -25,6 +25,11 @@ class HttpBackend : public BackendClient {
                          Failure onFailure) override;
   void UpdatePlayerStatistics(const StatisticsRequest& request, StatisticsSuccess onSuccess,
                               Failure onFailure) override;
+  /// DELETE /v1/account through the outbox (see OnlineService::DeleteAccount): kept across a
+  /// kill or an offline moment, sent before anything else, and what was queued before it is
+  /// never sent.
+  void DeleteAccount(const AccountDeletionRequest& request, DeletionProgress onProgress,
+                     Failure onFailure) override;
   bool KeepsStatisticsUntilSent() const override { return true; }
   bool WantsUserName() const override { return true; }
   void SetUserName(const std::string& name) override { userName_ = name; }

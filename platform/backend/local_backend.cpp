@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kLoginCall = "LoginWithDeviceId";
 constexpr const char* kStatisticsCall = "UpdatePlayerStatistics";
+constexpr const char* kDeleteCall = "DeleteAccount";
 // Longest device identifier or statistic name taken; anything longer is no honest request.
 constexpr std::size_t kMaxIdLength = 128;
 
@@ -190,6 +191,45 @@ class LocalBackend::Store {
           return rc;
         },
         kStatisticsCall, error);
+  }
+
+  // Removes DEVICE's account under TITLE and its statistics in one transaction. True when
+  // none is left (also when there was none).
+  bool DeleteAccount(const std::string& title, const std::string& device, BackendError& error) {
+    std::string why;
+    if (!Ready(why)) {
+      error = MakeError(BackendErrorCode::StorageFailed, kDeleteCall, why);
+      return false;
+    }
+    return Attempt(
+        [&](std::string& why) -> int {
+          int rc = file_.Exec("BEGIN IMMEDIATE");
+          if (rc != SQLITE_OK) return rc;
+          SqliteStatement stats(file_,
+                                "DELETE FROM statistics WHERE player_id IN (SELECT player_id "
+                                "FROM accounts WHERE title_id = ?1 AND device_id = ?2)");
+          rc = stats.prepared();
+          if (rc == SQLITE_OK) {
+            rc = stats.Bind(1, title).Bind(2, device).Run();
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+          }
+          if (rc == SQLITE_OK) {
+            SqliteStatement account(file_,
+                                    "DELETE FROM accounts WHERE title_id = ?1 AND device_id = ?2");
+            rc = account.prepared();
+            if (rc == SQLITE_OK) {
+              rc = account.Bind(1, title).Bind(2, device).Run();
+              if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            }
+          }
+          if (rc == SQLITE_OK) rc = file_.Exec("COMMIT");
+          if (rc != SQLITE_OK) {
+            why = file_.ErrorText(rc);
+            file_.Exec("ROLLBACK");
+          }
+          return rc;
+        },
+        kDeleteCall, error);
   }
 
   std::optional<std::string> PlayerId(const std::string& title, const std::string& device) {
@@ -371,6 +411,39 @@ void LocalBackend::UpdatePlayerStatistics(const StatisticsRequest& request,
     BackendError error;
     const bool ok = shared->store.SetStatistics(shared->sessionPlayerId, request.statistics, error);
     answer(ok, error);
+  });
+}
+
+void LocalBackend::DeleteAccount(const AccountDeletionRequest& request,
+                                 DeletionProgress onProgress, Failure onFailure) {
+  auto answer = [onProgress = std::move(onProgress), onFailure = std::move(onFailure)](
+                    std::optional<AccountDeletion> state, BackendError error) {
+    eng::MainThreadDispatcher::Get().Post([=] {
+      if (state) {
+        if (onProgress) onProgress(*state);
+      } else if (onFailure) {
+        onFailure(error);
+      }
+    });
+  };
+  Shared* shared = shared_.get();
+  shared->worker.Post([shared, title = titleId_, request, answer] {
+    auto fail = [&](BackendErrorCode code, std::string message) {
+      answer(std::nullopt, MakeError(code, kDeleteCall, std::move(message)));
+    };
+    // A deletion here never waits, so there is never one to follow.
+    if (request.followOnly) return answer(AccountDeletion::None, {});
+    if (title.empty()) return fail(BackendErrorCode::TitleNotSet, "the title identifier is empty");
+    if (!IsPlainId(request.deviceId))
+      return fail(BackendErrorCode::InvalidRequest,
+                  "the device identifier is missing or malformed");
+    const std::optional<std::string> gone = shared->store.PlayerId(title, request.deviceId);
+    BackendError error;
+    if (!shared->store.DeleteAccount(title, request.deviceId, error))
+      return answer(std::nullopt, error);
+    // The session of the account that went is over.
+    if (gone && *gone == shared->sessionPlayerId) shared->sessionPlayerId.clear();
+    answer(AccountDeletion::Done, {});
   });
 }
 

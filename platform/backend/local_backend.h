@@ -23,7 +23,7 @@ struct LocalBackendOptions {
 };
 
 /// A backend that lives on the device: accounts (one per title and device identifier) and their
-/// statistics are kept in "backend.sqlite" in the data directory. Its file work runs on one
+/// statistics (both gone when the player deletes the account) are kept in "backend.sqlite" in the data directory. Its file work runs on one
 /// worker thread, in request order; answers reach the handlers through
 /// eng::MainThreadDispatcher, so they run on the frame-loop thread at the start of a frame. Each
 /// request counts as background work of the dispatcher until its answer is posted (see
@@ -52,6 +52,11 @@ class LocalBackend : public BackendClient {
                          Failure onFailure) override;
   void UpdatePlayerStatistics(const StatisticsRequest& request, StatisticsSuccess onSuccess,
                               Failure onFailure) override;
+
+  /// Removes the account of the request's device under the current title with its statistics,
+  /// at once: it answers Done, or a failure when the file cannot be written.
+  void DeleteAccount(const AccountDeletionRequest& request, DeletionProgress onProgress,
+                     Failure onFailure) override;
 
   /// Logins answered or queued so far (failed ones included).
   int loginsSent() const { return loginsSent_; }

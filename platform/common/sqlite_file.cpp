@@ -136,7 +136,7 @@ bool SqliteFile::OpenChecked(std::string& why, bool& foreign) {
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (!eng::Durability::WaitForDisk())
-    sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
   // Closed only here, once every statement of the check has been finalized.
   if (CheckLayout(why, foreign)) return true;
   Close();

@@ -97,6 +97,8 @@ class CurlTransport : public HttpTransport {
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(request.body.size()));
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
+    } else if (request.method == "DELETE") {
+      curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     const CURLcode rc = curl_easy_perform(c);

@@ -8,7 +8,7 @@
 namespace skybird::platform {
 
 struct HttpRequest {
-  /// "GET" or "POST".
+  /// "GET", "POST" or "DELETE".
   std::string method = "GET";
   std::string url;
   /// Sent as "Authorization: Bearer <token>" when not empty. A secret: never logged.

@@ -220,6 +220,11 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
   Clock::time_point nextTry;  // no outbox item goes before this
   double retrySeconds = kFirstRetrySeconds;
   bool offline = false;  // the last try could not reach the server (logged once per outage)
+  struct DeletionWatcher {
+    std::function<void(AccountDeletion)> progress;
+    std::function<void(const BackendError&)> failure;
+  };
+  std::vector<DeletionWatcher> deletionWatchers;  // the callers of a kept deletion
   std::mt19937 jitter{std::random_device{}()};
 
   std::string Url(const std::string& path) const { return config.url.base + path; }
@@ -279,6 +284,99 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
     if (!offline) return;
     offline = false;
     PostLog({"the server answers again"}, false);
+  }
+
+  // --- The deletion of the account. ---
+
+  void TellDeletion(AccountDeletion state) {
+    std::vector<DeletionWatcher> told = deletionWatchers;
+    if (state == AccountDeletion::Done) deletionWatchers.clear();
+    for (DeletionWatcher& w : told)
+      if (w.progress)
+        eng::MainThreadDispatcher::Get().Post([f = std::move(w.progress), state] { f(state); });
+  }
+
+  void FailDeletion(const BackendError& error) {
+    std::vector<DeletionWatcher> told;
+    told.swap(deletionWatchers);
+    for (DeletionWatcher& w : told)
+      if (w.failure)
+        eng::MainThreadDispatcher::Get().Post([f = std::move(w.failure), error] { f(error); });
+  }
+
+  /// The account is gone: its session with it. The next write logs in again (lastLogin is
+  /// kept), which makes a fresh account.
+  void Deleted(const OutboxItem& item, std::vector<std::string>& notes) {
+    store.Remove(item.id, notes);
+    token.clear();
+    playerId.clear();
+    notes.push_back("the account and everything the server kept of it are deleted");
+    PostLog(std::move(notes), false);
+    TellDeletion(AccountDeletion::Done);
+  }
+
+  /// Says Waiting while a kept deletion cannot go now (no session, a pause before a retry).
+  void TellWaitingUnlessSending() {
+    if (sending || deletionWatchers.empty()) return;
+    std::vector<std::string> notes;
+    const bool kept = store.Deletion(notes).has_value();
+    PostLog(std::move(notes));
+    if (kept) TellDeletion(AccountDeletion::Waiting);
+  }
+
+  /// Sends the kept deletion ITEM, unless the account it is for is gone already: a login that
+  /// found no account for the device made a new one, so a session of another player means the
+  /// deletion was done (its answer lost to a kill or the network).
+  void SendDeletion(OutboxItem item) {
+    std::vector<std::string> notes;
+    Json body = Json::parse(item.body, nullptr, false);
+    if (!body.is_object()) body = Json::object();
+    const Json owner = body.value("playerId", Json());
+    if (!owner.is_string() || owner.get<std::string>().empty()) {
+      // Asked for before any login: it is for the account this session belongs to.
+      body["playerId"] = playerId;
+      item.body = body.dump();
+      store.SetBody(item.id, item.body, notes);
+    } else if (owner.get<std::string>() != playerId) {
+      Deleted(item, notes);
+      Pump();
+      return;
+    }
+    PostLog(std::move(notes));
+    sending = true;
+    HttpRequest http{"DELETE", Url(item.path), token, ""};
+    Exchange(std::move(http), [item](Core& core, const HttpResponse& r) {
+      core.sending = false;
+      core.AnsweredDeletion(item, r);
+    });
+  }
+
+  void AnsweredDeletion(const OutboxItem& item, const HttpResponse& r) {
+    std::vector<std::string> notes;
+    if (Ok(r) || r.status == 404) {
+      BackOnline();
+      Deleted(item, notes);
+      Pump();
+      return;
+    }
+    if (r.status == 401) {
+      // The session went with the account (a repeat after a lost answer), or it ran out: the
+      // login that follows tells which (a new player id, or the same one to delete again).
+      Relogin();
+      return;
+    }
+    if (Transient(r)) {
+      if (r.status != 429) WentOffline(Describe(r));
+      TellDeletion(AccountDeletion::Waiting);
+      WaitThenPump(r.retryAfterSeconds >= 0 ? std::chrono::duration<double>(r.retryAfterSeconds)
+                                            : Backoff());
+      return;
+    }
+    notes.push_back("the server refused to delete the account (" + Describe(r) + ")");
+    store.Remove(item.id, notes);
+    PostLog(std::move(notes));
+    FailDeletion({BackendErrorCode::InvalidRequest, "DeleteAccount", Describe(r)});
+    Pump();
   }
 
   // --- Login. ---
@@ -368,6 +466,7 @@ struct OnlineService::Core : std::enable_shared_from_this<Core> {
     std::optional<OutboxItem> item = store.Front(notes);
     PostLog(std::move(notes));
     if (!item) return;
+    if (item->kind == "delete") return SendDeletion(std::move(*item));
     sending = true;
     HttpRequest http{"POST", Url(item->path), token, item->body};
     Exchange(std::move(http), [item = *item](Core& core, const HttpResponse& r) {
@@ -545,6 +644,40 @@ void OnlineService::EnqueueUnlock(const std::string& achievementId) {
         achievementId, at, "/v1/achievements/" + achievementId + "/unlock", body.dump(), notes);
     PostLog(std::move(notes));
     if (added) core->Pump();
+  });
+}
+
+void OnlineService::DeleteAccount(bool followOnly, std::function<void(AccountDeletion)> progress,
+                                  std::function<void(const BackendError&)> failure) {
+  Core* core = core_.get();
+  core->worker.Post([core, followOnly, progress = std::move(progress),
+                     failure = std::move(failure)] {
+    std::vector<std::string> notes;
+    if (followOnly) {
+      const bool kept = core->store.Deletion(notes).has_value();
+      PostLog(std::move(notes));
+      if (!kept) {
+        if (progress)
+          eng::MainThreadDispatcher::Get().Post([progress] { progress(AccountDeletion::None); });
+        return;
+      }
+    } else if (!core->store.KeepDeletion("/v1/account", Json::object().dump(), notes)) {
+      notes.push_back("the deletion of the account could not be kept; nothing was deleted");
+      PostLog(std::move(notes));
+      if (failure)
+        eng::MainThreadDispatcher::Get().Post([failure] {
+          failure({BackendErrorCode::StorageFailed, "DeleteAccount",
+                   "the request could not be kept on the device"});
+        });
+      return;
+    } else {
+      notes.push_back("the deletion of the account is kept; nothing else kept is sent");
+      PostLog(std::move(notes), false);
+    }
+    core->deletionWatchers.push_back({progress, failure});
+    core->Pump();
+    // Answered inline (desktop), the exchange is over here: a deletion still kept waits.
+    core->TellWaitingUnlessSending();
   });
 }
 

@@ -74,6 +74,15 @@ class OnlineService : public std::enable_shared_from_this<OnlineService> {
   /// Unlocks ACHIEVEMENT_ID: noted on the device with its time (for the views shown offline)
   /// and, the first time only, kept for the server.
   void EnqueueUnlock(const std::string& achievementId);
+  /// Deletes the player's account on the server (DELETE /v1/account): the request is kept in
+  /// the outbox, where it takes the place of everything not yet sent (which would otherwise
+  /// bring the account back), and the device forgets its unlocks, bests and last lists seen.
+  /// It goes first once logged in. PROGRESS hears Waiting while the server cannot be reached
+  /// and Done once the account is gone (then the session is over; the next write or login makes
+  /// a fresh account), or None for FOLLOW_ONLY with no deletion kept. FAILURE hears a deletion
+  /// the device could not keep or the server refused. On the frame-loop thread.
+  void DeleteAccount(bool followOnly, std::function<void(AccountDeletion)> progress,
+                     std::function<void(const BackendError&)> failure);
   /// Notes a score on the device, as its own best when it beats the last.
   void NoteScore(const std::string& leaderboardId, std::int64_t score);
 

@@ -170,6 +170,55 @@ bool OnlineStore::AddUnlock(const std::string& id, std::int64_t at, const std::s
   return ok && added;
 }
 
+bool OnlineStore::KeepDeletion(const std::string& path, const std::string& body,
+                               std::vector<std::string>& notes) {
+  return Write(
+      "keep the deletion of the account",
+      [&] {
+        int rc = file_.Exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        for (const char* forget :
+             {"DELETE FROM outbox WHERE kind <> 'delete'", "DELETE FROM unlocks",
+              "DELETE FROM best", "DELETE FROM cache"}) {
+          if (rc == SQLITE_OK) rc = file_.Exec(forget);
+        }
+        if (rc == SQLITE_OK) {
+          SqliteStatement add(file_,
+                              "INSERT INTO outbox (kind, path, body, created_at) "
+                              "SELECT 'delete', ?1, ?2, strftime('%s','now') "
+                              "WHERE NOT EXISTS (SELECT 1 FROM outbox WHERE kind = 'delete')");
+          rc = add.prepared();
+          if (rc == SQLITE_OK) rc = Done(add.Bind(1, path).Bind(2, body).Run());
+        }
+        if (rc == SQLITE_OK) rc = file_.Exec("COMMIT");
+        if (rc != SQLITE_OK) file_.Exec("ROLLBACK");
+        return rc;
+      },
+      notes);
+}
+
+std::optional<OutboxItem> OnlineStore::Deletion(std::vector<std::string>& notes) {
+  if (!Ready(notes)) return std::nullopt;
+  SqliteStatement find(file_,
+                       "SELECT id, kind, path, body FROM outbox WHERE kind = 'delete' "
+                       "ORDER BY id LIMIT 1");
+  if (find.Step() != SQLITE_ROW) return std::nullopt;
+  return OutboxItem{find.ColumnInt64(0), find.ColumnText(1), find.ColumnText(2),
+                    find.ColumnText(3)};
+}
+
+void OnlineStore::SetBody(std::int64_t id, const std::string& body,
+                          std::vector<std::string>& notes) {
+  Write(
+      "rewrite a kept request",
+      [&] {
+        SqliteStatement put(file_, "UPDATE outbox SET body = ?2 WHERE id = ?1");
+        put.Bind(1, id).Bind(2, body);
+        return Done(put.Run());
+      },
+      notes);
+}
+
 std::map<std::string, std::int64_t> OnlineStore::Unlocks(std::vector<std::string>& notes) {
   std::map<std::string, std::int64_t> out;
   if (!Ready(notes)) return out;

@@ -15,7 +15,7 @@ namespace skybird::platform {
 /// One request waiting to be sent (or sent, its answer not yet come).
 struct OutboxItem {
   std::int64_t id = 0;
-  /// "statistics", "score" or "unlock": what the log calls it.
+  /// "statistics", "score", "unlock" or "delete" (of the account): what the log calls it.
   std::string kind;
   /// The API path, "/v1/...".
   std::string path;
@@ -39,6 +39,17 @@ class OnlineStore {
   std::optional<OutboxItem> Front(std::vector<std::string>& notes);
   void Remove(std::int64_t id, std::vector<std::string>& notes);
   std::int64_t Pending(std::vector<std::string>& notes);
+
+  /// Keeps the deletion of the player's account (PATH, BODY) and, in the same transaction,
+  /// forgets everything else kept of the player: the requests not yet sent, the unlocks, the
+  /// best scores and the last answers seen. A deletion already kept stays the only one. False
+  /// (NOTES says why) when nothing could be stored; then nothing was forgotten either.
+  bool KeepDeletion(const std::string& path, const std::string& body,
+                    std::vector<std::string>& notes);
+  /// The kept deletion of the account, if one waits.
+  std::optional<OutboxItem> Deletion(std::vector<std::string>& notes);
+  /// Rewrites the body of item ID (a deletion learning whose account it is for).
+  void SetBody(std::int64_t id, const std::string& body, std::vector<std::string>& notes);
 
   /// The last answer kept under NAME (a board's list, the achievements), with when it came.
   void SaveCache(const std::string& name, const std::string& json, std::int64_t at,

@@ -232,6 +232,46 @@ TEST_F(LocalBackendTest, StatisticsNeedALoginAndKeepTheLatestValue) {
   EXPECT_EQ(b->StoredStatistic(kDevice, "Coins"), 15) << "kept in the file";
 }
 
+TEST_F(LocalBackendTest, DeletingTheAccountRemovesItsStatisticsAndTheNextLoginStartsAfresh) {
+  auto b = Open();
+  const LoginAnswer first = Login(*b, kDevice);
+  ASSERT_TRUE(first.ok);
+  ASSERT_TRUE(Send(*b, {{"Coins", 10}, {"PlayLevel", 3}}).ok);
+  ASSERT_TRUE(Login(*b, kOtherDevice).ok);
+  ASSERT_TRUE(Send(*b, {{"Coins", 99}}).ok);
+  ASSERT_TRUE(Login(*b, kDevice).ok);
+
+  auto heard = [&](AccountDeletionRequest request) {
+    auto states = std::make_shared<std::vector<AccountDeletion>>();
+    b->DeleteAccount(
+        request, [states](AccountDeletion s) { states->push_back(s); },
+        [](const BackendError& e) { ADD_FAILURE() << e.Report(); });
+    b->WaitIdle();
+    world.Frame(0.02);
+    return *states;
+  };
+  EXPECT_EQ(heard({kDevice, true}), std::vector<AccountDeletion>{AccountDeletion::None})
+      << "following finds nothing to follow, and starts nothing";
+  EXPECT_EQ(b->StoredPlayerId(kDevice), first.result.playerId);
+
+  EXPECT_EQ(heard({kDevice, false}), std::vector<AccountDeletion>{AccountDeletion::Done});
+  EXPECT_EQ(b->StoredPlayerId(kDevice), std::nullopt);
+  EXPECT_EQ(b->StoredStatistic(kDevice, "Coins"), std::nullopt);
+  EXPECT_EQ(b->StoredStatistic(kOtherDevice, "Coins"), 99) << "another player's stays";
+  EXPECT_EQ(Send(*b, {{"Coins", 11}}).error.code, BackendErrorCode::NotLoggedIn)
+      << "the session went with the account";
+  {
+    auto reopened = Open();  // nothing of it comes back from the file
+    EXPECT_EQ(reopened->StoredPlayerId(kDevice), std::nullopt);
+  }
+
+  const LoginAnswer again = Login(*b, kDevice);
+  ASSERT_TRUE(again.ok);
+  EXPECT_TRUE(again.result.newlyCreated);
+  EXPECT_NE(again.result.playerId, first.result.playerId);
+  EXPECT_EQ(b->StoredStatistic(kDevice, "PlayLevel"), std::nullopt);
+}
+
 TEST_F(LocalBackendTest, BadStatisticsUpdatesChangeNothing) {
   auto b = Open();
   ASSERT_TRUE(Login(*b, kDevice).ok);

@@ -23,11 +23,17 @@ class ScriptedBackend : public skybird::platform::BackendClient {
     std::vector<skybird::platform::DeviceLoginRequest> logins;
     std::vector<std::string> loginTitles;
     std::vector<skybird::platform::StatisticsRequest> statistics;
+    std::vector<skybird::platform::AccountDeletionRequest> deletions;
+    /// The progress handler of each deletion, for a test that answers them itself.
+    std::vector<DeletionProgress> deletionAnswers;
   };
 
   explicit ScriptedBackend(eng::World& world) : world_(world) {}
 
   int failFirst = 0;
+  /// True: a deletion answers Done (None when it only follows) in the next frame; false: the
+  /// test answers through record->deletionAnswers.
+  bool answersDeletions = true;
   /// Shared so an answer still queued after the client is gone writes into live memory.
   std::shared_ptr<Record> record = std::make_shared<Record>();
 
@@ -54,6 +60,18 @@ class ScriptedBackend : public skybird::platform::BackendClient {
             onSuccess({"PLAYER1", false});
           }
         });
+  }
+
+  void DeleteAccount(const skybird::platform::AccountDeletionRequest& request,
+                     DeletionProgress onProgress, Failure) override {
+    record->deletions.push_back(request);
+    record->deletionAnswers.push_back(onProgress);
+    if (!answersDeletions) return;
+    const auto state = request.followOnly ? skybird::platform::AccountDeletion::None
+                                          : skybird::platform::AccountDeletion::Done;
+    eng::MainThreadDispatcher::Get().Post([state, onProgress = std::move(onProgress)] {
+      if (onProgress) onProgress(state);
+    });
   }
 
   void UpdatePlayerStatistics(const skybird::platform::StatisticsRequest& request,

@@ -59,6 +59,49 @@ inline std::vector<std::string> Overflowing(eng::Object& root, int* count = null
   return out;
 }
 
+/// Game pixels a letter must have to be read on the smallest screen the game is made for: a
+/// phone held landscape, 390 CSS pixels tall, where the 720-pixel view is drawn at 0.54 and 12
+/// CSS pixels are the least a player reads without strain.
+inline constexpr float kLeastLetterPixels = 12.0f * 720 / 390;
+
+/// "path LANGUAGE: size" for each label under ROOT, shown or hidden, drawn (best fit included)
+/// with letters smaller than LEAST game pixels: a translated label in every language, any
+/// other as its text stands. COUNT, when given, counts the words measured.
+inline std::vector<std::string> TooSmall(eng::Object& root, float least = kLeastLetterPixels,
+                                         int* count = nullptr) {
+  std::vector<eng::Text*> texts;
+  root.GetComponentsInChildren(texts, true);
+  std::vector<std::string> out;
+  for (eng::Text* text : texts) {
+    const std::optional<eng::UiFrame> frame = eng::UiLayout::FrameOf(text->object());
+    if (!frame) continue;  // not laid out on screen
+    std::vector<std::pair<const char*, std::string>> words;
+    const bool fitted = text->bestFit;
+    if (const auto* l = text->object().GetComponent<skybird::Localization>()) {
+      text->bestFit = true;  // as the label does once it starts (see Overflowing)
+      for (const auto& [language, w] : Words(*l)) words.emplace_back(language, *w);
+    } else {
+      words.emplace_back("", text->text);
+    }
+    // The smallest language is the one named.
+    float smallest = least;
+    std::string worst;
+    for (const auto& [language, w] : words) {
+      if (w.empty()) continue;
+      if (count) ++*count;
+      const float size = text->DrawnLetterSize(w, *frame);
+      if (size + 1e-3f < smallest) {
+        smallest = size;
+        worst = text->object().path() + (*language ? " " : "") + language + " (" +
+                std::to_string(size) + " px): " + w;
+      }
+    }
+    if (!worst.empty()) out.push_back(worst);
+    text->bestFit = fitted;
+  }
+  return out;
+}
+
 /// One per line, for a failure message.
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string out;

@@ -3,6 +3,7 @@
 #include "tests/game/menu_test_env.h"
 
 #include "engine/ui/toggle.h"
+#include "engine/device/device_id.h"
 #include "game/menu/privacy_window.h"
 
 namespace menu_test {
@@ -51,6 +52,82 @@ TEST_F(PrivacyWindowTest, TheSwitchShowsAndChangesTheStoredSettingAndTheWindowGo
   setup->Back();
   Run(0.1);
   EXPECT_FALSE(Active("Canvas/Settings"));
+}
+
+class DeleteMyData : public PrivacyWindowTest {
+ protected:
+  std::string Status() const { return TextAt(std::string(kPrivacy) + "/Panel/DeletionStatus"); }
+  skybird_test::ScriptedBackend& Backend() {
+    return dynamic_cast<skybird_test::ScriptedBackend&>(skybird::platform::BackendClient::Shared());
+  }
+  void Answer(std::size_t which, skybird::platform::AccountDeletion state) {
+    ASSERT_LT(which, record->deletionAnswers.size());
+    record->deletionAnswers[which](state);
+    Run(0.1);
+  }
+  static constexpr const char* kWaiting = "Will finish when the server can be reached.";
+  static constexpr const char* kDone = "Done: your data is deleted.";
+};
+
+TEST_F(DeleteMyData, AsksFirstThenDeletesAndSaysWhenItIsDone) {
+  Open();
+  Run(0.5);  // logged in
+  const std::size_t loginsBefore = record->logins.size();
+  OpenPrivacy();
+  Run(0.1);
+  ASSERT_EQ(record->deletions.size(), 1u);
+  EXPECT_TRUE(record->deletions[0].followOnly) << "opening only looks for a deletion kept";
+  EXPECT_EQ(Status(), "") << "none was asked for";
+
+  // The question comes first; CANCEL (or a back press) deletes nothing.
+  const std::string confirm = std::string(kPrivacy) + "/Confirm";
+  Click(std::string(kPrivacy) + "/Panel/DeleteData");
+  ASSERT_TRUE(Active(confirm));
+  Click(confirm + "/Panel/Cancel");
+  EXPECT_FALSE(Active(confirm));
+  Click(std::string(kPrivacy) + "/Panel/DeleteData");
+  setup->Back();
+  Run(0.1);
+  EXPECT_FALSE(Active(confirm));
+  EXPECT_TRUE(Active(kPrivacy)) << "the back press answered the question only";
+  EXPECT_EQ(record->deletions.size(), 1u);
+
+  Click(std::string(kPrivacy) + "/Panel/DeleteData");
+  Click(confirm + "/Panel/Delete");
+  EXPECT_FALSE(Active(confirm));
+  Run(0.1);
+  ASSERT_EQ(record->deletions.size(), 2u);
+  EXPECT_FALSE(record->deletions[1].followOnly);
+  EXPECT_EQ(record->deletions[1].deviceId, eng::DeviceId::Current());
+  EXPECT_EQ(Status(), kDone);
+  EXPECT_EQ(record->logins.size(), loginsBefore + 1) << "a fresh account for what comes next";
+}
+
+TEST_F(DeleteMyData, ADeletionThatWaitsSaysSoUntilItIsDoneAlsoAfterARestart) {
+  Open();
+  Run(0.5);
+  Backend().answersDeletions = false;
+  OpenPrivacy();
+  Answer(0, skybird::platform::AccountDeletion::None);
+  Click(std::string(kPrivacy) + "/Panel/DeleteData");
+  Click(std::string(kPrivacy) + "/Confirm/Panel/Delete");
+  EXPECT_EQ(Status(), "Deleting…");
+  Answer(1, skybird::platform::AccountDeletion::Waiting);
+  EXPECT_EQ(Status(), kWaiting);
+
+  // The game goes on from a new menu (or a new start): opened again, the window finds the
+  // deletion still waiting, and hears its end.
+  Reopen();
+  OpenPrivacy();
+  ASSERT_EQ(record->deletions.size(), 3u);
+  EXPECT_TRUE(record->deletions[2].followOnly);
+  EXPECT_EQ(Status(), "");
+  Answer(2, skybird::platform::AccountDeletion::Waiting);
+  EXPECT_EQ(Status(), kWaiting);
+  Answer(2, skybird::platform::AccountDeletion::Done);
+  EXPECT_EQ(Status(), kDone);
+  Answer(2, skybird::platform::AccountDeletion::Waiting);
+  EXPECT_EQ(Status(), kDone) << "a late word changes nothing";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 """The game's HTTP client against the real skybird-server (PostgreSQL and Redis in a temporary
 folder): a game that logs in and sends what it made, a server that is down while the game is
 played and comes back (everything kept, sent later, nothing counted twice), a game killed
-before the server's answer reached it, and one headless game whose bot's height record is
-replayed by the server and shows on the board."""
+before the server's answer reached it, one headless game whose bot's height record is
+replayed by the server and shows on the board, and "delete my data" (online, while the server
+is down, and killed before its answer) leaving nothing of the player on the server."""
 import json
 import os
 import re
@@ -90,6 +91,22 @@ def script(path, steps):
 def stat(time_s, name, value):
     return {"time": time_s, "do": "call", "object": "BackendManager",
             "component": "BackendManager", "operation": "SetStat", "args": [name, value]}
+
+
+# What the server keeps of a player, by table (the players table is keyed by id).
+PLAYER_TABLES = ["sessions", "stat_events", "stat_latest", "achievements", "idempotency_keys",
+                 "submissions", "best_scores", "profiles", "profile_codes", "linked_devices"]
+PRIVACY = "Canvas/Settings/Privacy"
+
+
+def delete_my_data(time_s):
+    """The steps of a player who opens the privacy window and confirms "DELETE MY DATA"."""
+    def call(t, obj, component, op):
+        return {"time": t, "do": "call", "object": obj, "component": component, "operation": op}
+    return [call(time_s, "Canvas/Settings", "SettingsWindow", "Open"),
+            call(time_s, PRIVACY, "PrivacyWindow", "Open"),
+            call(time_s + 0.1, PRIVACY, "PrivacyWindow", "OnDeleteData"),
+            call(time_s + 0.2, PRIVACY, "PrivacyWindow", "OnConfirmDelete")]
 
 
 def unlock(time_s, which):
@@ -255,6 +272,101 @@ class ClientTest(unittest.TestCase):
         logins = self.pg.sql("SELECT count(*) FROM sessions WHERE player_id = %d"
                              % int(me["playerId"]))
         self.assertGreaterEqual(int(logins[0][0]), 3, "start, again after expiry, this check")
+
+    def kept_of(self, player_id):
+        """How many rows the server keeps of PLAYER_ID, by table, and on the board."""
+        counts = {t: int(self.pg.sql("SELECT count(*) FROM %s WHERE player_id = %d"
+                                     % (t, int(player_id)))[0][0]) for t in PLAYER_TABLES}
+        counts["players"] = int(self.pg.sql("SELECT count(*) FROM players WHERE id = %d"
+                                            % int(player_id))[0][0])
+        top = harness.Client(self.port).request("GET", BOARD + "/top?count=100")[1]["entries"]
+        counts["board"] = len([e for e in top if e["playerId"] == player_id])
+        return counts
+
+    def deletion_shown(self, dump):
+        with open(dump) as f:
+            objects = {o["path"]: o for o in json.load(f)["objects"]}
+        return objects[PRIVACY]["components"]["PrivacyWindow"]["deletion"]
+
+    def played_online(self):
+        """A game that made an account with statistics, an unlock and a verified height on the
+        board; returns its player id."""
+        self.ensure_server()
+        steps = [stat(0.5, "PlayLevel", 7), unlock(0.5, "Cap")]
+        self.game("--scene", "Level1", "--bot", "--seed", "97", "--script",
+                  script(os.path.join(self.dir, "play.json"), steps))
+        me = self.player()
+        wait_for(lambda: self.kept_of(me["playerId"])["board"] == 1, 60, "the height on the board")
+        kept = self.kept_of(me["playerId"])
+        self.assertTrue(all(kept[t] for t in ("stat_events", "achievements", "best_scores")), kept)
+        return me["playerId"]
+
+    def assert_nothing_kept_of(self, gone):
+        self.assertEqual(set(self.kept_of(gone).values()), {0}, self.kept_of(gone))
+        self.assertNotIn("delete", outbox(self.data))
+
+    def test_delete_my_data_leaves_nothing_of_the_player_on_the_server(self):
+        gone = self.played_online()
+        dump = os.path.join(self.dir, "dump.json")
+        steps = delete_my_data(0.5) + [{"time": 2.0, "do": "dump", "file": dump}]
+        self.game("--seconds", "2.1", "--script", script(os.path.join(self.dir, "d.json"), steps))
+        self.assertEqual(self.deletion_shown(dump), "done")
+        self.assert_nothing_kept_of(gone)
+        self.assertEqual(outbox(self.data), [])
+        fresh = self.player()["playerId"]
+        self.assertNotEqual(fresh, gone, "the game logged in again under a fresh account")
+        self.assertIn("the account and everything the server kept of it are deleted",
+                      self.game_log())
+
+    def test_delete_my_data_while_the_server_is_down_finishes_when_it_is_back(self):
+        gone = self.played_online()
+        self.server.stop()
+        dump = os.path.join(self.dir, "dump.json")
+        # Made before the deletion: never sent. Made after it: the fresh account's.
+        steps = [stat(0.3, "PlayLevel", 8), unlock(0.3, "Bubble")] + delete_my_data(0.5) + [
+            stat(1.0, "PlayLevel", 5), {"time": 1.5, "do": "dump", "file": dump}]
+        self.game("--seconds", "1.6", "--script", script(os.path.join(self.dir, "d.json"), steps))
+        self.assertEqual(self.deletion_shown(dump), "waiting")
+        self.assertEqual(outbox(self.data), ["delete", "statistics"])
+        self.ensure_server()
+        self.game("--frames", "5")
+        self.assert_nothing_kept_of(gone)
+        self.assertEqual(outbox(self.data), [])
+        fresh = self.player()["playerId"]
+        self.assertNotEqual(fresh, gone)
+        self.assertEqual(self.stats(fresh, "PlayLevel"), [5])
+        self.assertEqual(self.kept_of(fresh)["achievements"], 0, "the unlock made before went too")
+
+    def test_a_game_killed_between_the_deletion_and_its_answer_deletes_once(self):
+        gone = self.played_online()
+        self.server.stop()
+        self.game("--seconds", "1", "--script",
+                  script(os.path.join(self.dir, "d.json"), delete_my_data(0.3)))
+        self.assertEqual(outbox(self.data), ["delete"])
+        # The outbox as a game killed after sending the deletion left it: the request sent
+        # (its account named, as the game does before sending) and no answer read.
+        db = os.path.join(self.data, "online.sqlite")
+        con = sqlite3.connect(db)
+        con.execute("UPDATE outbox SET body = ? WHERE kind = 'delete'",
+                    (json.dumps({"playerId": gone}),))
+        con.commit()
+        con.close()
+        with open(db, "rb") as f:
+            before = f.read()
+        self.ensure_server()
+        self.game("--frames", "5")
+        self.assert_nothing_kept_of(gone)
+        fresh = self.player()["playerId"]
+        for name in os.listdir(self.data):
+            if name.startswith("online.sqlite"):
+                os.remove(os.path.join(self.data, name))
+        with open(db, "wb") as f:
+            f.write(before)
+        self.game("--frames", "5")
+        self.assertEqual(outbox(self.data), [], "the repeat found its account gone: done")
+        self.assert_nothing_kept_of(gone)
+        self.assertEqual(self.player()["playerId"], fresh, "the fresh account was left alone")
+        self.assertEqual(self.kept_of(fresh)["players"], 1)
 
     def test_a_bot_attempt_on_level1_is_replayed_and_shows_on_the_board(self):
         usage = subprocess.run([GAME, "--help"], capture_output=True, text=True).stdout

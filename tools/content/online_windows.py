@@ -84,6 +84,10 @@ WORDS = {
 
 INK = "#2e2240"
 SHADOW = [0.18, 0.13, 0.25, 0.5]
+# The least letter size a label is drawn at, canvas units: 12 CSS pixels on a phone 390 CSS
+# pixels tall held landscape, the smallest screen the game is made for. Translated labels fit
+# their words down to it and no further.
+LEAST = 34
 
 
 def rect(pos, size, **more):
@@ -92,9 +96,9 @@ def rect(pos, size, **more):
     return r
 
 
-def text(words, size, color=INK, align="MiddleCenter", bold=True):
+def text(words, size, color=INK, align="MiddleCenter", bold=True, wrap=False):
     return {"$type": "Text", "text": words, "fontSize": size, "bold": bold, "color": color,
-            "alignment": align, "wrap": False}
+            "alignment": align, "wrap": wrap, "minFontSize": LEAST}
 
 
 def localization(key):
@@ -103,11 +107,12 @@ def localization(key):
     return dict({"$type": "Localization"}, **dict(zip(LANGS, table)))
 
 
-def label(name, key, pos, size, font, color=INK, align="MiddleCenter", active=None):
+def label(name, key, pos, size, font, color=INK, align="MiddleCenter", active=None, wrap=False):
     o = {"name": name}
     if active is not None:
         o["active"] = active
-    o["components"] = [rect(pos, size), text(WORDS[key][2], font, color, align), localization(key)]
+    o["components"] = [rect(pos, size), text(WORDS[key][2], font, color, align, wrap=wrap),
+                       localization(key)]
     return o
 
 
@@ -158,11 +163,11 @@ def board_row():
             image("PlayerMark", "sprites/ui/menu/board_row_player", (0, 0), (600, 60),
                   active=False),
             {"name": "Rank", "components": [rect((-248, 0), (84, 50)),
-                                            text("1.", 28, INK, "MiddleRight")]},
-            {"name": "Name", "components": [rect((-20, 0), (340, 50)),
-                                            text("-", 28, INK, "MiddleLeft", bold=False)]},
-            {"name": "Score", "components": [rect((226, 0), (120, 50)),
-                                             text("0km", 28, INK, "MiddleRight")]},
+                                            text("1.", LEAST, INK, "MiddleRight")]},
+            {"name": "Name", "components": [rect((-30, 0), (330, 50)),
+                                            text("-", LEAST, INK, "MiddleLeft", bold=False)]},
+            {"name": "Score", "components": [rect((220, 0), (136, 50)),
+                                             text("0km", LEAST, INK, "MiddleRight")]},
         ],
     }
 
@@ -182,8 +187,9 @@ def leaderboard_window():
                  label("AroundCaption", "around", (320, 322), (560, 56), 34),
                  {"name": "Top", "components": [rect((0, 0), (0, 0))], "children": top},
                  {"name": "Around", "components": [rect((0, 0), (0, 0))], "children": around},
-                 label("Empty", "empty", (-320, 0), (560, 60), 32, active=False),
-                 label("Unranked", "unranked", (320, 120), (560, 60), 28, active=False),
+                 label("Empty", "empty", (-320, 0), (560, 60), LEAST, active=False),
+                 label("Unranked", "unranked", (320, 120), (560, 96), LEAST, active=False,
+                       wrap=True),
                  label("BestCaption", "best", (320, -110), (560, 56), 34),
                  {"name": "Best", "components": [rect((320, -190), (420, 96)),
                                                  {"$type": "Image",
@@ -193,8 +199,8 @@ def leaderboard_window():
                  {"name": "Offline", "active": False, "components": [rect((320, -320), (520, 110))],
                   "children": [
                       label("Badge", "offline", (0, 24), (400, 56), 36, "#c0392b"),
-                      {"name": "LastSeen", "components": [rect((0, -30), (440, 44)),
-                                                          text("", 26, INK, bold=False)]}]},
+                      {"name": "LastSeen", "components": [rect((0, -34), (520, 48)),
+                                                          text("", LEAST, INK, bold=False)]}]},
                  {"name": "Loading", "active": False, "components": [
                      rect((0, 0), (300, 80)), text("...", 60, INK)]},
              ]}
@@ -222,20 +228,20 @@ def achievement_row():
                    "earned, and whether it is unlocked with the date. Written by "
                    "tools/content/online_windows.py.",
         "name": "Row",
-        "components": [rect((0, 0), (960, 150)),
+        "components": [rect((0, 0), (1040, 150)),
                        {"$type": "AchievementRow", "kind": "", "locked": "Locked",
                         "unlocked": "Unlocked", "date": "Unlocked/Date", "icon": "Icon"}],
         "children": [
-            image("Plate", "sprites/ui/result_row_plate", (0, 0), (960, 150)),
-            image("Icon", "sprites/world/sunglasses", (-380, 0), (120, 120), preserveAspect=True),
-            label("Name", "sunglasses", (-90, 26), (420, 60), 40, INK, "MiddleLeft"),
-            label("Hint", "catch", (-90, -30), (420, 44), 26, "#6b5a7a", "MiddleLeft"),
-            label("Locked", "locked", (300, 0), (280, 60), 32, "#8a7d96"),
-            {"name": "Unlocked", "active": False, "components": [rect((300, 0), (300, 130))],
+            image("Plate", "sprites/ui/result_row_plate", (0, 0), (1040, 150)),
+            image("Icon", "sprites/world/sunglasses", (-442, 0), (116, 116), preserveAspect=True),
+            label("Name", "sunglasses", (-118, 28), (520, 60), 40, INK, "MiddleLeft"),
+            label("Hint", "catch", (-118, -32), (520, 52), LEAST, "#6b5a7a", "MiddleLeft"),
+            label("Locked", "locked", (345, 0), (340, 60), LEAST, "#8a7d96"),
+            {"name": "Unlocked", "active": False, "components": [rect((345, 0), (350, 130))],
              "children": [
-                 label("Caption", "unlocked", (0, 22), (280, 56), 32, "#2f9e44"),
-                 {"name": "Date", "components": [rect((0, -30), (280, 44)),
-                                                 text("", 28, INK, bold=False)]}]},
+                 label("Caption", "unlocked", (0, 24), (350, 56), LEAST, "#2f9e44"),
+                 {"name": "Date", "components": [rect((0, -32), (350, 48)),
+                                                 text("", LEAST, INK, bold=False)]}]},
         ],
     }
 
@@ -249,12 +255,12 @@ def achievements_window():
             "Icon": {"Image": {"sprite": "sprites/world/" + kind}},
             "Name": {"Text": {"text": WORDS[kind][2]},
                      "Localization": dict(zip(LANGS, WORDS[kind]))}}})
-    panel = {"name": "Panel", "components": [rect((0, -10), (1100, 860)),
+    panel = {"name": "Panel", "components": [rect((0, -10), (1160, 860)),
                                              {"$type": "Image", "sprite": "sprites/ui/panel_result"}],
              "children": title("Panel", "achievements", (0, 358), (640, 80), 50) + [
-                 close_button("AchievementsWindow", (480, 340)),
+                 close_button("AchievementsWindow", (510, 340)),
                  {"name": "Rows", "components": [rect((0, -10), (0, 0))], "children": rows},
-                 label("Offline", "offline", (0, -345), (400, 50), 32, "#c0392b", active=False),
+                 label("Offline", "offline", (0, -345), (440, 56), LEAST, "#c0392b", active=False),
              ]}
     return {
         "comment": "The menu's achievements window: the three bonus achievements, locked or "
@@ -276,7 +282,7 @@ def menu_button(name, key, sprite, x, window):
         rect((x, -410), (128, 128)), {"$type": "Image", "sprite": sprite},
         {"$type": "Button", "onClick": {"object": window, "component": window.split("/")[-1] +
                                         "Window", "operation": "Open"}}],
-        "children": [label("Caption", key, (0, -88), (230, 44), 26, "#ffffff")]}
+        "children": [label("Caption", key, (0, -88), (310, 50), LEAST, "#ffffff")]}
 
 
 OUTPUTS = {

@@ -85,13 +85,98 @@ WORDS = {
         "úspechy.",
         "게임 서버로 보내는 정보: 게임 버전이 포함된 플레이 통계, 로그인에 쓰는 이 기기의 ID, 순위표 이름, "
         "리플레이가 포함된 높이 기록, 업적."],
+    "delete": ["ВИДАЛИТИ МОЇ ДАНІ", "УДАЛИТЬ МОИ ДАННЫЕ", "DELETE MY DATA", "BORRAR MIS DATOS",
+               "EXCLUIR MEUS DADOS", "حذف بياناتي", "MEINE DATEN LÖSCHEN", "データを削除",
+               "删除我的数据", "SUPPRIMER MES DONNÉES", "SLETT DATAENE MINE", "VERİLERİMİ SİL",
+               "HAPUS DATAKU", "USUŃ MOJE DANE", "ELIMINA I MIEI DATI", "SMAZAT MOJE DATA",
+               "IZBRIŠI MOJE PODATKE", "ODSTRÁNIŤ MOJE ÚDAJE", "내 데이터 삭제"],
+    "ask": [
+        "Видалити твій акаунт і все, що сервер гри зберігає про тебе? Це не можна скасувати. "
+        "Прогрес на цьому пристрої залишиться.",
+        "Удалить твой аккаунт и всё, что сервер игры хранит о тебе? Это нельзя отменить. "
+        "Прогресс на этом устройстве останется.",
+        "Delete your account and everything the game's server keeps of you? This cannot be "
+        "undone. Your progress on this device stays.",
+        "¿Borrar tu cuenta y todo lo que el servidor del juego guarda de ti? No se puede deshacer. "
+        "Tu progreso en este dispositivo se conserva.",
+        "Excluir sua conta e tudo o que o servidor do jogo guarda sobre você? Isso não pode ser "
+        "desfeito. Seu progresso neste dispositivo continua.",
+        "هل تريد حذف حسابك وكل ما يحتفظ به خادم اللعبة عنك؟ لا يمكن التراجع عن ذلك. يبقى تقدمك "
+        "على هذا الجهاز.",
+        "Dein Konto und alles, was der Server des Spiels über dich speichert, löschen? Das lässt "
+        "sich nicht rückgängig machen. Dein Fortschritt auf diesem Gerät bleibt.",
+        "アカウントと、ゲームのサーバーに保存されているあなたのデータをすべて削除しますか？元に戻せません。"
+        "この端末の進行状況は残ります。",
+        "删除你的账户以及游戏服务器保存的所有关于你的数据？此操作无法撤销。你在本设备上的进度会保留。",
+        "Supprimer ton compte et tout ce que le serveur du jeu garde de toi ? C'est définitif. "
+        "Ta progression sur cet appareil reste.",
+        "Slette kontoen din og alt spillets server lagrer om deg? Dette kan ikke angres. "
+        "Fremgangen din på denne enheten blir værende.",
+        "Hesabın ve oyunun sunucusunun senin hakkında tuttuğu her şey silinsin mi? Bu geri "
+        "alınamaz. Bu cihazdaki ilerlemen kalır.",
+        "Hapus akunmu dan semua yang disimpan server game tentangmu? Ini tidak bisa dibatalkan. "
+        "Kemajuanmu di perangkat ini tetap ada.",
+        "Usunąć twoje konto i wszystko, co serwer gry o tobie przechowuje? Tego nie można cofnąć. "
+        "Postęp na tym urządzeniu zostaje.",
+        "Eliminare il tuo account e tutto ciò che il server del gioco conserva di te? Non si può "
+        "annullare. I tuoi progressi su questo dispositivo restano.",
+        "Smazat tvůj účet a vše, co o tobě server hry uchovává? Nelze to vrátit. Postup na tomto "
+        "zařízení zůstane.",
+        "Izbrišem tvoj račun in vse, kar strežnik igre hrani o tebi? Tega ni mogoče razveljaviti. "
+        "Napredek na tej napravi ostane.",
+        "Odstrániť tvoj účet a všetko, čo o tebe server hry uchováva? Nedá sa to vrátiť. Postup "
+        "na tomto zariadení zostane.",
+        "계정과 게임 서버에 저장된 내 모든 정보를 삭제할까요? 되돌릴 수 없습니다. 이 기기의 진행 상황은 그대로 "
+        "남습니다."],
+    "yes": ["ВИДАЛИТИ", "УДАЛИТЬ", "DELETE", "BORRAR", "EXCLUIR", "حذف", "LÖSCHEN", "削除", "删除",
+            "SUPPRIMER", "SLETT", "SİL", "HAPUS", "USUŃ", "ELIMINA", "SMAZAT", "IZBRIŠI",
+            "ODSTRÁNIŤ", "삭제"],
+    "no": ["СКАСУВАТИ", "ОТМЕНА", "CANCEL", "CANCELAR", "CANCELAR", "إلغاء", "ABBRECHEN",
+           "キャンセル", "取消", "ANNULER", "AVBRYT", "İPTAL", "BATAL", "ANULUJ", "ANNULLA", "ZRUŠIT",
+           "PREKLIČI", "ZRUŠIŤ", "취소"],
+    "deleting": ["Видалення…", "Удаление…", "Deleting…", "Borrando…", "Excluindo…", "جارٍ الحذف…",
+                 "Wird gelöscht…", "削除しています…", "正在删除…", "Suppression…", "Sletter…",
+                 "Siliniyor…", "Menghapus…", "Usuwanie…", "Eliminazione…", "Mazání…", "Brisanje…",
+                 "Odstraňovanie…", "삭제하는 중…"],
+    "waiting": ["Завершиться, коли сервер буде доступний.", "Завершится, когда сервер станет доступен.",
+                "Will finish when the server can be reached.",
+                "Terminará cuando se pueda conectar con el servidor.",
+                "Será concluído quando o servidor estiver acessível.", "سيكتمل عند الاتصال بالخادم.",
+                "Wird abgeschlossen, sobald der Server erreichbar ist.",
+                "サーバーに接続できたときに完了します。", "将在可以连接服务器时完成。",
+                "Se terminera dès que le serveur sera joignable.", "Fullføres når serveren kan nås.",
+                "Sunucuya ulaşılabildiğinde tamamlanacak.", "Akan selesai saat server dapat dijangkau.",
+                "Zakończy się, gdy serwer będzie osiągalny.",
+                "Terminerà quando il server sarà raggiungibile.", "Dokončí se, až bude server dostupný.",
+                "Končano bo, ko bo strežnik dosegljiv.", "Dokončí sa, keď bude server dostupný.",
+                "서버에 연결되면 완료됩니다."],
+    "done": ["Готово: твої дані видалено.", "Готово: твои данные удалены.",
+             "Done: your data is deleted.", "Hecho: tus datos se han borrado.",
+             "Pronto: seus dados foram excluídos.", "تم: حُذفت بياناتك.",
+             "Fertig: Deine Daten sind gelöscht.", "完了：データは削除されました。", "完成：你的数据已删除。",
+             "C'est fait : tes données sont supprimées.", "Ferdig: dataene dine er slettet.",
+             "Tamam: verilerin silindi.", "Selesai: datamu sudah dihapus.",
+             "Gotowe: twoje dane zostały usunięte.", "Fatto: i tuoi dati sono stati eliminati.",
+             "Hotovo: tvá data jsou smazána.", "Končano: tvoji podatki so izbrisani.",
+             "Hotovo: tvoje údaje sú odstránené.", "완료: 데이터가 삭제되었습니다."],
+    "failed": ["Не вдалося видалити. Спробуй пізніше.", "Не удалось удалить. Попробуй позже.",
+               "Could not delete. Try again later.", "No se pudo borrar. Inténtalo más tarde.",
+               "Não foi possível excluir. Tente mais tarde.", "تعذّر الحذف. حاول لاحقًا.",
+               "Löschen fehlgeschlagen. Versuch es später noch einmal.",
+               "削除できませんでした。後でもう一度お試しください。", "无法删除。请稍后再试。",
+               "Suppression impossible. Réessaie plus tard.", "Kunne ikke slette. Prøv igjen senere.",
+               "Silinemedi. Daha sonra tekrar dene.", "Gagal menghapus. Coba lagi nanti.",
+               "Nie udało się usunąć. Spróbuj później.", "Impossibile eliminare. Riprova più tardi.",
+               "Smazání se nezdařilo. Zkus to později.", "Brisanje ni uspelo. Poskusi znova pozneje.",
+               "Odstránenie zlyhalo. Skús to neskôr.", "삭제하지 못했습니다. 나중에 다시 시도하세요."],
+
 }
 
 INK = "#2e2240"
 SHADOW = [0.18, 0.13, 0.25, 0.5]
 # The least letter size a player reads: 12 CSS px on a phone 390 CSS px high (1080 units).
 READABLE = 34
-PANEL_SIZE = (900, 960)
+PANEL_SIZE = (900, 1000)
 PANEL_Y = -40
 
 
@@ -206,12 +291,52 @@ def sent_row(y):
              "overrides": {"": {"UiRect": {"anchoredPosition": [0, y]}}}}]
 
 
-ROWS = [(100, statistics_row), (250, sent_row)]
-FIRST_ROW_TOP = 330  # under the title ribbon, in the panel's units from its middle
+STATUS_WORDS = ["deleting", "waiting", "done", "failed"]
+STATUS_SIZE = (820, 90)
+
+
+def delete_row(y):
+    """DELETE MY DATA, and under it where the deletion stands (the words of each state wait
+    hidden beside it, for the code to show)."""
+    button_y = y + 50
+    status_y = y - 60
+    held = []
+    for key in STATUS_WORDS:
+        o = label(key.capitalize() + "Words", key, (0, status_y), STATUS_SIZE, READABLE, INK,
+                  bold=False, wrap=True)
+        held.append(dict({"name": o["name"], "active": False}, components=o["components"]))
+    status = {"name": "DeletionStatus", "components": [
+        rect((0, status_y), STATUS_SIZE), dict(text("", READABLE, INK, bold=False, wrap=True),
+                                              bestFit=True)]}
+    return [row_button("DeleteData", "delete", (0, button_y), "sprites/ui/menu/button_row_red",
+                       "PrivacyWindow", "OnDeleteData"), status] + held
+
+
+ROWS = [(100, statistics_row), (250, sent_row), (230, delete_row)]
+FIRST_ROW_TOP = 350  # under the title ribbon, in the panel's units from its middle
+
+
+def confirm_window():
+    """The question before the deletion, over the window: DELETE or CANCEL (a back press)."""
+    cancel = row_button("Cancel", "no", (0, -220), "sprites/ui/menu/button_row_blue",
+                        "PrivacyWindow", "OnCancelDelete")
+    cancel["components"] = [{"$type": "BackClick"}, {"$type": "DefaultFocus"}]
+    panel = {"name": "Panel", "components": [rect((0, 0), (900, 700)),
+                                             {"$type": "Image", "sprite": "sprites/ui/panel_plain"}],
+             "children": [
+                 label("Question", "ask", (0, 140), (800, 300), READABLE, INK, bold=False,
+                       wrap=True),
+                 row_button("Delete", "yes", (0, -90), "sprites/ui/menu/button_row_red",
+                            "PrivacyWindow", "OnConfirmDelete"),
+                 cancel]}
+    return {"name": "Confirm", "active": False,
+            "components": [{"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                            "sizeDelta": [0, 0]}],
+            "children": [shade(), panel]}
 
 
 def privacy_window():
-    children = title("title", 419) + [close_button(399)]
+    children = title("title", 437) + [close_button(416)]
     top = FIRST_ROW_TOP
     for height, make in ROWS:
         children += make(top - height / 2)
@@ -222,15 +347,19 @@ def privacy_window():
              "children": children}
     return {
         "comment": "The account and privacy window, opened from the settings window: whether "
-        "statistics of play are sent and what the game sends. Its close control and a back "
-        "press go back to the settings. Written by tools/content/privacy_windows.py.",
+        "statistics of play are sent, what the game sends, and the deletion of the player's "
+        "data on the server (asked first, then followed until it is done). Its close control "
+        "and a back press go back to the settings. Written by tools/content/privacy_windows.py.",
         "name": "Privacy",
         "active": False,
         "components": [
             {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
             {"$type": "ActiveSwitch"},
-            {"$type": "PrivacyWindow", "statistics": "Panel/Statistics"}],
-        "children": [shade(), panel],
+            {"$type": "PrivacyWindow", "statistics": "Panel/Statistics",
+             "confirm": "Confirm", "status": "Panel/DeletionStatus",
+             "deletingWords": "Panel/DeletingWords", "waitingWords": "Panel/WaitingWords",
+             "doneWords": "Panel/DoneWords", "failedWords": "Panel/FailedWords"}],
+        "children": [shade(), panel, confirm_window()],
     }
 
 
