@@ -62,6 +62,23 @@ void Data::StartGame() {
     return;
   }
   started_ = true;
+  Load();
+  const std::string& start = LaunchSettings::StartScene();
+  if (start != "Menu") SelectAnAvailableBird(start);
+  world().LoadScene(start);
+}
+
+void Data::ReloadProfile() {
+  if (!started_) {
+    eng::Log::Warning("profile: a reload before the profile was loaded is ignored");
+    return;
+  }
+  userName.clear();
+  Load();
+  world().LoadScene("Menu");
+}
+
+void Data::Load() {
   GetSettings();
   GetCoins();
   GetRecord();
@@ -77,9 +94,6 @@ void Data::StartGame() {
                       " does not exist; the first bird is selected");
     selectedBirdIndex = 0;
   }
-  const std::string& start = LaunchSettings::StartScene();
-  if (start != "Menu") SelectAnAvailableBird(start);
-  world().LoadScene(start);
 }
 
 void Data::SelectAnAvailableBird(const std::string& scene) {
@@ -121,6 +135,7 @@ void Data::GetMoreSettings() {
   fullscreen = StoredSetting("Fullscreen", 0, 1, 0);
   vibration = StoredSetting("Vibration", 0, 1, 1);
   statistics = StoredSetting("Statistics", 0, 1, 1);
+  privacyNotice = StoredSetting("PrivacyNotice", 0, 1, 0);
   language.clear();
   if (Store().HasKey("Language")) {
     const std::optional<std::string> tag = Store().FindString("Language");
@@ -225,6 +240,13 @@ void Data::SetSendsStatistics(bool on) {
   if (!CanWrite("the statistics switch")) return;
   statistics = on ? 1 : 0;
   Store().SetInt("Statistics", statistics);
+  Flush();
+}
+
+void Data::SetPrivacyNoticeSeen() {
+  if (!CanWrite("the privacy notice")) return;
+  privacyNotice = 1;
+  Store().SetInt("PrivacyNotice", privacyNotice);
   Flush();
 }
 

@@ -68,6 +68,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Statistics of play sent to the backend; 0 or 1. Stored under "Statistics"; 1 when absent.
   /// Off, nothing of them leaves the device; the game plays the same.
   int statistics = 1;
+  /// The first-start notice of what the game sends was dismissed; 0 or 1. Stored under
+  /// "PrivacyNotice"; 0 when absent, so a profile from before the notice sees it once.
+  int privacyNotice = 0;
   /// App starts including this one. Stored under "Entries".
   int entries = 0;
   /// Campaign progress. Stored under "LevelsData".
@@ -86,6 +89,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// scene ("Menu"). Runs once per run; a second call is logged and ignored, so a late login
   /// cannot pull the player out of a level.
   void StartGame();
+  /// Reads the whole profile again from the store (after it was replaced as a whole) and opens
+  /// the menu with it. Only after StartGame.
+  void ReloadProfile();
   void GetSettings();
   /// Reads the balance (10 for a new profile, then saved); also used to re-read it at any time.
   int GetCoins();
@@ -143,6 +149,10 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   void SetVibration(bool on);
   bool SendsStatistics() const { return statistics == 1; }
   void SetSendsStatistics(bool on);
+  bool PrivacyNoticeSeen() const { return privacyNotice == 1; }
+  /// Notes that the player dismissed the notice; on the disk at once, so a kill right after
+  /// does not bring it back.
+  void SetPrivacyNoticeSeen();
   /// The tags SetLanguage takes besides "": one for each language the labels carry.
   static const std::vector<std::string>& LabelLanguages();
 
@@ -165,6 +175,8 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   friend struct DataFields;
 
   void InitLevels();
+  /// Reads every field from the store (StartGame and ReloadProfile).
+  void Load();
   /// A scene opened in place of the menu (--scene) plays the selected bird only when it is
   /// available; otherwise the bird the menu's selector would start on is selected (logged).
   void SelectAnAvailableBird(const std::string& scene);
