@@ -7,9 +7,12 @@ target_include_directories(skybird PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 skybird_link_whole(skybird skybird_app game ${SKYBIRD_ENGINE_LIBS})
 set_target_properties(skybird PROPERTIES OUTPUT_NAME index SUFFIX .html)
 
-# The content folder, fonts and all, at /content ("SHELL:" keeps CMake from folding repeated
-# option flags into one).
-set(web_preload "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content")
+# The content folder at /content ("SHELL:" keeps CMake from folding repeated option flags into
+# one), but for the fonts of other scripts (Arabic, CJK): a third of the package, which the
+# menu in a language of Latin letters never draws, so the page fetches them after the rest and
+# puts them in place (tools/web/package.py finds which fonts are left out here).
+set(web_preload "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
+                "SHELL:--exclude-file */content/fonts/NotoSans*")
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 target_link_options(skybird PRIVATE
@@ -17,7 +20,7 @@ target_link_options(skybird PRIVATE
   -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
-  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point,_skybird_web_touch_targets,_skybird_web_text_sizes
+  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point,_skybird_web_touch_targets,_skybird_web_fonts_arrived,_skybird_web_text_sizes
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--js-library ${web_dir}/library.js" "SHELL:--pre-js ${web_dir}/pre.js"
   "SHELL:--shell-file ${web_dir}/shell.html"

@@ -42,7 +42,26 @@
     if (runtimeReady) runtimeReady();
   };
 
+  // Files the page fetches after the rest (web/shell.html: the fonts of other scripts), written
+  // into the file system as they come; a game already running is told, so texts it drew
+  // without them are drawn again. Before the game starts they are simply there for it.
+  var lateFilesReady = false, gameRunning = false;
+  Module.skybirdTakeLateFiles = function () {
+    if (!lateFilesReady) return;
+    var files = Module.skybirdLateFiles || [];
+    Module.skybirdLateFiles = [];
+    files.forEach(function (f) {
+      FS.mkdirTree(f[0].slice(0, f[0].lastIndexOf('/')));
+      FS.writeFile(f[0], new Uint8Array(f[1]));
+    });
+    if (files.length && gameRunning) Module._skybird_web_fonts_arrived();
+  };
+
   Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    lateFilesReady = true;
+    Module.skybirdTakeLateFiles();
+  });
   Module.preRun.push(function () {
     // The game keeps its profile in ~/.local/share/skybird; that folder lives in IndexedDB and
     // is read back before the game starts.
@@ -109,6 +128,7 @@
   Module.postRun.push(function () {
     away = false;
     updateAway();
+    gameRunning = true;
   });
 
   // The drawing resolution: the screen's own up to MAX_RATIO (a phone at 3 would draw nine

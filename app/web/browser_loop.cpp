@@ -19,6 +19,7 @@
 #include "engine/render/render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/storage/prefs_store.h"
+#include "engine/ui/font_library.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -117,6 +118,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skybird_web_visibility(int hidden) {
   eng::Log::Info(hidden ? "web: the page is hidden: the game goes to the background"
                         : "web: the page is shown again: the game comes back");
   input->AppBackground(hidden != 0);
+}
+
+// The fonts the page fetches after the rest have been put in place (web/pre.js): texts drawn
+// without them are drawn again.
+extern "C" EMSCRIPTEN_KEEPALIVE void skybird_web_fonts_arrived() {
+  if (eng::FontLibrary::Get().RetryMissing())
+    eng::Log::Info(
+        "web: the fonts of other scripts have come; texts drawn without them are redrawn");
 }
 
 // For checks from outside the page (tools/web/chromium_test.py): the state dump of the running

@@ -272,6 +272,14 @@ void FontLibrary::SetFiles(const Files& files) {
   CloseAll();
   files_ = files;
   failed_.clear();
+  ++generation_;
+}
+
+bool FontLibrary::RetryMissing() {
+  if (failed_.empty()) return false;
+  failed_.clear();
+  ++generation_;
+  return true;
 }
 
 void FontLibrary::CloseAll() {

@@ -39,6 +39,13 @@ class FontLibrary {
   /// Uses other font files (closes the open ones).
   void SetFiles(const Files& files);
   const Files& files() const { return files_; }
+  /// Opens again, when next asked for, the files that could not be opened: a font that comes
+  /// after the game has started (the browser fetches the fallback fonts after the rest). True
+  /// when there were any; then generation() changes, so texts drawn without them are redrawn.
+  bool RetryMissing();
+  /// Changes whenever the fonts that draw a text may have changed (other files, a retry):
+  /// pictures and measures of text made under another generation are out of date.
+  unsigned generation() const { return generation_; }
 
   /// White text on transparency, lines broken at '\n' and, when wrapWidth > 0, between words
   /// (or between CJK characters) to stay within wrapWidth pixels. nullptr for empty text or
@@ -70,6 +77,7 @@ class FontLibrary {
   };
   std::map<std::string, Open_> open_;
   std::set<std::string> failed_;
+  unsigned generation_ = 0;
 };
 
 }  // namespace eng

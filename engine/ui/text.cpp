@@ -78,10 +78,11 @@ int Text::Vertical(TextAlignment a) {
 
 int Text::FittedPixels(const std::string& words, int px, int least, int wrapPx, int boxW,
                        int boxH) const {
-  if (fit_.result > 0 && fit_.text == words && fit_.bold == bold && fit_.px == px &&
-      fit_.least == least && fit_.wrapPx == wrapPx && fit_.boxW == boxW && fit_.boxH == boxH)
-    return fit_.result;
   FontLibrary& fonts = FontLibrary::Get();
+  if (fit_.result > 0 && fit_.text == words && fit_.bold == bold && fit_.px == px &&
+      fit_.least == least && fit_.wrapPx == wrapPx && fit_.boxW == boxW && fit_.boxH == boxH &&
+      fit_.fonts == fonts.generation())
+    return fit_.result;
   auto fits = [&](int size) {
     const FontLibrary::Extent e = fonts.Measure(words, size, bold, wrapPx);
     return e.w <= boxW && e.h <= boxH;
@@ -97,7 +98,7 @@ int Text::FittedPixels(const std::string& words, int px, int least, int wrapPx, 
     }
     result = lo;
   }
-  fit_ = {words, bold, px, least, wrapPx, boxW, boxH, result};
+  fit_ = {words, bold, px, least, wrapPx, boxW, boxH, result, fonts.generation()};
   return result;
 }
 
@@ -126,7 +127,9 @@ Text::Raster Text::OnLadder(Raster r) {
 }
 
 std::string Text::KeyFor(const std::string& words, const Raster& r) const {
-  return "text:" + std::to_string(r.px) + (bold ? "b" : "r") + ":" + std::to_string(r.wrapPx) +
+  // A picture drawn before a font came is drawn again with it.
+  return "text:" + std::to_string(FontLibrary::Get().generation()) + ":" +
+         std::to_string(r.px) + (bold ? "b" : "r") + ":" + std::to_string(r.wrapPx) +
          ":" + std::to_string(static_cast<int>(Horizontal(alignment))) + ":" + words;
 }
 

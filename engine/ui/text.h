@@ -118,6 +118,7 @@ class Text : public UiGraphic {
     bool bold = false;
     int px = 0, least = 0, wrapPx = 0, boxW = 0, boxH = 0;
     int result = 0;
+    unsigned fonts = 0;  // FontLibrary::generation() it was measured with
   };
   mutable Fit fit_;
   // The letter size in pixels of the last picture and for how many pictures it has held, to

@@ -62,6 +62,23 @@ void Data::StartGame() {
     return;
   }
   started_ = true;
+  Load();
+  const std::string& start = LaunchSettings::StartScene();
+  if (start != "Menu") SelectAnAvailableBird(start);
+  world().LoadScene(start);
+}
+
+void Data::ReloadProfile() {
+  if (!started_) {
+    eng::Log::Warning("profile: a reload before the profile was loaded is ignored");
+    return;
+  }
+  userName.clear();
+  Load();
+  world().LoadScene("Menu");
+}
+
+void Data::Load() {
   GetSettings();
   GetCoins();
   GetRecord();
@@ -77,9 +94,6 @@ void Data::StartGame() {
                       " does not exist; the first bird is selected");
     selectedBirdIndex = 0;
   }
-  const std::string& start = LaunchSettings::StartScene();
-  if (start != "Menu") SelectAnAvailableBird(start);
-  world().LoadScene(start);
 }
 
 void Data::SelectAnAvailableBird(const std::string& scene) {

@@ -86,6 +86,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// scene ("Menu"). Runs once per run; a second call is logged and ignored, so a late login
   /// cannot pull the player out of a level.
   void StartGame();
+  /// Reads the whole profile again from the store (after it was replaced as a whole) and opens
+  /// the menu with it. Only after StartGame.
+  void ReloadProfile();
   void GetSettings();
   /// Reads the balance (10 for a new profile, then saved); also used to re-read it at any time.
   int GetCoins();
@@ -165,6 +168,8 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   friend struct DataFields;
 
   void InitLevels();
+  /// Reads every field from the store (StartGame and ReloadProfile).
+  void Load();
   /// A scene opened in place of the menu (--scene) plays the selected bird only when it is
   /// available; otherwise the bird the menu's selector would start on is selected (logged).
   void SelectAnAvailableBird(const std::string& scene);

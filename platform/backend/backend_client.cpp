@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/dispatcher.h"
 #include "platform/backend/local_backend.h"
 #include "platform/common/shared_client.h"
 
@@ -24,6 +25,12 @@ const char* BackendErrorCodeName(BackendErrorCode code) {
       return "ServiceUnavailable";
     case BackendErrorCode::StorageFailed:
       return "StorageFailed";
+    case BackendErrorCode::NotAvailable:
+      return "NotAvailable";
+    case BackendErrorCode::CodeRefused:
+      return "CodeRefused";
+    case BackendErrorCode::TooManyTries:
+      return "TooManyTries";
   }
   return "Unknown";
 }
@@ -33,6 +40,30 @@ std::string BackendError::Report() const {
                        " failed: " + BackendErrorCodeName(code);
   if (!message.empty()) report += ": " + message;
   return report;
+}
+
+namespace {
+
+void NoServer(BackendClient::Failure onFailure, const char* call) {
+  eng::MainThreadDispatcher::Get().Post([onFailure = std::move(onFailure), call] {
+    if (onFailure)
+      onFailure(BackendError{BackendErrorCode::NotAvailable, call, "not available without a server"});
+  });
+}
+
+}  // namespace
+
+void BackendClient::SaveProfileWithCode(const std::string&, ProfileCodeSuccess, Failure onFailure) {
+  NoServer(std::move(onFailure), "SaveProfileWithCode");
+}
+
+void BackendClient::PeekProfileCode(const std::string&, ProfileOfferSuccess, Failure onFailure) {
+  NoServer(std::move(onFailure), "PeekProfileCode");
+}
+
+void BackendClient::LinkWithProfileCode(const std::string&, const std::string&, ProfileOfferSuccess,
+                                        Failure onFailure) {
+  NoServer(std::move(onFailure), "LinkWithProfileCode");
 }
 
 namespace {

@@ -24,6 +24,12 @@ enum class BackendErrorCode {
   ServiceUnavailable,
   /// The service's own storage failed.
   StorageFailed,
+  /// The call needs a server, and the game plays without one.
+  NotAvailable,
+  /// A one-time code that is wrong, used or expired.
+  CodeRefused,
+  /// Too many wrong codes: the caller waits (BackendError::retryAfterSeconds) before the next.
+  TooManyTries,
 };
 
 /// A failed call: what failed and why, readable as one report.
@@ -33,6 +39,8 @@ struct BackendError {
   std::string call;
   /// What went wrong, in words.
   std::string message;
+  /// The seconds to wait before trying again, when the service said; negative otherwise.
+  double retryAfterSeconds = -1;
 
   /// The readable error report: "<call> failed: <CodeName>: <message>".
   std::string Report() const;
@@ -66,6 +74,25 @@ struct StatisticsRequest {
 };
 
 struct StatisticsResult {};
+
+/// A one-time code for the profile saved on the account, to type on another device.
+struct ProfileCode {
+  std::string code;
+  /// When it stops working (unix seconds), and the seconds it was given for.
+  std::int64_t expiresAt = 0;
+  int expiresIn = 0;
+  /// The saved profile's version.
+  std::int64_t version = 0;
+};
+
+/// A profile a code brings: the account it belongs to and the document (a JSON object of the
+/// stored keys, as text).
+struct ProfileOffer {
+  std::string playerId;
+  std::string document;
+  std::int64_t version = 0;
+  std::int64_t savedAt = 0;
+};
 
 /// A request to remove the player's account and everything the backend keeps of it.
 struct AccountDeletionRequest {
@@ -128,6 +155,24 @@ class BackendClient {
   virtual double LoginRetryFactor() { return 1.0; }
   /// The readable report of a failure this client answered with.
   virtual std::string ErrorReport(const BackendError& error) const { return error.Report(); }
+
+  // --- A profile that moves between devices ------------------------------------------------
+  // Only a server's client moves profiles; any other (the local stand-in) answers each of these
+  // with NotAvailable, "not available without a server".
+  using ProfileCodeSuccess = std::function<void(const ProfileCode&)>;
+  using ProfileOfferSuccess = std::function<void(const ProfileOffer&)>;
+  /// Saves DOCUMENT (a JSON object text) as the logged-in account's profile, then asks for a
+  /// one-time code that brings it to another device.
+  virtual void SaveProfileWithCode(const std::string& document, ProfileCodeSuccess onSuccess,
+                                   Failure onFailure);
+  /// What CODE would bring; nothing changes anywhere.
+  virtual void PeekProfileCode(const std::string& code, ProfileOfferSuccess onSuccess,
+                               Failure onFailure);
+  /// Uses CODE up: from its next login on, this device logs in as the code's account. KEY (an
+  /// idempotency key the caller keeps) makes a repeat answer as the first did; a repeat may
+  /// leave CODE empty.
+  virtual void LinkWithProfileCode(const std::string& code, const std::string& key,
+                                   ProfileOfferSuccess onSuccess, Failure onFailure);
 
   /// The process's client. Unless one was installed, it is the local backend of
   /// eng::DataDir::Current() (made again when the data directory changes), with the options

@@ -34,6 +34,12 @@ class HttpBackend : public BackendClient {
   bool WantsUserName() const override { return true; }
   void SetUserName(const std::string& name) override { userName_ = name; }
   double LoginRetryFactor() override;
+  void SaveProfileWithCode(const std::string& document, ProfileCodeSuccess onSuccess,
+                           Failure onFailure) override;
+  void PeekProfileCode(const std::string& code, ProfileOfferSuccess onSuccess,
+                       Failure onFailure) override;
+  void LinkWithProfileCode(const std::string& code, const std::string& key,
+                           ProfileOfferSuccess onSuccess, Failure onFailure) override;
 
   OnlineService& service() { return *service_; }
 

@@ -91,9 +91,10 @@ class CurlTransport : public HttpTransport {
       auth = "Authorization: Bearer " + request.token;
       headers = curl_slist_append(headers, auth.c_str());
     }
-    if (request.method == "POST") {
+    if (request.method == "POST" || request.method == "PUT") {
       headers = curl_slist_append(headers, "Content-Type: application/json");
       curl_easy_setopt(c, CURLOPT_POST, 1L);
+      if (request.method == "PUT") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "PUT");
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(request.body.size()));
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());

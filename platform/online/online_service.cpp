@@ -690,6 +690,33 @@ void OnlineService::NoteScore(const std::string& leaderboardId, std::int64_t sco
   });
 }
 
+void OnlineService::Call(std::string method, std::string path, std::string body,
+                         std::function<void(const HttpResponse&)> done) {
+  auto answer = [done = std::move(done)](HttpResponse r) {
+    eng::MainThreadDispatcher::Get().Post([done, r = std::move(r)] {
+      if (done) done(r);
+    });
+  };
+  Core* core = core_.get();
+  core->worker.Post([core, method = std::move(method), path = std::move(path),
+                     body = std::move(body), answer] {
+    if (core->token.empty()) {
+      HttpResponse none;
+      none.failure = "not logged in to the server";
+      if (core->lastLogin && !core->relogging) core->Relogin();
+      answer(std::move(none));
+      return;
+    }
+    HttpRequest http{method, core->Url(path), core->token, body};
+    core->Exchange(std::move(http), [answer](Core& core, const HttpResponse& r) {
+      if (r.status == 401) core.Relogin();
+      else if (Transient(r) && r.status != 429) core.WentOffline(Describe(r));
+      else if (Ok(r)) core.BackOnline();
+      answer(r);
+    });
+  });
+}
+
 void OnlineService::LoadLeaderboard(const LeaderboardQuery& query,
                                     std::function<void(const LeaderboardView&)> done) {
   auto answer = [done](LeaderboardView view) {

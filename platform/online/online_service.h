@@ -86,6 +86,13 @@ class OnlineService : public std::enable_shared_from_this<OnlineService> {
   /// Notes a score on the device, as its own best when it beats the last.
   void NoteScore(const std::string& leaderboardId, std::int64_t score);
 
+  /// One request of the logged-in player, answered directly (not kept in the outbox): METHOD
+  /// and PATH of the API, BODY (JSON text, may be empty). DONE gets the answer on the frame-loop
+  /// thread; status 0 when there was none, or no session to send it with. A refused session
+  /// (401) is logged in again for the next call.
+  void Call(std::string method, std::string path, std::string body,
+            std::function<void(const HttpResponse&)> done);
+
   void LoadLeaderboard(const LeaderboardQuery& query,
                        std::function<void(const LeaderboardView&)> done);
   void LoadAchievements(const std::vector<std::string>& ids,

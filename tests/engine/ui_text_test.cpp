@@ -2,8 +2,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -389,3 +391,39 @@ TEST_F(BestFitTest, APreparedLabelMakesNoPictureWhileItPopsIn) {
   }
 }
 }  // namespace
+
+// A fallback font that comes after a label needed it (the browser fetches those fonts last):
+// until then the label is drawn without it; once retried, its letters come from that font, and
+// the label's picture is drawn again rather than kept.
+TEST_F(BestFitTest, ALabelDrawnBeforeItsFallbackFontCameIsDrawnAgainWithIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skybird-late-font-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  FontLibrary& fonts = FontLibrary::Get();
+  FontLibrary::Files files = FontLibrary::InFolder(kFonts);
+  const std::string cjk = files.fallback.back();
+  files.fallback.back() = (dir / fs::path(cjk).filename()).string();
+  fonts.SetFiles(files);
+  Log::Clear();
+  Label("高高", 800, 300, 120);
+  const Ink before = Draw();
+  TTF_Font* latin = fonts.FontFor('A', false, 24);
+  EXPECT_EQ(fonts.FontFor(U'高', false, 24), latin) << "not there yet: the main font stands in";
+  EXPECT_FALSE(Log::Lines().empty()) << "the missing file is logged";
+
+  fs::copy_file(cjk, files.fallback.back());
+  EXPECT_EQ(fonts.FontFor(U'高', false, 24), latin) << "a file that failed is not tried each time";
+  const unsigned generation = fonts.generation();
+  EXPECT_TRUE(fonts.RetryMissing());
+  EXPECT_NE(fonts.generation(), generation);
+  TTF_Font* late = fonts.FontFor(U'高', false, 24);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(TTF_GlyphIsProvided32(late, U'高'));
+  const Ink after = Draw();
+  EXPECT_GT(after.inside, 0);
+  EXPECT_NE(after.inside, before.inside) << "the label still shows its picture from before";
+  EXPECT_FALSE(fonts.RetryMissing()) << "nothing missing: nothing to draw again";
+  fs::remove_all(dir);
+  fonts.SetFiles(FontLibrary::InFolder(kFonts));
+}

@@ -390,5 +390,29 @@ TEST_F(LocalBackendTest, ShutdownFinishesQueuedRequests) {
   EXPECT_EQ(b->StoredStatistic(kDevice, "Coins"), 50);
 }
 
+// A profile moves between devices only through a server: every call of it says so, once, on
+// the frame loop, and nothing is kept.
+TEST_F(LocalBackendTest, ProfileTransferCallsAnswerThatTheyNeedAServer) {
+  auto b = Open();
+  ASSERT_TRUE(Login(*b, kDevice).ok);
+  std::vector<BackendError> errors;
+  int successes = 0;
+  auto failed = [&errors](const BackendError& e) { errors.push_back(e); };
+  b->SaveProfileWithCode(R"({"Coins": 5})", [&](const ProfileCode&) { ++successes; }, failed);
+  b->PeekProfileCode("12345678", [&](const ProfileOffer&) { ++successes; }, failed);
+  b->LinkWithProfileCode("12345678", "link-key-0000000001", [&](const ProfileOffer&) { ++successes; },
+                         failed);
+  EXPECT_TRUE(errors.empty()) << "never inside the call";
+  b->WaitIdle();
+  world.Frame(0.02);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(successes, 0);
+  for (const BackendError& e : errors) {
+    EXPECT_EQ(e.code, BackendErrorCode::NotAvailable);
+    EXPECT_NE(e.Report().find("NotAvailable: not available without a server"), std::string::npos)
+        << e.Report();
+  }
+}
+
 }  // namespace
 }  // namespace skybird::platform

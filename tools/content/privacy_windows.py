@@ -291,6 +291,32 @@ def sent_row(y):
              "overrides": {"": {"UiRect": {"anchoredPosition": [0, y]}}}}]
 
 
+# A profile that moves between devices: both rows open the transfer window
+# (tools/content/transfer_windows.py writes it), a child of this one named "Transfer".
+WORDS["save_to_account"] = [
+    "ЗБЕРЕГТИ В АКАУНТІ", "СОХРАНИТЬ В АККАУНТЕ", "SAVE TO MY ACCOUNT", "GUARDAR EN MI CUENTA",
+    "SALVAR NA MINHA CONTA", "حفظ في حسابي", "IN MEINEM KONTO SICHERN", "アカウントに保存",
+    "保存到我的账户", "SAUVER SUR MON COMPTE", "LAGRE PÅ KONTOEN MIN", "HESABIMA KAYDET",
+    "SIMPAN KE AKUN SAYA", "ZAPISZ NA MOIM KONCIE", "SALVA NEL MIO ACCOUNT", "ULOŽIT DO MÉHO ÚČTU",
+    "SHRANI V MOJ RAČUN", "ULOŽIŤ DO MÔJHO ÚČTU", "내 계정에 저장"]
+WORDS["enter_code"] = [
+    "ВВЕСТИ КОД", "ВВЕСТИ КОД", "ENTER A CODE", "INTRODUCIR UN CÓDIGO", "INSERIR UM CÓDIGO",
+    "إدخال رمز", "CODE EINGEBEN", "コードを入力", "输入代码", "SAISIR UN CODE", "SKRIV INN EN KODE",
+    "KOD GİR", "MASUKKAN KODE", "WPISZ KOD", "INSERISCI UN CODICE", "ZADAT KÓD", "VNESI KODO",
+    "ZADAŤ KÓD", "코드 입력"]
+
+
+def save_to_account_row(y):
+    return [row_button("SaveToAccount", "save_to_account", (0, y), "sprites/ui/menu/button_row_blue",
+                       "TransferWindow", "OpenSave", "Transfer")]
+
+
+def enter_code_row(y):
+    return [row_button("EnterCode", "enter_code", (0, y), "sprites/ui/menu/button_row_blue",
+                       "TransferWindow", "OpenEnter", "Transfer")]
+
+
+
 STATUS_WORDS = ["deleting", "waiting", "done", "failed"]
 STATUS_SIZE = (820, 90)
 
@@ -312,7 +338,8 @@ def delete_row(y):
                        "PrivacyWindow", "OnDeleteData"), status] + held
 
 
-ROWS = [(100, statistics_row), (250, sent_row), (230, delete_row)]
+ROWS = [(100, statistics_row), (210, sent_row), (230, delete_row), (120, save_to_account_row),
+        (120, enter_code_row)]
 FIRST_ROW_TOP = 350  # under the title ribbon, in the panel's units from its middle
 
 
@@ -359,7 +386,8 @@ def privacy_window():
              "confirm": "Confirm", "status": "Panel/DeletionStatus",
              "deletingWords": "Panel/DeletingWords", "waitingWords": "Panel/WaitingWords",
              "doneWords": "Panel/DoneWords", "failedWords": "Panel/FailedWords"}],
-        "children": [shade(), panel, confirm_window()],
+        "children": [shade(), panel, confirm_window(),
+                     {"template": "windows/TransferWindow", "name": "Transfer"}],
     }
 
 

@@ -78,6 +78,11 @@ SOUND_PROBE = """(() => {
   };
 })()"""
 
+# True once every file the page fetches after the rest (the fonts of other scripts) is in the
+# game's file system.
+LATE_FILES_IN = """Object.values(skybirdBuild.files).filter((f) => f.later)
+  .every((f) => FS.analyzePath(f.path).exists)"""
+
 TIMEOUT_S = 120
 
 
@@ -391,6 +396,7 @@ def main():
         figures["backing_store"] = backing
         if backing[0] > PHONE["width"] * MAX_PIXEL_RATIO + 1:
             raise Fail(f"the canvas draws {backing} pixels at device pixel ratio 3")
+        wait_for("the fonts fetched after the rest", lambda: browser.eval(LATE_FILES_IN))
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "1-menu.png"))
         # No gesture yet: no sound, as a phone would have it.
@@ -546,6 +552,7 @@ def main():
         browser.send("Page.navigate", url=url)
         wait_for("the menu offline", lambda: browser.eval("window.skybirdFirstFrameMs || 0")
                  and game.scene() == MENU_SCENE)
+        wait_for("the fonts fetched after the rest, offline", lambda: browser.eval(LATE_FILES_IN))
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "5-menu-offline.png"))
         play_level1(browser, game, out, figures, "5b-offline")

@@ -6,7 +6,9 @@ the page that names them, the web app manifest, icons and the service worker.
     python3 tools/web/package.py BUILD_DIR [SITE_DIR] [--note TEXT]
 
 BUILD_DIR holds index.html, index.js, index.wasm and index.data; SITE_DIR (default
-BUILD_DIR/site) is made afresh. --note adds a comment to the script (a different build with the
+BUILD_DIR/site) is made afresh. Fonts of the content that the linked package leaves out (the
+fonts of other scripts, web/page.cmake) go beside it under hashed names, fetched by the page
+after the rest and put in place at their /content path. --note adds a comment to the script (a different build with the
 same game, for testing updates). Brotli copies (NAME.br) need the brotli program; gzip copies
 (NAME.gz) are always made. The site serves from any static host (README).
 """
@@ -27,7 +29,8 @@ BUILT = ["index.js", "index.wasm", "index.data"]
 STATIC = ["manifest.webmanifest", "icons/favicon.ico", "icons/icon-16.png", "icons/icon-32.png",
           "icons/icon-48.png", "icons/icon-180.png", "icons/icon-192.png", "icons/icon-512.png",
           "icons/maskable-512.png"]
-COMPRESSED = (".js", ".wasm", ".data", ".html", ".webmanifest", ".ico")
+COMPRESSED = (".js", ".wasm", ".data", ".html", ".webmanifest", ".ico", ".ttf", ".otf")
+FONTS = os.path.join(ROOT, "content", "fonts")
 
 
 def content_hash(data):
@@ -44,6 +47,15 @@ def compress(path, brotli):
     else:
         print("package: no brotli program: gzip copies only (apt-get install brotli)",
               file=sys.stderr)
+
+
+def late_fonts(script):
+    """The content's fonts that the package the script loads does not hold: {name: path}."""
+    packed = set(re.findall(r'"filename":\s*"(/content/fonts/[^"]+)"', script))
+    if not packed:
+        return None
+    return {n: os.path.join(FONTS, n) for n in sorted(os.listdir(FONTS))
+            if n.endswith((".ttf", ".otf")) and f"/content/fonts/{n}" not in packed}
 
 
 def main():
@@ -68,7 +80,23 @@ def main():
         with open(os.path.join(site, hashed), "wb") as f:
             f.write(data)
         files[name] = {"url": hashed, "size": len(data)}
-    version = content_hash("".join(files[n]["url"] for n in BUILT).encode())
+        if name == "index.js":
+            late = late_fonts(data.decode("utf-8", "replace"))
+            if late is None:
+                print("package: the script names no fonts of the content package", file=sys.stderr)
+                return 1
+    # Fetched once the rest is in ("later"), then written at "path".
+    os.makedirs(os.path.join(site, "fonts"))
+    for name, source in late.items():
+        with open(source, "rb") as f:
+            data = f.read()
+        stem, ext = os.path.splitext(name)
+        hashed = f"fonts/{stem}.{content_hash(data)}{ext}"
+        with open(os.path.join(site, hashed), "wb") as f:
+            f.write(data)
+        files[name] = {"url": hashed, "size": len(data), "later": True,
+                       "path": f"/content/fonts/{name}"}
+    version = content_hash("".join(files[n]["url"] for n in sorted(files)).encode())
 
     for name in STATIC:
         target = "favicon.ico" if name.endswith("favicon.ico") else name
@@ -93,7 +121,7 @@ def main():
     with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
 
-    keep = ["index.html"] + [files[n]["url"] for n in BUILT] + [
+    keep = ["index.html"] + [f["url"] for f in files.values()] + [
         "favicon.ico" if n.endswith("favicon.ico") else n for n in STATIC]
     with open(os.path.join(WEB, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
@@ -109,7 +137,8 @@ def main():
     sizes = {k: os.path.getsize(os.path.join(site, v["url"] + (".br" if brotli else ".gz")))
              for k, v in files.items()}
     print(f"web site: {site} (build {version}; compressed " +
-          ", ".join(f"{k} {v / 1e6:.2f} MB" for k, v in sizes.items()) + ")")
+          ", ".join(f"{k} {sizes[k] / 1e6:.2f} MB" for k in BUILT) +
+          f", fonts fetched after them {sum(sizes[k] for k in late) / 1e6:.2f} MB)")
     return 0
 
 
