@@ -31,6 +31,7 @@ Response Api::DeleteAccount(long long player, PgConnection& db, RedisConnection&
       " p AS (DELETE FROM players WHERE id = $1 RETURNING id)"
       " SELECT count(*) FROM p",
       {id});
+  sessions_.ForgetPlayer(player);
   if (res.rows() != 1 || res.integer(0, 0) != 1)
     return Response{404, Json{{"error", "AccountNotFound"}, {"message", "there is no such account"}}};
   try {

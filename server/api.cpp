@@ -65,7 +65,8 @@ Api::Api(ApiConfig config, VerifierPool& verifier)
     : config_(std::move(config)),
       verifier_(verifier),
       stats_(std::make_unique<StatBatcher>(config_.databaseUrl, config_.statCommitters,
-                                           config_.statBatch)) {}
+                                           config_.statBatch)),
+      sessions_(config_.sessionCacheMs, 200000) {}
 Api::~Api() { Shutdown(); }
 
 void Api::Shutdown() { stats_->Stop(); }
@@ -110,13 +111,20 @@ int Api::RateLimited(const std::string& what, const std::string& who, int limit)
   return 0;
 }
 
-std::optional<long long> Api::Authenticate(const Request& r) {
+std::optional<long long> Api::Authenticate(const Request& r, bool cached) {
   const std::optional<std::string> token = TokenFromHeader(r.authorization);
   if (!token) return std::nullopt;
+  const std::string hash = Bytea(Sha256(*token));
+  if (cached) {
+    if (auto player = sessions_.Find(hash)) return player;
+  }
+  const std::uint64_t generation = sessions_.Generation();
   const PgResult res = Local().db.Exec(
-      "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > now()",
-      {Bytea(Sha256(*token))});
+      "SELECT player_id, extract(epoch FROM expires_at)::bigint FROM sessions "
+      "WHERE token_hash = $1 AND expires_at > now()",
+      {hash});
   if (res.rows() != 1) return std::nullopt;
+  sessions_.Keep(hash, res.integer(0, 0), res.integer(0, 1), generation);
   return res.integer(0, 0);
 }
 
@@ -155,7 +163,12 @@ Response Api::HandleNow(const Request& r, const Target& t, std::function<void(Re
     if (t.route == Route::AdminStats) return AdminStats(r, Local().db);
     if (t.route == Route::Login) return Login(r);
     if (t.route == Route::Top) return Top(t);
-    const std::optional<long long> player = Authenticate(r);
+    // Reads and statistics updates may take a session found a moment ago; the other writes
+    // ask the database each time, so a deleted account's session stops at once everywhere
+    // for them (its statistics are refused by the database).
+    const bool cached = t.route == Route::Statistics || t.route == Route::Around ||
+                        t.route == Route::Achievements || t.route == Route::Submission;
+    const std::optional<long long> player = Authenticate(r, cached);
     if (!player) return Error(401, "Unauthorized", "a valid session token is needed");
     if (int wait = RateLimited("p", std::to_string(*player), config_.ratePerPlayer)) {
       Response resp = Error(429, "RateLimited", "too many requests from this player");
@@ -398,7 +411,39 @@ bool Api::TakeJob(const QueueConfig& queue) {
   return true;
 }
 
+void Api::RepairBoards(int seconds) {
+  Conns& c = Local();
+  const PgResult res = c.db.Exec(
+      "SELECT b.board, b.player_id, b.score, p.name FROM best_scores b JOIN players p ON p.id = "
+      "b.player_id WHERE b.achieved_at > now() - make_interval(secs => $1) ORDER BY b.board",
+      {std::to_string(seconds)});
+  const std::string runId = c.redis.RunId();
+  for (int first = 0; first < res.rows();) {
+    const std::string board = res.text(first, 0);
+    int end = first;
+    std::vector<std::string> zadd = {"ZADD", BoardKey(board), "GT"}, hset = {"HSET", NamesKey(board)};
+    for (; end < res.rows() && res.text(end, 0) == board && end - first < 20000; ++end) {
+      zadd.push_back(res.text(end, 2));
+      zadd.push_back(res.text(end, 1));
+      hset.push_back(res.text(end, 1));
+      hset.push_back(res.text(end, 3));
+    }
+    // A board not built on this Redis instance is rebuilt whole by its next read instead.
+    const RedisReply mark = c.redis.Command({"GET", BuiltKey(board)});
+    if (mark.kind == RedisReply::Kind::String && mark.text == runId) c.redis.Pipeline({zadd, hset});
+    first = end;
+  }
+  if (res.rows() > 0) ForgetTops();
+}
+
 void Api::ServeQueue(const QueueConfig& queue, const std::atomic<bool>& stop) {
+  // A verifier stopped between a verdict's commit and its board write leaves the board short
+  // of that score: what the last leases could have held goes to the board again.
+  try {
+    RepairBoards(queue.leaseSeconds + 60);
+  } catch (const std::exception& e) {
+    Log("warning: verifier: the board could not be checked: " + std::string(e.what()));
+  }
   std::vector<std::thread> workers;
   for (int i = 0; i < queue.workers; ++i)
     workers.emplace_back([this, &queue, &stop] {
@@ -776,6 +821,12 @@ Response Api::Achievements(long long player) {
 }
 
 void Api::Sweep() {
+  try {
+    // Scores whose writer stopped before the board got them (see ServeQueue).
+    RepairBoards(120);
+  } catch (const std::exception& e) {
+    Log("warning: sweep: the board could not be checked: " + std::string(e.what()));
+  }
   try {
     PgConnection& db = Local().db;
     if (!config_.queueOnly) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "server/request.h"
+#include "server/session_cache.h"
 
 namespace skybird::server {
 
@@ -42,6 +43,9 @@ struct ApiConfig {
   int statBatch = 256;
   /// How long a top list read from Redis is served again (0: every read goes to Redis).
   int topCacheMs = 250;
+  /// How long a session found in PostgreSQL authenticates reads and statistics without
+  /// asking it again (0: every request asks).
+  int sessionCacheMs = 2000;
 };
 
 /// A verifier process's part: which jobs it takes and for how long it holds one.
@@ -102,6 +106,9 @@ class Api {
   /// The board in Redis rebuilt from PostgreSQL when it is missing; answers whether it is
   /// there now (false: PostgreSQL answers the read instead).
   bool EnsureBoard(const std::string& board);
+  /// The best scores achieved in the last SECONDS written to their Redis boards again (ZADD
+  /// GT: nothing better is lowered), for a writer that stopped between PostgreSQL and Redis.
+  void RepairBoards(int seconds);
 
  private:
   struct Conns;
@@ -137,7 +144,8 @@ class Api {
   /// Whether R carries the operators' token; false too while none is configured.
   bool IsAdmin(const Request& r) const;
   /// The player of a valid, unexpired token; nullopt for anything else.
-  std::optional<long long> Authenticate(const Request& r);
+  /// CACHED: a session this instance found less than the cache's time ago answers too.
+  std::optional<long long> Authenticate(const Request& r, bool cached);
   /// Counts the request in this minute's windows; the seconds to wait when past a limit.
   int RateLimited(const std::string& what, const std::string& who, int limit);
   /// Starts the replay of submission ID and records its verdict when it comes.
@@ -185,6 +193,7 @@ class Api {
   VerifierPool& verifier_;
   std::unique_ptr<StatBatcher> stats_;
   TopCache tops_;
+  SessionCache sessions_;
   std::atomic<bool> draining_{false};
 };
 

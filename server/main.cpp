@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   app.add_option("--stat-batch", api.statBatch, "statistics updates at most in one transaction")
       ->check(CLI::Range(1, 10000));
+  app.add_option("--session-cache-ms", api.sessionCacheMs,
+                 "authenticate reads and statistics by a session found this long ago (0: ask "
+                 "the database each time)")
+      ->check(CLI::Range(0, 60000));
   app.add_option("--top-cache-ms", api.topCacheMs,
                  "serve a top list read from Redis again for this long (0: never)")
       ->check(CLI::Range(0, 10000));

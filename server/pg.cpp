@@ -60,6 +60,9 @@ PgResult PgConnection::Exec(const std::string& sql,
       throw PgUnavailable("PostgreSQL is unavailable");
     }
     std::string why = r.raw() ? PQresultErrorMessage(r.raw()) : "no result";
+    const char* state = r.raw() ? PQresultErrorField(r.raw(), PG_DIAG_SQLSTATE) : nullptr;
+    if (state && std::string(state) == "23503")
+      throw PgMissingReference("PostgreSQL refused a statement: " + why.substr(0, why.find('\n')));
     throw PgError("PostgreSQL refused a statement: " + why.substr(0, why.find('\n')));
   }
 }

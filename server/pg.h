@@ -33,6 +33,11 @@ struct PgUnavailable : std::runtime_error {
 struct PgError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+/// Thrown for a row that names one no longer there (a foreign key): the player's account was
+/// deleted while a request of theirs was under way.
+struct PgMissingReference : PgError {
+  using PgError::PgError;
+};
 
 class PgConnection {
  public:

@@ -24,6 +24,11 @@ Response Internal() {
   return Response{500, Json{{"error", "Internal"}, {"message", "the server failed on this request"}}};
 }
 
+/// The answer for an account deleted while its update waited: as for its gone session.
+Response Gone() {
+  return Response{401, Json{{"error", "Unauthorized"}, {"message", "a valid session token is needed"}}};
+}
+
 Response Applied(long long n, bool duplicate) {
   return Response{200, Json{{"applied", n}, {"duplicate", duplicate}}};
 }
@@ -118,13 +123,25 @@ void StatBatcher::Run() {
     std::vector<Item> batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      // A transaction starts at once when none is under way; while one is, the updates wait
+      // for it to end and go in the next together, unless a full batch is waiting already.
+      // So a commit is shared by as many updates as arrived during the one before it, and
+      // under a burst the other committers take full batches.
+      wake_.wait(lock, [&] {
+        return stopping_ || (!queue_.empty() && (inFlight_ == 0 ||
+                                                 static_cast<int>(queue_.size()) >= maxBatch_));
+      });
       if (queue_.empty()) return;  // stopping, and all that was queued is answered
       batch = Take();
-      // More left (past the limit, or a repeated key): another committer may take it now.
+      ++inFlight_;
       if (!queue_.empty()) wake_.notify_one();
     }
     Commit(db, batch);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --inFlight_;
+    }
+    wake_.notify_one();
   }
 }
 
@@ -212,8 +229,7 @@ void StatBatcher::Commit(PgConnection& db, std::vector<Item>& batch) {
       } else if (!res.null(row, 2)) {
         answers_out[i] = Repeated(res.text(row, 2));
       } else if (res.text(row, 3) != "t") {
-        answers_out[i] = Response{401, Json{{"error", "Unauthorized"},
-                                            {"message", "a valid session token is needed"}}};
+        answers_out[i] = Gone();
       } else {
         answers_out[i] = Repeated(KeptAnswer(db, u.player, u.key));
       }
@@ -231,6 +247,8 @@ void StatBatcher::Commit(PgConnection& db, std::vector<Item>& batch) {
         answers_out[i] = CommitOne(db, batch[i].update);
       } catch (const PgUnavailable&) {
         answers_out[i] = Unavailable();
+      } catch (const PgMissingReference&) {
+        answers_out[i] = Gone();
       } catch (const std::exception& one) {
         Log("error: " + std::string(one.what()));
         answers_out[i] = Internal();

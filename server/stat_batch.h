@@ -60,6 +60,7 @@ class StatBatcher {
   std::condition_variable wake_;
   std::deque<Item> queue_;
   bool stopping_ = false;
+  int inFlight_ = 0;  ///< transactions under way
   std::vector<std::thread> threads_;
 };
 

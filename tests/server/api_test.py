@@ -1,6 +1,7 @@
 """The API end to end against real PostgreSQL and Redis: logins, statistics, verified scores,
 the board, achievements, and what the stores keep."""
 import threading
+import time
 
 import common
 from common import BOARD, key, recording
@@ -213,6 +214,29 @@ class GroupCommitTest(common.StackTest):
             else:
                 self.assertEqual(answers[i], (200, {"applied": 1, "duplicate": False}))
                 self.assertEqual(stored, [[str(i)]])
+
+
+class SessionCacheTest(common.StackTest):
+    """Sessions kept by the server far longer than they live."""
+    flags = ["--session-seconds", "3", "--session-cache-ms", "60000"]
+
+    def test_a_kept_session_ends_at_its_expiry_and_with_its_account(self):
+        p = self.login("dev-kept-session")
+        t = p["token"]
+        stat = {"statistics": [{"name": "Coins", "value": 1}], "gameVersion": "1.0"}
+        self.assertEqual(self.c.request("GET", "/v1/achievements", token=t)[0], 200)
+        time.sleep(max(0.0, p["expiresAt"] - time.time()) + 1.1)
+        for method, path, body in (("GET", "/v1/achievements", None),
+                                   ("POST", "/v1/statistics", dict(stat, idempotencyKey=key("kept-1")))):
+            self.assertEqual(self.c.request(method, path, body, token=t)[0], 401, path)
+        # Deleted through this server: its kept sessions go with it.
+        q = self.login("dev-kept-deleted")
+        self.assertEqual(self.c.request("POST", "/v1/statistics",
+                                        dict(stat, idempotencyKey=key("kept-2")), token=q["token"])[0], 200)
+        self.assertEqual(self.c.request("DELETE", "/v1/account", token=q["token"])[0], 200)
+        for method, path, body in (("GET", BOARD + "/around", None),
+                                   ("POST", "/v1/statistics", dict(stat, idempotencyKey=key("kept-3")))):
+            self.assertEqual(self.c.request(method, path, body, token=q["token"])[0], 401, path)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 kept (or, for a score whose replay falls short, that it was kept as rejected with the reason)."""
 import json
 import socket
+import time
 
 import common
 from common import BOARD, key, recording
@@ -138,6 +139,8 @@ class BadRequestTest(common.StackTest):
         self.assertEqual(self.c.request("GET", "/v1/achievements", token=p["token"])[0], 200)
         self.stack.pg.sql("UPDATE sessions SET expires_at = now() - interval '1 second' "
                           "WHERE player_id = %s" % p["playerId"])
+        # The server takes a session it found up to 2 s before again (with the expiry it read).
+        time.sleep(2.1)
         status, answer, _ = self.c.request("GET", "/v1/achievements", token=p["token"])
         self.assertEqual((status, answer["error"]), (401, "Unauthorized"))
         fresh = self.stack.client().login("dev-bad-expiring")

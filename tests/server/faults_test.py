@@ -75,6 +75,22 @@ class FaultsTest(common.StackTest):
         self.assertEqual(around["score"], km)
         self.assertIn("rebuilt from PostgreSQL", self.stack.server.log())
 
+    def test_a_score_its_writer_never_put_on_the_board_gets_there(self):
+        # A process that stopped between the verdict's commit and the board write: PostgreSQL
+        # has the score, Redis not. The next instance to start (or a sweep) puts it there.
+        rec = recording("Level1", 97)
+        km = rec["claimedHeightKm"]
+        self.assertEqual(self.c.request("GET", BOARD + "/top")[0], 200)  # the board is built
+        p = self.stack.client().login("dev-repair-1", "Rory")
+        self.assertEqual(self.submit(p["token"], km, rec, key("repair-1"))[1]["status"],
+                         "accepted")
+        self.assertEqual(self.stack.redis.command("ZREM", "lb:leaderboard_height_record",
+                                                  p["playerId"]), ":1")
+        self.stack.restart_server()
+        self.c = self.stack.client()
+        around = self.c.request("GET", BOARD + "/around?count=0", token=p["token"])[1]
+        self.assertEqual((around["rank"] is not None, around["score"]), (True, km))
+
     def test_sigterm_drains(self):
         server = self.stack.server
         self.assertEqual(self.c.request("GET", "/v1/ready")[0], 200)

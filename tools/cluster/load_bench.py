@@ -135,6 +135,39 @@ def cpu_seconds(pid, children=False):
     return used / TICKS
 
 
+def process_tree_seconds(root_pids):
+    """CPU seconds of the processes ROOT_PIDS and every live descendant (PostgreSQL's backends,
+    a verifier's replays)."""
+    parent = {}
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                with open("/proc/%s/stat" % d) as f:
+                    parent[int(d)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    roots = set(root_pids)
+    total = 0.0
+    for pid in parent:
+        p, depth = pid, 0
+        while p and p not in roots and depth < 8:
+            p, depth = parent.get(p), depth + 1
+        if p in roots:
+            total += cpu_seconds(pid)
+    return total
+
+
+PARTS = (("servers", "server"), ("postgres", "pg-primary"), ("pgbouncer", "pgbouncer"),
+         ("redis", "redis-primary"), ("haproxy", "haproxy"), ("standby", "pg-standby"))
+
+
+def parts_seconds(c):
+    """CPU seconds each part of the cluster has spent so far."""
+    return {label: process_tree_seconds([p["pid"] for p in c.procs(prefix)
+                                         if clusterlib.alive(p)])
+            for label, prefix in PARTS}
+
+
 def wrk(port, path, seconds, connections, threads, cpus, script=None, env=None):
     cmd = ["taskset", "-c", cpus, "wrk", "-t%d" % threads, "-c%d" % connections,
            "-d%ds" % seconds, "--latency", "--timeout", "5s"]
@@ -308,15 +341,16 @@ def verified_submissions(c, front, build, count, accounts, log):
 def markdown(report):
     lines = ["# skybird backend load (%d cores: %s)" % (report["cores"], report["cpus_used"]), "",
              "Pinning: %s" % ", ".join("%s on %s" % kv for kv in report["pinning"].items()), "",
-             "| entries | instances | call | req/s | p50 ms | p99 ms | server cores | req/s per server core | non-2xx |",
-             "|---|---|---|---|---|---|---|---|---|"]
+             "| entries | instances | call | req/s | p50 ms | p99 ms | server cores | req/s per server core | non-2xx | cores by part |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     for scale in report["scales"]:
         for inst in ("three_instances", "one_instance"):
             for call, r in scale.get(inst, {}).items():
-                lines.append("| %s | %s | %s | %.0f | %s | %s | %.2f | %.0f | %d |" % (
+                lines.append("| %s | %s | %s | %.0f | %s | %s | %.2f | %.0f | %d | %s |" % (
                     "{:,}".format(scale["entries"]), 3 if inst == "three_instances" else 1, call,
                     r["requests_per_second"], r["p50_ms"], r["p99_ms"], r["server_cores"],
-                    r["per_server_core"], r["non_2xx"]))
+                    r["per_server_core"], r["non_2xx"],
+                    ", ".join("%s %.2f" % kv for kv in r["cores_by_part"].items())))
     lines += ["", "| entries | call | three / one | per core, three / one | rebuild s | Redis MB per million |",
               "|---|---|---|---|---|---|"]
     for scale in report["scales"]:
@@ -348,6 +382,7 @@ def main():
     ap.add_argument("--tokens", type=int, default=2000, help="logged-in players the load uses")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--dir", help="where the cluster lives (default: a new folder in /tmp)")
+    ap.add_argument("--server-args", default="", help="more flags for each server instance")
     ap.add_argument("--json", default="load-bench.json")
     ap.add_argument("--markdown", default="load-bench.md")
     a = ap.parse_args()
@@ -382,7 +417,8 @@ def main():
         c.start(0, 3, a.verifiers if a.submissions else 0,
                 os.path.join(build, "server", "skybird-server"), os.path.join(build, "skybird"),
                 os.path.join(ROOT, "content"),
-                extra_server_args=["--rate-per-address", "0", "--rate-per-player", "0"])
+                extra_server_args=["--rate-per-address", "0", "--rate-per-player", "0"] +
+                a.server_args.split())
         front = c.state["ports"]["front"]
         for name in ("pg-primary", "redis-primary", "haproxy", "server1"):
             log("%s runs on cores %s" % (name, subprocess.run(
@@ -414,6 +450,7 @@ def main():
                     env = dict(os.environ, SKYBIRD_TOKENS=tok_file, SKYBIRD_RUN=str(run_label),
                                SKYBIRD_ACCOUNTS=str(entries))
                     before = sum(cpu_seconds(p) for p in servers)
+                    parts_before = parts_seconds(c)
                     began = time.monotonic()
                     if call == "board top 10":
                         r = wrk(front, "/v1/leaderboards/%s/top?count=10" % BOARD, a.seconds,
@@ -423,8 +460,12 @@ def main():
                                   "login": "login"}[call]
                         r = wrk(front, "/", a.seconds, a.connections, threads, wrk_cpus,
                                 script=scripts[script], env=env)
-                    cores = (sum(cpu_seconds(p) for p in servers) - before) / (
-                        time.monotonic() - began)
+                    wall = time.monotonic() - began
+                    cores = (sum(cpu_seconds(p) for p in servers) - before) / wall
+                    parts_after = parts_seconds(c)
+                    # Where the time goes: the cores each part kept busy meanwhile.
+                    r["cores_by_part"] = {k: round((parts_after[k] - parts_before[k]) / wall, 2)
+                                          for k in parts_after}
                     r["server_cores"] = round(cores, 2)
                     r["per_server_core"] = round(r["requests_per_second"] / cores, 0) if cores else 0
                     out[call] = r
@@ -433,6 +474,8 @@ def main():
                             "{:,}".format(entries), label, call, r["requests_per_second"],
                             r["p50_ms"], r["p99_ms"], cores, r["per_server_core"], r["non_2xx"],
                             r["socket_errors"]))
+                    log("    cores by part: " + ", ".join(
+                        "%s %.2f" % kv for kv in r["cores_by_part"].items()))
                 scale[label] = out
 
             calls = ["statistics", "board top 10", "board around me"]
