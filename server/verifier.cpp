@@ -180,11 +180,12 @@ void VerifierPool::Work() {
     }
     Verdict v;
     try {
-      // The browser build's replays run a process each (its Node build as a worker is yet to
-      // be tried); the desktop build's in this thread's worker.
+      // Each build's recordings replay in that build's worker (the browser's under Node); a
+      // browser recording with no browser verifier set gets its verdict from RunOnce.
       const std::string platform = RecordedOn(job.recording);
-      v = config_.persistent && platform == "desktop" ? RunInWorker(workers, platform, job.recording)
-                                                      : RunOnce(job.recording);
+      const bool judged = platform == "desktop" || !config_.webCommand.empty();
+      v = config_.persistent && judged ? RunInWorker(workers, platform, job.recording)
+                                       : RunOnce(job.recording);
     } catch (const std::exception& e) {
       v.reason = std::string("the replay could not run: ") + e.what();
     }
