@@ -97,6 +97,7 @@ def main():
         chromium_test.wait_for("the first frame",
                                lambda: browser.eval("window.skybirdFirstFrameMs || 0"))
         chromium_test.wait_for("the menu", lambda: game.scene() == "Menu")
+        chromium_test.dismiss_notice(game)
 
         def logged_in():
             return stack.pg.sql("SELECT id, name FROM players")

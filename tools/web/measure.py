@@ -88,6 +88,9 @@ def frame_case(base, what, cpu, dpr, seconds):
         scene = "Level1" if what == "level" else "Menu"
         b.send("Page.navigate", url=f"{base}?scene={scene}&seed=1")
         ct.wait_for(scene, lambda: game.scene() == scene)
+        if what != "level":
+            # A fresh browser profile: the first start's notice stands over the menu until OK.
+            ct.dismiss_notice(game)
         time.sleep(1.0)
         b.send("Emulation.setCPUThrottlingRate", rate=cpu)
         if what == "level":
