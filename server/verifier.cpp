@@ -180,11 +180,12 @@ void VerifierPool::Work() {
     }
     Verdict v;
     try {
-      // Each build's recordings replay in that build's worker (the browser's under Node); a
-      // browser recording with no browser verifier set gets its verdict from RunOnce.
+      // Each build's recordings in this thread's worker of that build (the browser's: its Node
+      // build, which answers the same lines); RunOnce tells why a browser recording cannot be
+      // judged where no Node build is configured.
       const std::string platform = RecordedOn(job.recording);
-      const bool judged = platform == "desktop" || !config_.webCommand.empty();
-      v = config_.persistent && judged ? RunInWorker(workers, platform, job.recording)
+      const bool canRun = platform == "desktop" || !config_.webCommand.empty();
+      v = config_.persistent && canRun ? RunInWorker(workers, platform, job.recording)
                                        : RunOnce(job.recording);
     } catch (const std::exception& e) {
       v.reason = std::string("the replay could not run: ") + e.what();

@@ -183,7 +183,7 @@ def table(rows, sites):
         if isinstance(values[0], list):  # the backing store: the last one seen
             return "x".join(str(v) for v in values[-1])
         m = statistics.median(values)
-        return round(m, 2) if isinstance(m, float) else m
+        return round(m) if all(isinstance(v, int) for v in values) else round(m, 2)
     out = []
     for kind, figures in (("frame", FRAME_FIGURES), ("load", LOAD_FIGURES)):
         cases = sorted({r["case"] for r in rows if figures[0] in r})
