@@ -99,6 +99,15 @@ TEST_F(FontTest, EachScriptComesFromItsFontAndLongTextWraps) {
   ASSERT_TRUE(cjkLine);
   EXPECT_GT(cjkLine->h, 24 * 2) << "text without spaces breaks between characters";
   SDL_FreeSurface(cjkLine);
+  // ... but never so that a line begins with closing punctuation or a prolonged sound mark:
+  // those stay with the character before them.
+  const int two = fonts.Measure("等等", 24, false, 0).w + 1;
+  for (const char* mark : {"、", "。", "ー", "）"}) {
+    const std::string text = std::string("等等") + mark + "等";
+    EXPECT_EQ(fonts.Measure(text, 24, false, two).h,
+              fonts.Measure(std::string("等\n等") + mark + "\n等", 24, false, 0).h)
+        << text;
+  }
   EXPECT_EQ(fonts.Render("", 24, false, 0, HorizontalAlign::Left), nullptr);
   EXPECT_EQ(fonts.Measure("", 24, false, 0).w, 0);
 }
