@@ -180,11 +180,13 @@ void VerifierPool::Work() {
     }
     Verdict v;
     try {
-      // The browser build's replays run a process each (its Node build as a worker is yet to
-      // be tried); the desktop build's in this thread's worker.
+      // Each build's recordings in this thread's worker of that build (the browser's: its Node
+      // build, which answers the same lines); RunOnce tells why a browser recording cannot be
+      // judged where no Node build is configured.
       const std::string platform = RecordedOn(job.recording);
-      v = config_.persistent && platform == "desktop" ? RunInWorker(workers, platform, job.recording)
-                                                      : RunOnce(job.recording);
+      const bool canRun = platform == "desktop" || !config_.webCommand.empty();
+      v = config_.persistent && canRun ? RunInWorker(workers, platform, job.recording)
+                                       : RunOnce(job.recording);
     } catch (const std::exception& e) {
       v.reason = std::string("the replay could not run: ") + e.what();
     }

@@ -16,6 +16,7 @@
 #include "engine/audio/clip_cache.h"
 #include "engine/audio/deferred_log.h"
 #include "engine/audio/synth.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/json_file.h"
 #include "engine/core/text_file.h"
 #include "engine/core/world.h"
@@ -73,6 +74,14 @@ std::shared_ptr<const AudioClip> LoadRecipe(const std::string& path, const std::
   if (auto clip = cache->Load(key, recipe, name, mixPeak)) {
     Synth::ReportScaleDown(name, mixPeak);
     return clip;
+  }
+  // Where there are no threads (the browser) nothing makes a long clip ahead of its asker, and
+  // the music would hold up the game's start: it is made when first played, which is at a
+  // change of screen (the menu's track on the menu, the game's at a level's start).
+  if (BetweenFrames::Active() && !cache->dir().empty()) {
+    const std::size_t frames = Synth::Frames(recipe);
+    if (LongEnoughForDemand(frames, recipe))
+      return OnDemandClip(cache->dir(), key, recipe, name, frames);
   }
   auto clip = Synth::Render(recipe, name, &mixPeak);
   if (cache->Store(key, *clip, mixPeak) && LongEnoughForDemand(clip->frames(), recipe))

@@ -237,8 +237,10 @@ void Synth::ReportScaleDown(const std::string& file, float mixPeak) {
   DeferredLog::Write(LogLevel::Warning, msg.str());
 }
 
-std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
-                                         float* mixPeak, unsigned threads) {
+namespace {
+
+// Every note the recipe sounds, voices first, then each track's steps in order.
+std::vector<Event> EventsOf(const SynthRecipe& r) {
   std::vector<Event> events;
   for (const SynthVoice& v : r.voices) events.push_back({&v, v.start, v.length, v.freq, 1, v.pan});
   const double secondsPerBeat = r.tempo > 0 ? 60.0 / r.tempo : 0;
@@ -255,7 +257,12 @@ std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string
           events.push_back({&v, at, v.length, v.freq, t.volume, t.pan + v.pan});
     }
   }
+  return events;
+}
 
+// A loop lasts its beats; other clips their duration, else until their last note has rung out.
+std::size_t FramesOf(const SynthRecipe& r, const std::vector<Event>& events) {
+  const double secondsPerBeat = r.tempo > 0 ? 60.0 / r.tempo : 0;
   double seconds = r.duration;
   if (r.loop) {
     seconds = r.beats * secondsPerBeat;
@@ -263,8 +270,19 @@ std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string
     for (const Event& e : events)
       seconds = std::max(seconds, e.start + e.hold + e.voice->envelope.release);
   }
-  const std::size_t frames =
-      std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * r.sampleRate)));
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * r.sampleRate)));
+}
+
+}  // namespace
+
+std::size_t Synth::Frames(const SynthRecipe& recipe) {
+  return FramesOf(recipe, EventsOf(recipe));
+}
+
+std::shared_ptr<AudioClip> Synth::Render(const SynthRecipe& r, const std::string& file,
+                                         float* mixPeak, unsigned threads) {
+  const std::vector<Event> events = EventsOf(r);
+  const std::size_t frames = FramesOf(r, events);
   const std::size_t channels = static_cast<std::size_t>(r.channels);
   std::vector<std::int16_t> pcm(frames * channels);
 

@@ -25,6 +25,8 @@ class Synth {
   /// same for any number.
   static std::shared_ptr<AudioClip> Render(const SynthRecipe& recipe, const std::string& file,
                                            float* mixPeak = nullptr, unsigned threads = 0);
+  /// The number of sample frames Render gives for the recipe, without rendering it.
+  static std::size_t Frames(const SynthRecipe& recipe);
   /// The warning Render gives for a mix that peaked at `mixPeak`, if it was scaled down; for
   /// a clip taken from a cache, so its recipe's problem is still told.
   static void ReportScaleDown(const std::string& file, float mixPeak);

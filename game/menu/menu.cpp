@@ -11,6 +11,7 @@
 #include "engine/storage/prefs_store.h"
 #include "engine/tween/tweens.h"
 #include "game/menu/buy_bird_popup.h"
+#include "game/menu/privacy_notice.h"
 #include "game/menu/rate_us.h"
 #include "game/play/timer.h"
 #include "game/profile/data.h"
@@ -45,6 +46,7 @@ void Menu::Describe(eng::TypeBuilder<Menu>& t) {
   t.field("coins", &Menu::coins);
   t.field("rateUS", &Menu::rateUS);
   t.field("buyBirdPopup", &Menu::buyBirdPopup);
+  t.field("privacyNotice", &Menu::privacyNotice);
   t.op("UpdateCoins", &Menu::UpdateCoins);
   t.op("OnExitButton", &Menu::OnExitButton);
 }
@@ -76,6 +78,8 @@ void Menu::Start() {
   // A level may have left the game frozen.
   world().time().timeScale = 1;
 
+  // One thing at a time: the notice of what is sent before any offer.
+  if (PrivacyNotice* notice = privacyNotice.get(); notice && notice->ShowIfNotSeen()) return;
   if (Timer::UnscaledNow() < AdsManager::nextAdsTime) return;
   switch (ChooseOffer(data->GetLevels(), data->birdsData)) {
     case Offer::UnlockPopup:

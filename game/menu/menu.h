@@ -10,6 +10,7 @@ namespace skybird {
 
 class RateUS;
 class BuyBirdPopup;
+class PrivacyNotice;
 struct LevelData;
 struct Birds;
 
@@ -24,13 +25,16 @@ class Menu : public eng::Component {
   /// Hidden in the scene; shown on the app's second start.
   eng::Handle<RateUS> rateUS;
   eng::Handle<BuyBirdPopup> buyBirdPopup;
+  /// Hidden in the scene; shown until the player dismisses it once. While it shows, the start
+  /// makes no offer of its own.
+  eng::Handle<PrivacyNotice> privacyNotice;
 
   /// What the start's automatic offer turned out to be.
   enum class Offer { None, UnlockPopup, Interstitial };
 
   /// Switches to the menu music.
   void Awake() override;
-  /// Rate-us window, labels, coin hook, time scale, and the automatic offer.
+  /// Rate-us window, privacy notice, labels, coin hook, time scale, and the automatic offer.
   void Start() override;
   /// The device's back button quits.
   void Update() override;

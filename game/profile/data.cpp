@@ -135,6 +135,7 @@ void Data::GetMoreSettings() {
   fullscreen = StoredSetting("Fullscreen", 0, 1, 0);
   vibration = StoredSetting("Vibration", 0, 1, 1);
   statistics = StoredSetting("Statistics", 0, 1, 1);
+  privacyNotice = StoredSetting("PrivacyNotice", 0, 1, 0);
   language.clear();
   if (Store().HasKey("Language")) {
     const std::optional<std::string> tag = Store().FindString("Language");
@@ -239,6 +240,13 @@ void Data::SetSendsStatistics(bool on) {
   if (!CanWrite("the statistics switch")) return;
   statistics = on ? 1 : 0;
   Store().SetInt("Statistics", statistics);
+  Flush();
+}
+
+void Data::SetPrivacyNoticeSeen() {
+  if (!CanWrite("the privacy notice")) return;
+  privacyNotice = 1;
+  Store().SetInt("PrivacyNotice", privacyNotice);
   Flush();
 }
 

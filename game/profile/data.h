@@ -68,6 +68,9 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   /// Statistics of play sent to the backend; 0 or 1. Stored under "Statistics"; 1 when absent.
   /// Off, nothing of them leaves the device; the game plays the same.
   int statistics = 1;
+  /// The first-start notice of what the game sends was dismissed; 0 or 1. Stored under
+  /// "PrivacyNotice"; 0 when absent, so a profile from before the notice sees it once.
+  int privacyNotice = 0;
   /// App starts including this one. Stored under "Entries".
   int entries = 0;
   /// Campaign progress. Stored under "LevelsData".
@@ -146,6 +149,10 @@ class Data : public eng::Component, public eng::Singleton<Data> {
   void SetVibration(bool on);
   bool SendsStatistics() const { return statistics == 1; }
   void SetSendsStatistics(bool on);
+  bool PrivacyNoticeSeen() const { return privacyNotice == 1; }
+  /// Notes that the player dismissed the notice; on the disk at once, so a kill right after
+  /// does not bring it back.
+  void SetPrivacyNoticeSeen();
   /// The tags SetLanguage takes besides "": one for each language the labels carry.
   static const std::vector<std::string>& LabelLanguages();
 

@@ -278,8 +278,12 @@ void ProfileTransfer::OnLinkFailed(const platform::BackendError& error) {
   resuming_ = false;
   Fail(FailureOf(error), &error);
   if (wasResuming) {
-    if (!refused) StartRoutine(ResumeLater(kResumeRetrySeconds));
-    else state = "idle";
+    // Tried again while the server cannot answer; a game without one keeps the note for a
+    // start that has one.
+    if (!refused && error.code != platform::BackendErrorCode::NotAvailable)
+      StartRoutine(ResumeLater(kResumeRetrySeconds));
+    else
+      state = "idle";
   }
 }
 

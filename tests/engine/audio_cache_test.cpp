@@ -11,6 +11,7 @@
 #include "engine/audio/audio_loaders.h"
 #include "engine/audio/clip_cache.h"
 #include "engine/audio/synth.h"
+#include "engine/core/between_frames.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -287,6 +288,42 @@ TEST_F(ClipCacheTest, LongClipsAreReadBackOnlyWhileHeld) {
   EXPECT_FALSE(Load(recipe, &none)->onDemand());
   EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand());
   EXPECT_FALSE(Load(WriteRecipe(kRecipe), &cache)->onDemand()) << "a short clip from the cache";
+}
+
+// Without threads (the browser's way) a long clip is not rendered on load, which would hold up
+// the game's start: it knows its length at once, and is rendered and stored when first played.
+TEST_F(ClipCacheTest, WithoutThreadsALongClipIsRenderedWhenFirstPlayed) {
+  const fs::path recipe = WriteRecipe(kLong);
+  std::string error;
+  const auto rendered = Synth::FromJson(nlohmann::json::parse(kLong), "audio/beep.json", error);
+  ASSERT_TRUE(rendered) << error;
+  const ClipCache cache((dir / "cache").string());
+  BetweenFrames::SetActive(true);
+  auto clip = Load(recipe, &cache);
+  auto effect = Load(WriteRecipe(kRecipe), &cache);
+  BetweenFrames::SetActive(false);
+  EXPECT_FALSE(effect->onDemand()) << "an effect must start at once: it is made on load";
+  ASSERT_TRUE(clip->onDemand());
+  EXPECT_EQ(clip->frames(), rendered->frames());
+  ASSERT_EQ(CacheFiles(dir / "cache").size(), 1u) << "only the effect is made on load";
+  const auto samples = clip->Acquire();
+  ASSERT_TRUE(samples);
+  EXPECT_TRUE(*samples == rendered->samples());
+  EXPECT_EQ(CacheFiles(dir / "cache").size(), 2u) << "played once, the clip is kept";
+}
+
+// The length of a clip without rendering it: a loop's beats, a duration, or the last note's end.
+TEST(SynthFramesTest, TheLengthIsTheRenderedOnes) {
+  for (const char* text : {kRecipe, kLong,
+                           R"({"channels": 2, "tempo": 120, "loop": true, "beats": 4, "tracks": [
+                               {"instrument": [{"wave": "sine"}], "notes": ["C4:1 E4:3"]}]})",
+                           R"({"voices": [{"wave": "sine", "freq": 200, "start": 0.3,
+                               "length": 0.2, "envelope": {"release": 0.4}}]})"}) {
+    SynthRecipe recipe;
+    std::string error;
+    ASSERT_TRUE(SynthRecipe::Parse(nlohmann::json::parse(text), "x.json", recipe, error)) << error;
+    EXPECT_EQ(Synth::Frames(recipe), Synth::Render(recipe, "x.json")->frames()) << text;
+  }
 }
 
 // A loop of a music-length clip can be played from its cache file a block at a time: the

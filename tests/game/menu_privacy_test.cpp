@@ -1,5 +1,5 @@
-// The account and privacy window of the settings: reached by its button, its statistics switch,
-// its way back to the settings.
+// The account and privacy window of the settings (reached by its button, its statistics switch,
+// its way back to the settings, "delete my data") and the menu's first-start notice.
 #include "tests/game/menu_test_env.h"
 
 #include "engine/ui/toggle.h"
@@ -128,6 +128,41 @@ TEST_F(DeleteMyData, ADeletionThatWaitsSaysSoUntilItIsDoneAlsoAfterARestart) {
   EXPECT_EQ(Status(), kDone);
   Answer(2, skybird::platform::AccountDeletion::Waiting);
   EXPECT_EQ(Status(), kDone) << "a late word changes nothing";
+}
+
+// --- The first-start notice -------------------------------------------------------------------
+
+constexpr const char* kNotice = "Canvas/PrivacyNotice";
+
+TEST_F(PrivacyWindowTest, AFirstStartShowsTheNoticeBeforeAnyOfferAndOkPutsItAwayForGood) {
+  noticeSeen = false;
+  Open({}, /*coolDown=*/false);  // an advertisement would be due
+  EXPECT_TRUE(Active(kNotice));
+  EXPECT_EQ(ShownAd(), nullptr) << "the notice first, no offer at the same time";
+
+  Click(std::string(kNotice) + "/Panel/Ok");
+  EXPECT_FALSE(Active(kNotice));
+  EXPECT_TRUE(data->PrivacyNoticeSeen());
+  eng::PrefsStore disk;
+  ASSERT_TRUE(disk.Open(Data::Store().path()));
+  EXPECT_EQ(disk.GetInt("PrivacyNotice"), 1) << "on the disk at once";
+
+  Reopen();  // back from a level
+  EXPECT_FALSE(Active(kNotice));
+}
+
+TEST_F(PrivacyWindowTest, TheNoticesOtherButtonOpensThePrivacyWindowOverTheSettings) {
+  noticeSeen = false;
+  Open();
+  ASSERT_TRUE(Active(kNotice));
+  Click(std::string(kNotice) + "/Panel/Privacy");
+  EXPECT_FALSE(Active(kNotice));
+  EXPECT_TRUE(data->PrivacyNoticeSeen()) << "read is read";
+  EXPECT_TRUE(Active("Canvas/Settings"));
+  EXPECT_TRUE(Active(kPrivacy));
+  // Its close control leaves the settings open behind it.
+  Click(std::string(kPrivacy) + "/Panel/Close");
+  EXPECT_TRUE(Active("Canvas/Settings"));
 }
 
 }  // namespace

@@ -97,11 +97,14 @@ class MenuTest : public ::testing::Test {
     skybird::platform::HouseAds::Get().SetSettings(s);
   }
 
-  /// Starts the app: ENTRIES earlier starts stored, the services up, the profile loaded and
+  /// Starts the app: ENTRIES earlier starts stored (and the privacy notice dismissed unless
+  /// noticeSeen is false), the services up, the profile loaded and
   /// shaped by EDIT, the interstitial cool-down over unless COOL_DOWN, then the menu shown.
   void Open(const std::function<void(skybird::Data&)>& edit = {}, bool coolDown = true,
             int entries = 0) {
     if (entries > 0) skybird::Data::Store().SetInt("Entries", entries);
+    // The menu tests play a player who has read the first-start notice already.
+    if (noticeSeen) skybird::Data::Store().SetInt("PrivacyNotice", 1);
     world.CreateObject("Timer")->AddComponent<skybird::Timer>();
     data = world.CreateObject("Data")->AddComponent<skybird::Data>();
     audio = Instantiate("AudioManager")->GetComponent<skybird::AudioManager>();
@@ -196,6 +199,8 @@ class MenuTest : public ::testing::Test {
   eng::World world;
   eng::ContentLibrary content{SKYBIRD_TEST_CONTENT_DIR};
   std::unique_ptr<skybird::EngineSetup> setup;
+  /// False: the profile has not dismissed the privacy notice (a first start).
+  bool noticeSeen = true;
   std::set<std::string> fakeLevels;
   std::set<std::string> missingLevels;
   std::shared_ptr<skybird_test::ScriptedBackend::Record> record;

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kNewKeys[] = {"SoundVolume",   "MusicVolume", "Language",
                                 "ReducedMotion", "Fullscreen",  "Vibration",
-                                "Statistics"};
+                                "Statistics",    "PrivacyNotice"};
 
 class ProfileMoreSettings : public ::testing::Test {
  protected:
@@ -38,6 +38,7 @@ TEST_F(ProfileMoreSettings, AProfileFromBeforeTheNewSettingsLoadsAsItWas) {
   EXPECT_EQ(data->soundVolume, 100);
   EXPECT_EQ(data->musicVolume, 100);
   EXPECT_EQ(data->language, "");
+  EXPECT_FALSE(data->PrivacyNoticeSeen()) << "an older profile sees the notice once";
   EXPECT_FALSE(data->ReducedMotion());
   EXPECT_FALSE(data->Fullscreen());
   EXPECT_TRUE(data->Vibration()) << "on by default";
@@ -138,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                [](const skybird::Data& d) { EXPECT_TRUE(d.Vibration()); }},
         Damage{"StatisticsOfMinusOne", [](auto& s) { s.SetInt("Statistics", -1); }, "Statistics",
                [](const skybird::Data& d) { EXPECT_TRUE(d.SendsStatistics()); }},
+        Damage{"PrivacyNoticeOfSeven", [](auto& s) { s.SetInt("PrivacyNotice", 7); },
+               "PrivacyNotice",
+               [](const skybird::Data& d) { EXPECT_FALSE(d.PrivacyNoticeSeen()); }},
         Damage{"UnknownLanguage", [](auto& s) { s.SetString("Language", "xx-Klingon"); },
                "Language", [](const skybird::Data& d) { EXPECT_EQ(d.language, ""); }},
         Damage{"LanguageAsNumber", [](auto& s) { s.SetInt("Language", 7); }, "Language",

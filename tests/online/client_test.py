@@ -396,9 +396,10 @@ class ClientTest(unittest.TestCase):
                  {"frame": 31, "do": "release", "object": "Canvas/LeaderboardButton"},
                  {"frame": 60, "do": "dump", "file": dump},
                  {"frame": 60, "do": "screenshot", "file": shot}]
-        # Past the second start, whose rate-us window would stand in front of the button.
+        # Past the second start, whose rate-us window would stand in front of the button, and
+        # past the first start's notice.
         with open(os.path.join(self.dir, "entries.json"), "w") as f:
-            json.dump({"Entries": 5}, f)
+            json.dump({"Entries": 5, "PrivacyNotice": 1}, f)
         subprocess.run([GAME, "--data-dir", self.data, "--prefs-import",
                         os.path.join(self.dir, "entries.json")], check=True,
                        stdout=subprocess.DEVNULL)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the account and privacy window (content/templates/windows/PrivacyWindow.json), the
-words of what the game sends that it shares (content/templates/windows/WhatIsSent.json) and the
-row-wide button its rows use (content/templates/menu/RowButton.json). Every label's words in
+menu's first-start notice of what the game sends (windows/PrivacyNotice.json), the words of what
+is sent that both show (windows/WhatIsSent.json) and the row-wide button their rows use
+(content/templates/menu/RowButton.json). Every label's words in
 the game's 19 languages live in the table below, in one place.
 
     python3 tools/content/privacy_windows.py          rewrite the templates
@@ -169,6 +170,48 @@ WORDS = {
                "Nie udało się usunąć. Spróbuj później.", "Impossibile eliminare. Riprova più tardi.",
                "Smazání se nezdařilo. Zkus to později.", "Brisanje ni uspelo. Poskusi znova pozneje.",
                "Odstránenie zlyhalo. Skús to neskôr.", "삭제하지 못했습니다. 나중에 다시 시도하세요."],
+
+    "notice": ["ТВОЇ ДАНІ", "ТВОИ ДАННЫЕ", "YOUR DATA", "TUS DATOS", "SEUS DADOS", "بياناتك",
+               "DEINE DATEN", "あなたのデータ", "你的数据", "TES DONNÉES", "DINE DATA", "VERİLERİN",
+               "DATAMU", "TWOJE DANE", "I TUOI DATI", "TVÁ DATA", "TVOJI PODATKI", "TVOJE ÚDAJE",
+               "내 데이터"],
+    "choices": [
+        "Статистику можна будь-коли вимкнути, а дані видалити в налаштуваннях, у розділі "
+        "«Акаунт і приватність».",
+        "Статистику можно в любой момент отключить, а данные удалить в настройках, в разделе "
+        "«Аккаунт и приватность».",
+        "You can turn statistics off and delete your data at any time in the settings, under "
+        "Account & privacy.",
+        "Puedes desactivar las estadísticas y borrar tus datos cuando quieras en los ajustes, en "
+        "Cuenta y privacidad.",
+        "Você pode desativar as estatísticas e excluir seus dados a qualquer momento nas "
+        "configurações, em Conta e privacidade.",
+        "يمكنك إيقاف الإحصاءات وحذف بياناتك في أي وقت من الإعدادات، ضمن الحساب والخصوصية.",
+        "Statistiken kannst du jederzeit in den Einstellungen unter „Konto & Datenschutz“ "
+        "abschalten und deine Daten löschen.",
+        "統計の送信はいつでも設定の「アカウントとプライバシー」でオフにでき、データも削除できます。",
+        "你可以随时在设置的“账户与隐私”中关闭统计并删除你的数据。",
+        "Tu peux à tout moment désactiver les statistiques et supprimer tes données dans les "
+        "paramètres, sous Compte et vie privée.",
+        "Du kan når som helst slå av statistikk og slette dataene dine i innstillingene, under "
+        "Konto og personvern.",
+        "İstatistikleri istediğin zaman kapatabilir ve verilerini ayarlarda, Hesap ve gizlilik "
+        "bölümünde silebilirsin.",
+        "Kamu bisa mematikan statistik dan menghapus datamu kapan saja di pengaturan, pada Akun "
+        "& privasi.",
+        "W każdej chwili możesz wyłączyć statystyki i usunąć swoje dane w ustawieniach, w sekcji "
+        "Konto i prywatność.",
+        "Puoi disattivare le statistiche ed eliminare i tuoi dati in qualsiasi momento nelle "
+        "impostazioni, in Account e privacy.",
+        "Statistiky můžeš kdykoli vypnout a data smazat v nastavení, v části Účet a soukromí.",
+        "Statistiko lahko kadar koli izklopiš in podatke izbrišeš v nastavitvah, pod Račun in "
+        "zasebnost.",
+        "Štatistiky môžeš kedykoľvek vypnúť a údaje odstrániť v nastaveniach, v časti Účet a "
+        "súkromie.",
+        "설정의 계정 및 개인정보에서 언제든지 통계를 끄고 데이터를 삭제할 수 있습니다."],
+    "ok": ["ДОБРЕ", "ХОРОШО", "OK", "DE ACUERDO", "ENTENDI", "حسنًا", "ALLES KLAR", "わかりました",
+           "好的", "D'ACCORD", "SKJØNNER", "TAMAM", "BAIK", "ROZUMIEM", "VA BENE", "ROZUMÍM",
+           "V REDU", "ROZUMIEM", "확인"],
 
 }
 
@@ -338,7 +381,7 @@ def delete_row(y):
                        "PrivacyWindow", "OnDeleteData"), status] + held
 
 
-ROWS = [(100, statistics_row), (210, sent_row), (230, delete_row), (120, save_to_account_row),
+ROWS = [(90, statistics_row), (235, sent_row), (215, delete_row), (120, save_to_account_row),
         (120, enter_code_row)]
 FIRST_ROW_TOP = 350  # under the title ribbon, in the panel's units from its middle
 
@@ -391,10 +434,39 @@ def privacy_window():
     }
 
 
+def privacy_notice():
+    """The first-start notice: what is sent and where, and where to change it."""
+    more = label("Choices", "choices", (0, -40), (860, 130), READABLE, INK, bold=False, wrap=True)
+    panel = {"name": "Panel", "components": [rect((0, -20), (1000, 880)),
+                                             {"$type": "Image", "sprite": "sprites/ui/panel_result"}],
+             "children": title("notice", 384) + [
+                 {"template": "windows/WhatIsSent", "name": "WhatIsSent",
+                  "overrides": {"": {"UiRect": {"anchoredPosition": [0, 180],
+                                                "sizeDelta": [860, 240]}}}},
+                 more,
+                 row_button("Ok", "ok", (0, -205), "sprites/ui/menu/button_row_green",
+                            "PrivacyNotice", "OnOk"),
+                 row_button("Privacy", "title", (0, -340), "sprites/ui/menu/button_row_blue",
+                            "PrivacyNotice", "OnPrivacy")]}
+    panel["children"][-2]["components"] = [{"$type": "DefaultFocus"}]
+    return {
+        "comment": "The notice of what the game sends, shown in the menu until the player "
+        "dismisses it once (OK, or the button to the account and privacy window). Written by "
+        "tools/content/privacy_windows.py.",
+        "name": "PrivacyNotice",
+        "active": False,
+        "components": [
+            {"$type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"$type": "PrivacyNotice"}],
+        "children": [shade(), panel],
+    }
+
+
 OUTPUTS = {
     "menu/RowButton.json": row_button_template,
     "windows/WhatIsSent.json": what_is_sent,
     "windows/PrivacyWindow.json": privacy_window,
+    "windows/PrivacyNotice.json": privacy_notice,
 }
 
 

@@ -11,15 +11,19 @@ out="$3"
 mkdir -p "$out"
 profiles="$(mktemp -d "${TMPDIR:-/tmp}/skybird-shots-XXXXXX")"
 trap 'rm -rf "$profiles"' EXIT
-# name, then the run's flags; each starts from a fresh profile.
+# name, then the run's flags; each starts from a profile of its own.
 shots=(
   "menu|--seconds 3"
   "level|--scene Level3 --bot --seconds 9"
   "helicopter|--scene Level12 --bot --seconds 14"
 )
+# A player's who has dismissed the first start's notice of what the game sends.
+echo '{"PrivacyNotice": 1}' >"$profiles/seen.json"
 for shot in "${shots[@]}"; do
   name="${shot%%|*}"
   read -ra flags <<<"${shot#*|}"
+  "$game" --content "$content" --data-dir "$profiles/$name" --prefs-import "$profiles/seen.json" \
+    >/dev/null
   "$game" --headless --seed 5 --content "$content" --data-dir "$profiles/$name" \
     --log "$profiles/$name.log" "${flags[@]}" --screenshot "$out/$name.png"
   echo "screenshot: $out/$name.png"

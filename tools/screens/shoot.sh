@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of the screens with labels, in one language: the menu, the level's HUD, the free
-# shots offer, the pause window, the continue offer and the result window (with a new record).
+# Screenshots of the screens with labels, in one language: the menu, the first start's notice of
+# what the game sends, the level's HUD, the free shots offer, the pause window, the continue
+# offer and the result window (with a new record).
 #   bash tools/screens/shoot.sh LANG [OUT_DIR] [skybird flags...]
 # e.g. bash tools/screens/shoot.sh de /tmp/shots; writes OUT_DIR/LANG-<screen>.png (default
 # OUT_DIR: build/screens). Headless, from fresh profiles, with fixed seeds, so two runs of the
@@ -59,9 +60,20 @@ cat >"$work/menu.json" <<JSON
 ]
 JSON
 
-for run in level result menu; do
+# A first start shows the notice of what the game sends (the "notice" run); the menu run is a
+# player's who has dismissed it.
+cat >"$work/notice.json" <<JSON
+[
+  {"time": 3.0, $(shot notice)},
+  {"time": 3.1, "do": "end"}
+]
+JSON
+echo '{"PrivacyNotice": 1}' >"$work/seen.json"
+"$game" --data-dir "$work/data-menu" --prefs-import "$work/seen.json" >/dev/null
+
+for run in level result menu notice; do
   scene=(--scene "${SHOOT_SCENE:-Level1}")
-  [ "$run" = menu ] && scene=()
+  [ "$run" = menu ] || [ "$run" = notice ] && scene=()
   "$game" --headless --lang "$lang" --seed 7 "${scene[@]}" --data-dir "$work/data-$run" \
     --script "$work/$run.json" --log "$work/$run.log" "$@" ||
     { echo "the $run run failed; its log:" >&2; cat "$work/$run.log" >&2; exit 1; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium, as a phone player has it (844 x 390, touch only):
-load, menu, sound from the first tap, the settings window, a tap into Level1, pauses when the
+load, the first start's notice, menu, sound from the first tap, the settings window with the
+account and privacy window and its question before a deletion, a tap into Level1, pauses when the
 page hides or the phone is held upright, play to the result window with taps, a second page
 load that shows the coins the first one saved, installability, an offline start that plays
 Level1, and a new build that replaces the kept one. Every button on those screens must take a
-44 CSS px thumb.
+44 CSS px thumb, and every label shown there has letters of 12 CSS px at least.
 
     python3 tools/web/chromium_test.py [BUILD_DIR] [--out DIR]
 
@@ -51,11 +52,23 @@ SETTINGS_REDUCED_MOTION = "Canvas/Settings/Panel/ReducedMotion"
 SETTINGS_CLOSE = "Canvas/Settings/Panel/Close"
 SETTINGS_PLAY_LABEL = "Canvas/Play/Label"
 SETTINGS_PLAY_WORD = "SPIELEN"
+# The first start's notice of what the game sends (over the menu until OK), and the account and
+# privacy window behind the settings' last button, with the question before a deletion.
+NOTICE = "Canvas/PrivacyNotice"
+NOTICE_OK = "Canvas/PrivacyNotice/Panel/Ok"
+SETTINGS_PRIVACY = "Canvas/Settings/Panel/PrivacyButton"
+PRIVACY_WINDOW = "Canvas/Settings/Privacy"
+PRIVACY_DELETE = "Canvas/Settings/Privacy/Panel/DeleteData"
+PRIVACY_QUESTION = "Canvas/Settings/Privacy/Confirm"
+PRIVACY_CANCEL = "Canvas/Settings/Privacy/Confirm/Panel/Cancel"
+PRIVACY_CLOSE = "Canvas/Settings/Privacy/Panel/Close"
 
 # The phone the game is played on: 844 x 390 CSS pixels held landscape, three device pixels to
 # one, touch only; every button must take a thumb (44 CSS pixels each way) there.
 PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
 THUMB_CSS = 44
+# The least letter size a player reads there, CSS pixels.
+TEXT_CSS = 12
 MAX_PIXEL_RATIO = 2  # the backing store's cap (web/pre.js)
 
 # Before the page's own scripts: counts the audio blocks the game's sound fills with anything
@@ -290,8 +303,27 @@ def check_touch_targets(game, where, figures):
         raise Fail(f"buttons under {THUMB_CSS} CSS px on {where} of the phone: " + "; ".join(small))
 
 
+def check_text_sizes(game, where, figures):
+    """Every label shown on this screen is drawn with letters a player reads on the phone."""
+    texts = json.loads(game.b.eval("Module.UTF8ToString(Module._skybird_web_text_sizes())"))
+    if not texts:
+        raise Fail(f"no labels shown on {where}")
+    figures.setdefault("smallest_text_css_px", {})[where] = round(min(t["px"] for t in texts), 1)
+    small = [f"{t['path']} '{t['text']}' {t['px']:.1f} px" for t in texts
+             if t["px"] < TEXT_CSS - 0.01]
+    if small:
+        raise Fail(f"labels under {TEXT_CSS} CSS px on {where} of the phone: " + "; ".join(small))
+
+
 def active(game, path):
     return (game.object(path) or {}).get("active")
+
+
+def dismiss_notice(game):
+    """OK on the first start's notice, once it is up; returns when it is gone."""
+    wait_for("the first start's notice", lambda: active(game, NOTICE), timeout=10)
+    game.tap_object(NOTICE_OK)
+    wait_for("the notice to close", lambda: not active(game, NOTICE), timeout=10)
 
 
 def audio_state(browser):
@@ -389,25 +421,52 @@ def main():
         wait_for("the game's audio context", lambda: audio_state(browser), timeout=10)
         if audio_state(browser) == "running":
             raise Fail("the sound runs before any gesture: the test cannot tell touch audio")
-        check_touch_targets(game, "the menu", figures)
-        coins_before = game.menu_coins()[0]
-
-        # A tap, touch only, starts the sound, and the game plays some.
-        game.tap_object(SETTINGS_BUTTON)
+        # A fresh profile: the notice of what the game sends stands over the menu.
+        wait_for("the first start's notice", lambda: active(game, NOTICE), timeout=10)
+        browser.screenshot(os.path.join(out, "1a-notice.png"))
+        check_touch_targets(game, "the first start's notice", figures)
+        # A tap, touch only, starts the sound: OK on the notice, which puts it away.
+        dismiss_notice(game)
         wait_for("the sound to run after a tap", lambda: audio_state(browser) == "running",
                  timeout=10)
+        check_touch_targets(game, "the menu", figures)
+        check_text_sizes(game, "the menu", figures)
+        coins_before = game.menu_coins()[0]
+
+        # The game plays some sound as the settings open.
+        game.tap_object(SETTINGS_BUTTON)
         wait_for("a sound to play", lambda: browser.eval("window.skybirdSoundBlocks") > 0,
                  timeout=10)
         wait_for("the settings window", lambda: active(game, SETTINGS_WINDOW), timeout=10)
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "1b-settings.png"))
         check_touch_targets(game, "the settings window", figures)
+        check_text_sizes(game, "the settings window", figures)
+        # The account and privacy window, and the question "DELETE MY DATA" asks (cancelled:
+        # the reload below logs in to this account).
+        game.tap_object(SETTINGS_PRIVACY)
+        wait_for("the privacy window", lambda: active(game, PRIVACY_WINDOW), timeout=10)
+        time.sleep(0.3)
+        browser.screenshot(os.path.join(out, "1c-privacy.png"))
+        check_touch_targets(game, "the privacy window", figures)
+        game.tap_object(PRIVACY_DELETE)
+        wait_for("the question before a deletion", lambda: active(game, PRIVACY_QUESTION),
+                 timeout=10)
+        time.sleep(0.3)
+        browser.screenshot(os.path.join(out, "1d-delete-question.png"))
+        check_touch_targets(game, "the question before a deletion", figures)
+        game.tap_object(PRIVACY_CANCEL)
+        wait_for("the question to close", lambda: not active(game, PRIVACY_QUESTION), timeout=10)
+        game.tap_object(PRIVACY_CLOSE)
+        wait_for("the privacy window to close", lambda: not active(game, PRIVACY_WINDOW),
+                 timeout=10)
         game.tap_object(SETTINGS_CLOSE)
         wait_for("the settings window to close", lambda: not active(game, SETTINGS_WINDOW),
                  timeout=10)
 
         play_level1(browser, game, out, figures, "2")
         check_touch_targets(game, "Level1", figures)
+        check_text_sizes(game, "Level1", figures)
 
         # Hiding the page is going to the background, as on a phone; showing it comes back.
         for hidden in (True, False):
@@ -424,6 +483,7 @@ def main():
         wait_for("the pause window", lambda: active(game, PAUSE_WINDOW), timeout=10)
         browser.screenshot(os.path.join(out, "2b-paused.png"))
         check_touch_targets(game, "the pause window", figures)
+        check_text_sizes(game, "the pause window", figures)
         game.tap_object(PAUSE_RESUME)
         wait_for("the level to resume", lambda: not active(game, PAUSE_WINDOW), timeout=10)
 
@@ -464,6 +524,7 @@ def main():
         time.sleep(1.5)
         browser.screenshot(os.path.join(out, "3-result.png"))
         check_touch_targets(game, "the result window", figures)
+        check_text_sizes(game, "the result window", figures)
         game.tap_object(RESULT_HOME)
         wait_for("the menu again", lambda: game.scene() == MENU_SCENE, timeout=30)
         time.sleep(0.5)
@@ -516,6 +577,8 @@ def main():
                        coins_after_reload=coins_reloaded, saves_to_browser_storage=saves)
         if coins_reloaded != coins_after:
             raise Fail(f"the reload shows {coins_reloaded} coins; the first load saved {coins_after}")
+        if active(game, NOTICE):
+            raise Fail("the notice dismissed on the first load came back after the reload")
         data = (game.object("Data") or {}).get("components", {}).get("Data", {})
         play = (game.object(SETTINGS_PLAY_LABEL) or {}).get("components", {}).get("Text", {})
         if data.get("language") != "de" or data.get("reducedMotion") != 1 or \

@@ -88,6 +88,9 @@ def frame_case(base, what, cpu, dpr, seconds):
         scene = "Level1" if what == "level" else "Menu"
         b.send("Page.navigate", url=f"{base}?scene={scene}&seed=1")
         ct.wait_for(scene, lambda: game.scene() == scene)
+        if what != "level":
+            # A fresh browser profile: the first start's notice stands over the menu until OK.
+            ct.dismiss_notice(game)
         time.sleep(1.0)
         b.send("Emulation.setCPUThrottlingRate", rate=cpu)
         if what == "level":
@@ -180,7 +183,7 @@ def table(rows, sites):
         if isinstance(values[0], list):  # the backing store: the last one seen
             return "x".join(str(v) for v in values[-1])
         m = statistics.median(values)
-        return round(m, 2) if isinstance(m, float) else m
+        return round(m) if all(isinstance(v, int) for v in values) else round(m, 2)
     out = []
     for kind, figures in (("frame", FRAME_FIGURES), ("load", LOAD_FIGURES)):
         cases = sorted({r["case"] for r in rows if figures[0] in r})
