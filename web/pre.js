@@ -141,17 +141,18 @@
     return Math.max(1, Math.min(window.devicePixelRatio || 1, ratio.cap));
   };
   // Over each stretch of frames (half a second, and at least a few frames), the share that
-  // missed the 60 Hz budget: a third or more in two stretches running (a scene's first
-  // pictures being made is not slowness) lowers the resolution at once to what the frames'
-  // median says fits (the cost goes with the pixels, the square of the ratio), in steps of
-  // STEP. Not in the first seconds of loading, nor in the second after a change, while the
-  // game rasterises its pictures at the new size.
+  // missed the 60 Hz budget: a tenth or more in two stretches running (a scene's first
+  // pictures being made is not slowness) lowers the resolution at once to what the slower
+  // frames say fits (the cost goes with the pixels, the square of the ratio; the frame a
+  // quarter of the stretch's frames are slower than), by STEP at least. Not in the first
+  // seconds of loading, nor in the second after a change, while the game rasterises its
+  // pictures at the new size.
   var SLOW_MS = 18.4, BUDGET_MS = 1000 / 60, STRETCH_MS = 500, MIN_FRAMES = 8;
-  var SLOW_SHARE = 1 / 3;
+  var SLOW_SHARE = 1 / 10, SLOWER_QUARTER = 0.75;
   var last = 0, gaps = [], from = 0, settled = 0, slowBefore = false;
-  function lowerFor(median) {
+  function lowerFor(gap) {
     var now = Module.skybirdPixelRatio();
-    var fits = now * Math.sqrt(BUDGET_MS / median);
+    var fits = now * Math.sqrt(BUDGET_MS / gap);
     return Math.max(MIN_RATIO, Math.min(now - STEP, Math.floor(fits / STEP) * STEP));
   }
   function watchFrames(ts) {
@@ -170,7 +171,7 @@
       var slowNow = slow >= SLOW_SHARE;
       if (slowNow && slowBefore && Module.skybirdPixelRatio() > MIN_RATIO) {
         gaps.sort(function (a, b) { return a - b; });
-        ratio.cap = lowerFor(gaps[gaps.length >> 1]);
+        ratio.cap = lowerFor(gaps[Math.floor((gaps.length - 1) * SLOWER_QUARTER)]);
         console.log('skybird: frames run long; drawing at ' + ratio.cap + ' pixels per CSS pixel');
         window.dispatchEvent(new Event('resize'));
         settled = ts + 1000;
