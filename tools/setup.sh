@@ -56,6 +56,10 @@ esac
 case "$mode" in
   web | web-test) packages+=(emscripten dpkg-dev python3 ccache brotli) ;;
 esac
+# The browser build for Node, which replays the browser's recordings on the server.
+case "$mode" in
+  web | web-test | server | cluster) packages+=(nodejs) ;;
+esac
 [ "$mode" = web-test ] && packages+=(chromium)
 
 # The game ships its fonts (content/fonts/); only rewriting them needs the full fonts and the

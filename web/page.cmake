@@ -20,7 +20,7 @@ target_link_options(skybird PRIVATE
   -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
-  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point,_skybird_web_touch_targets,_skybird_web_fonts_arrived
+  -sEXPORTED_FUNCTIONS=_main,_skybird_web_visibility,_skybird_web_dump,_skybird_web_tap_point,_skybird_web_touch_targets,_skybird_web_fonts_arrived,_skybird_web_text_sizes
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--js-library ${web_dir}/library.js" "SHELL:--pre-js ${web_dir}/pre.js"
   "SHELL:--shell-file ${web_dir}/shell.html"

@@ -20,6 +20,7 @@
 #include "engine/render/render_system.h"
 #include "engine/storage/prefs_store.h"
 #include "engine/ui/font_library.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
 // In web/library.js: the page's side.
@@ -197,6 +198,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_touch_targets() {
                      {"h", hi.y - lo.y},
                      {"reachable", t.reachable},
                      {"clipped", t.clipped}});
+    }
+  }
+  text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// Every label shown now with the letter size it is drawn at, in CSS pixels of the canvas:
+// [{"path", "text", "px"}], for the browser test's phone layout.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skybird_web_text_sizes() {
+  static std::string text;
+  nlohmann::json out = nlohmann::json::array();
+  eng::World* world = eng::World::Current();
+  auto* ui = world ? world->subsystem<eng::UiSystem>() : nullptr;
+  auto* render = world ? world->subsystem<eng::RenderSystem>() : nullptr;
+  if (ui && render && render->backend()) {
+    const GameToCss css(*render->backend());
+    if (css.ok()) {
+      const float cssPerPixel = css({1, 0}).x - css({0, 0}).x;
+      for (const eng::UiSystem::ShownText& t : ui->ShownTexts())
+        out.push_back({{"path", t.text->object().path()},
+                       {"text", t.text->text},
+                       {"px", t.letterPixels * cssPerPixel}});
     }
   }
   text = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

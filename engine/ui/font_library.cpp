@@ -57,6 +57,18 @@ bool BreaksAnywhere(char32_t cp) {
          (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xff00 && cp <= 0xffef);
 }
 
+// Characters a line may not begin with in Chinese and Japanese (closing punctuation, the
+// prolonged sound mark, small kana): they stay on the line of the character before them.
+bool NoLineStart(char32_t cp) {
+  static constexpr char32_t kList[] = {
+      0x3001, 0x3002, 0x3009, 0x300b, 0x300d, 0x300f, 0x3011, 0x3015, 0x301f, 0x30fb, 0x30fc,
+      0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308e, 0x30a1,
+      0x30a3, 0x30a5, 0x30a7, 0x30a9, 0x30c3, 0x30e3, 0x30e5, 0x30e7, 0x30ee, 0x30f5, 0x30f6,
+      0xff01, 0xff09, 0xff0c, 0xff0e, 0xff1a, 0xff1b, 0xff1f, 0xff3d, 0xff5d, 0x201d, 0x2019,
+      ',',    '.',    ':',    ';',    '!',    '?',    ')',    ']',    '}'};
+  return std::find(std::begin(kList), std::end(kList), cp) != std::end(kList);
+}
+
 bool IsArabic(char32_t cp) {
   return (cp >= 0x0600 && cp <= 0x08ff) || (cp >= 0xfb50 && cp <= 0xfdff) ||
          (cp >= 0xfe70 && cp <= 0xfeff);
@@ -379,7 +391,8 @@ bool FontLibrary::Lay(const std::string& utf8, int size, bool bold, int wrapWidt
   // larger than any letter here, and counting those would shrink such text for nothing.
   int high = out.ascent, low = -TTF_FontDescent(main);
   bool wordIsSpace = false;
-  for (const Glyph& g : glyphs) {
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
     if (g.cp == '\n') {
       flushWord();
       lines.emplace_back();
@@ -388,7 +401,7 @@ bool FontLibrary::Lay(const std::string& utf8, int size, bool bold, int wrapWidt
     }
     if (g.cp == '\r') continue;
     const bool space = IsSpace(g.cp);
-    if (space != wordIsSpace || BreaksAnywhere(g.cp)) flushWord();
+    if (space != wordIsSpace || (BreaksAnywhere(g.cp) && !NoLineStart(g.cp))) flushWord();
     wordIsSpace = space;
     TTF_Font* font = FontFor(g.cp, bold, size);
     if (!font) return false;
@@ -399,7 +412,8 @@ bool FontLibrary::Lay(const std::string& utf8, int size, bool bold, int wrapWidt
       low = std::max(low, -minY);
     }
     Append(word, {font, utf8.substr(g.begin, g.end - g.begin), g.level, ScriptOf(g.cp)});
-    if (BreaksAnywhere(g.cp)) flushWord();
+    const bool gluedToNext = i + 1 < glyphs.size() && NoLineStart(glyphs[i + 1].cp);
+    if (BreaksAnywhere(g.cp) && !gluedToNext) flushWord();
   }
   flushWord();
 

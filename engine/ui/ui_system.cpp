@@ -197,6 +197,20 @@ std::vector<UiSystem::TouchTarget> UiSystem::TouchTargets() const {
   return out;
 }
 
+std::vector<UiSystem::ShownText> UiSystem::ShownTexts() const {
+  std::vector<ShownText> out;
+  for (Canvas* canvas : DrawOrder()) {
+    Walk(*canvas, [&](const Object& o, const UiFrame& frame, const ScreenRect& clip) {
+      const Text* t = o.GetComponent<Text>();
+      if (!t || !t->enabled() || t->removed() || t->text.empty() || t->color.a <= 0) return;
+      const ScreenRect area = frame.ScreenBounds();
+      if (area.Intersect(clip).empty()) return;
+      out.push_back({t, t->DrawnLetterSize(t->text, frame), area});
+    });
+  }
+  return out;
+}
+
 bool UiSystem::PointerDown(Vec2 p) {
   ResetPointer();
   Component* hit = HitTest(p);

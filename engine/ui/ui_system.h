@@ -58,6 +58,15 @@ class UiSystem : public Subsystem, public RenderLayer {
   };
   /// Every enabled button and toggle on an active object, in drawing order.
   std::vector<TouchTarget> TouchTargets() const;
+  /// A label drawn on screen now and the letter size it is drawn at.
+  struct ShownText {
+    const Text* text;
+    float letterPixels;  ///< game pixels, best fit included
+    ScreenRect area;     ///< its rectangle, game pixels
+  };
+  /// Every label with words on an active object whose picture shows in the view (not faded
+  /// out, not scrolled out of its list), in drawing order: what a player is given to read.
+  std::vector<ShownText> ShownTexts() const;
   /// A press. True when the UI took it; then the world must not get it, nor its release.
   bool PointerDown(Vec2 gamePixel);
   /// The held pointer moved: press tint follows the pointer, scroll views drag. True while a

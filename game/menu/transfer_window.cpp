@@ -1,8 +1,11 @@
 // Transfer window: ProfileTransfer's state on screen, its operations on the buttons.
 #include "game/menu/transfer_window.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui_rect.h"
 #include "game/menu/localize_now.h"
 #include "game/services/profile_transfer.h"
 
@@ -38,6 +41,7 @@ void TransferWindow::Describe(eng::TypeBuilder<TransferWindow>& t) {
       .field("codeGroups", &TransferWindow::codeGroups)
       .field("validRow", &TransferWindow::validRow)
       .field("timeLeft", &TransferWindow::timeLeft)
+      .field("validCaption", &TransferWindow::validCaption)
       .field("typed", &TransferWindow::typed)
       .field("localStars", &TransferWindow::localStars)
       .field("localCoins", &TransferWindow::localCoins)
@@ -131,6 +135,24 @@ std::string TransferWindow::StatusKey() const {
   return "";
 }
 
+void TransferWindow::PlaceCaption() {
+  Localization* words = validCaption.get();
+  eng::Text* time = timeLeft.get();
+  if (!words || !words->text || !time) return;
+  eng::UiRect* wordsRect = words->object().GetComponent<eng::UiRect>();
+  eng::UiRect* timeRect = time->object().GetComponent<eng::UiRect>();
+  if (!wordsRect || !timeRect) return;
+  // The words as content lays them out are on the left; a right-to-left language reads the
+  // time after them, so on their left.
+  const bool rightToLeft = LabelLanguage() == eng::Language::Arabic;
+  const float side = rightToLeft ? -1.0f : 1.0f;
+  wordsRect->anchoredPosition.x = -side * std::abs(wordsRect->anchoredPosition.x);
+  timeRect->anchoredPosition.x = side * std::abs(timeRect->anchoredPosition.x);
+  words->text->alignment =
+      rightToLeft ? eng::TextAlignment::MiddleLeft : eng::TextAlignment::MiddleRight;
+  time->alignment = rightToLeft ? eng::TextAlignment::MiddleRight : eng::TextAlignment::MiddleLeft;
+}
+
 void TransferWindow::Update() {
   const ProfileTransfer* t = ProfileTransfer::Instance();
   if (!t) return;
@@ -162,8 +184,11 @@ void TransferWindow::Update() {
                                ? t->code.substr(i * group, group)
                                : "");
   SetActive(validRow, codeGood);
-  SetText(timeLeft, std::to_string(t->secondsLeft / 60) + ":" +
-                        (t->secondsLeft % 60 < 10 ? "0" : "") + std::to_string(t->secondsLeft % 60));
+  const std::string time = std::to_string(t->secondsLeft / 60) + ":" +
+                           (t->secondsLeft % 60 < 10 ? "0" : "") +
+                           std::to_string(t->secondsLeft % 60);
+  SetText(timeLeft, time);
+  PlaceCaption();
   for (std::size_t i = 0; i < typed.size(); ++i)
     SetText(typed[i], i < t->typed.size() ? t->typed.substr(i, 1) : "_");
   SetText(localStars, std::to_string(t->localStars));

@@ -9,6 +9,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
+#include "game/menu/localization.h"
 
 namespace skybird {
 
@@ -27,6 +28,9 @@ class TransferWindow : public eng::Component {
   std::vector<eng::Handle<eng::Text>> codeGroups;
   eng::Handle<eng::Object> validRow;
   eng::Handle<eng::Text> timeLeft;
+  /// The words beside the time ("WORKS FOR"): before it as the language reads, so on its
+  /// right in a right-to-left language.
+  eng::Handle<Localization> validCaption;
   /// One label per digit of a code: those typed so far, the missing ones as "_".
   std::vector<eng::Handle<eng::Text>> typed;
   /// What each side has: stars, coins and birds here and on the account.
@@ -53,6 +57,8 @@ class TransferWindow : public eng::Component {
   static void Describe(eng::TypeBuilder<TransferWindow>& t);
 
  private:
+  /// The words and the time in the order the language reads.
+  void PlaceCaption();
   /// Which panel the window shows: "save" or "enter" (the question shows over "enter").
   std::string mode_ = "save";
 };

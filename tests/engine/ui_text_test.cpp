@@ -15,6 +15,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "ui_test_scene.h"
 
@@ -98,6 +99,15 @@ TEST_F(FontTest, EachScriptComesFromItsFontAndLongTextWraps) {
   ASSERT_TRUE(cjkLine);
   EXPECT_GT(cjkLine->h, 24 * 2) << "text without spaces breaks between characters";
   SDL_FreeSurface(cjkLine);
+  // ... but never so that a line begins with closing punctuation or a prolonged sound mark:
+  // those stay with the character before them.
+  const int two = fonts.Measure("等等", 24, false, 0).w + 1;
+  for (const char* mark : {"、", "。", "ー", "）"}) {
+    const std::string text = std::string("等等") + mark + "等";
+    EXPECT_EQ(fonts.Measure(text, 24, false, two).h,
+              fonts.Measure(std::string("等\n等") + mark + "\n等", 24, false, 0).h)
+        << text;
+  }
   EXPECT_EQ(fonts.Render("", 24, false, 0, HorizontalAlign::Left), nullptr);
   EXPECT_EQ(fonts.Measure("", 24, false, 0).w, 0);
 }
@@ -265,6 +275,25 @@ TEST_F(BestFitTest, TextThatFitsAndTheFloorStayAsTheyWere) {
   EXPECT_EQ(floor.outside, big.outside);
   t->minFontSize = 10;
   EXPECT_EQ(Draw().outside, 0) << "a new floor is taken at once";
+}
+
+// What a player is given to read: the labels shown, each at the letter size it is drawn at.
+TEST_F(BestFitTest, ShownTextsAreTheLabelsDrawnAtTheSizeTheyAreDrawn) {
+  Text* plain = Label("READ ME", 450, 120, 60);
+  Text* fitted = Label("Geschwindigkeitsbegrenzung", 450, 120, 90);
+  fitted->bestFit = true;
+  Label("faded", 450, 120, 60)->color.a = 0;
+  Label("hidden", 450, 120, 60)->object().SetActive(false);
+  Label("", 450, 120, 60);
+  Text* parked = Label("waiting to slide in", 450, 120, 60);
+  parked->object().GetComponent<UiRect>()->anchoredPosition = {-1300, 0};
+  const auto shown = world.EnsureSubsystem<UiSystem>().ShownTexts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, plain);
+  EXPECT_NEAR(shown[0].letterPixels, 40, 0.01f) << "60 canvas units at 2/3 of a game pixel";
+  EXPECT_EQ(shown[1].text, fitted);
+  EXPECT_LT(shown[1].letterPixels, 60) << "drawn smaller than its 90 units to fit";
+  EXPECT_GT(shown[1].letterPixels, 10);
 }
 
 // Two labels of the same text and size in boxes of different width wrap each at its own

@@ -381,7 +381,7 @@ def delete_row(y):
                        "PrivacyWindow", "OnDeleteData"), status] + held
 
 
-ROWS = [(100, statistics_row), (210, sent_row), (230, delete_row), (120, save_to_account_row),
+ROWS = [(90, statistics_row), (235, sent_row), (215, delete_row), (120, save_to_account_row),
         (120, enter_code_row)]
 FIRST_ROW_TOP = 350  # under the title ribbon, in the panel's units from its middle
 

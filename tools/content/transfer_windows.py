@@ -310,6 +310,7 @@ def save_panel():
     return panel("Save", "save_to_account", [
         {"name": "Valid", "components": [rect((0, 0), (900, 960))], "children": [
             label("Hint", "code_hint", (0, 250), (800, 130), READABLE, INK, bold=False, wrap=True),
+            # Side by side (TransferWindow swaps them for a right-to-left language).
             label("Caption", "valid_for", (-120, -60), (440, 64), 38, INK, "MiddleRight"),
             value("TimeLeft", (200, -60), (180, 64), 44, "MiddleLeft")]},
         # Two groups of four digits, each a label of its own: a right-to-left page keeps them in
@@ -371,6 +372,7 @@ def transfer_window():
              "confirmPanel": p + "Confirm",
              "codeGroups": [p + "Save/CodeHigh", p + "Save/CodeLow"],
              "validRow": p + "Save/Valid", "timeLeft": p + "Save/Valid/TimeLeft",
+             "validCaption": p + "Save/Valid/Caption",
              "typed": [p + "Enter/Typed%d" % i for i in range(8)],
              "localStars": p + "Confirm/LocalStars", "localCoins": p + "Confirm/LocalCoins",
              "localBirds": p + "Confirm/LocalBirds", "offerStars": p + "Confirm/OfferStars",

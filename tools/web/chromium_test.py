@@ -5,7 +5,7 @@ account and privacy window and its question before a deletion, a tap into Level1
 page hides or the phone is held upright, play to the result window with taps, a second page
 load that shows the coins the first one saved, installability, an offline start that plays
 Level1, and a new build that replaces the kept one. Every button on those screens must take a
-44 CSS px thumb.
+44 CSS px thumb, and every label shown there has letters of 12 CSS px at least.
 
     python3 tools/web/chromium_test.py [BUILD_DIR] [--out DIR]
 
@@ -67,6 +67,8 @@ PRIVACY_CLOSE = "Canvas/Settings/Privacy/Panel/Close"
 # one, touch only; every button must take a thumb (44 CSS pixels each way) there.
 PHONE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
 THUMB_CSS = 44
+# The least letter size a player reads there, CSS pixels.
+TEXT_CSS = 12
 MAX_PIXEL_RATIO = 2  # the backing store's cap (web/pre.js)
 
 # Before the page's own scripts: counts the audio blocks the game's sound fills with anything
@@ -301,6 +303,18 @@ def check_touch_targets(game, where, figures):
         raise Fail(f"buttons under {THUMB_CSS} CSS px on {where} of the phone: " + "; ".join(small))
 
 
+def check_text_sizes(game, where, figures):
+    """Every label shown on this screen is drawn with letters a player reads on the phone."""
+    texts = json.loads(game.b.eval("Module.UTF8ToString(Module._skybird_web_text_sizes())"))
+    if not texts:
+        raise Fail(f"no labels shown on {where}")
+    figures.setdefault("smallest_text_css_px", {})[where] = round(min(t["px"] for t in texts), 1)
+    small = [f"{t['path']} '{t['text']}' {t['px']:.1f} px" for t in texts
+             if t["px"] < TEXT_CSS - 0.01]
+    if small:
+        raise Fail(f"labels under {TEXT_CSS} CSS px on {where} of the phone: " + "; ".join(small))
+
+
 def active(game, path):
     return (game.object(path) or {}).get("active")
 
@@ -416,6 +430,7 @@ def main():
         wait_for("the sound to run after a tap", lambda: audio_state(browser) == "running",
                  timeout=10)
         check_touch_targets(game, "the menu", figures)
+        check_text_sizes(game, "the menu", figures)
         coins_before = game.menu_coins()[0]
 
         # The game plays some sound as the settings open.
@@ -426,6 +441,7 @@ def main():
         time.sleep(0.5)
         browser.screenshot(os.path.join(out, "1b-settings.png"))
         check_touch_targets(game, "the settings window", figures)
+        check_text_sizes(game, "the settings window", figures)
         # The account and privacy window, and the question "DELETE MY DATA" asks (cancelled:
         # the reload below logs in to this account).
         game.tap_object(SETTINGS_PRIVACY)
@@ -450,6 +466,7 @@ def main():
 
         play_level1(browser, game, out, figures, "2")
         check_touch_targets(game, "Level1", figures)
+        check_text_sizes(game, "Level1", figures)
 
         # Hiding the page is going to the background, as on a phone; showing it comes back.
         for hidden in (True, False):
@@ -466,6 +483,7 @@ def main():
         wait_for("the pause window", lambda: active(game, PAUSE_WINDOW), timeout=10)
         browser.screenshot(os.path.join(out, "2b-paused.png"))
         check_touch_targets(game, "the pause window", figures)
+        check_text_sizes(game, "the pause window", figures)
         game.tap_object(PAUSE_RESUME)
         wait_for("the level to resume", lambda: not active(game, PAUSE_WINDOW), timeout=10)
 
@@ -506,6 +524,7 @@ def main():
         time.sleep(1.5)
         browser.screenshot(os.path.join(out, "3-result.png"))
         check_touch_targets(game, "the result window", figures)
+        check_text_sizes(game, "the result window", figures)
         game.tap_object(RESULT_HOME)
         wait_for("the menu again", lambda: game.scene() == MENU_SCENE, timeout=30)
         time.sleep(0.5)
