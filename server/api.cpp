@@ -576,7 +576,10 @@ bool Api::EnsureBoard(const std::string& board) {
         hset.push_back(page.text(i, 0));
         hset.push_back(page.text(i, 2));
       }
-      redis.Pipeline({zadd, hset});
+      // The lock is held on while the copy runs: a board of millions takes longer than its
+      // first two minutes on a slow machine, and a second rebuild must not start into the
+      // same copy meanwhile.
+      redis.Pipeline({zadd, hset, {"EXPIRE", LockKey(board), "120"}});
       count += page.rows();
     }
     db.Exec("COMMIT", {}, false);

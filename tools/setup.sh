@@ -50,7 +50,7 @@ packages+=(librsvg2-bin desktop-file-utils appstream)
 # The cluster and its fault harness: the stores, the balancer, the pooler, and what cuts links.
 case "$mode" in
   cluster | deps) packages+=(postgresql-15 postgresql-client-15 redis-server haproxy pgbouncer
-    nftables iproute2 python3) ;;
+    nftables iproute2 python3 wrk) ;;
 esac
 # The browser build: Emscripten, and the tools that fetch and unpack Debian source packages.
 case "$mode" in

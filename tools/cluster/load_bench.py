@@ -136,8 +136,9 @@ def cpu_seconds(pid, children=False):
 
 
 def process_tree_seconds(root_pids):
-    """CPU seconds of the processes ROOT_PIDS and every live descendant (PostgreSQL's backends,
-    a verifier's replays)."""
+    """CPU seconds of the processes ROOT_PIDS and every descendant (PostgreSQL's backends, a
+    verifier's replay processes): each live one's own, and what the ones that ended and were
+    waited for left in their parents' count."""
     parent = {}
     for d in os.listdir("/proc"):
         if d.isdigit():
@@ -153,19 +154,45 @@ def process_tree_seconds(root_pids):
         while p and p not in roots and depth < 8:
             p, depth = parent.get(p), depth + 1
         if p in roots:
-            total += cpu_seconds(pid)
+            total += cpu_seconds(pid, children=True)
     return total
 
 
-PARTS = (("servers", "server"), ("postgres", "pg-primary"), ("pgbouncer", "pgbouncer"),
-         ("redis", "redis-primary"), ("haproxy", "haproxy"), ("standby", "pg-standby"))
+# Each part, and whether its children count (PostgreSQL's backends do; Redis's forks for its
+# append-only file and its replica are background work, left out).
+PARTS = (("servers", "server", False), ("postgres", "pg-primary", True),
+         ("pgbouncer", "pgbouncer", False), ("redis", "redis-primary", False),
+         ("haproxy", "haproxy", False), ("standby", "pg-standby", True))
 
 
 def parts_seconds(c):
     """CPU seconds each part of the cluster has spent so far."""
-    return {label: process_tree_seconds([p["pid"] for p in c.procs(prefix)
-                                         if clusterlib.alive(p)])
-            for label, prefix in PARTS}
+    out = {}
+    for label, prefix, tree in PARTS:
+        pids = [p["pid"] for p in c.procs(prefix) if clusterlib.alive(p)]
+        out[label] = process_tree_seconds(pids) if tree else sum(cpu_seconds(p) for p in pids)
+    return out
+
+
+def settle(c, log):
+    """Waits until the stores are quiet after a load: PostgreSQL vacuumed and its standby caught
+    up, Redis's append-only file rewritten and its replica in sync, so the background work a
+    load leaves does not land in the first measurement."""
+    t = time.monotonic()
+    c.psql(c.primary_port(), "VACUUM ANALYZE players; VACUUM ANALYZE best_scores;", db="skybird")
+    clusterlib.wait_until(lambda: c.psql(c.primary_port(), (
+        "SELECT count(*) FROM pg_stat_replication WHERE replay_lsn = pg_current_wal_lsn()")) ==
+        [["1"]], 600, "the standby to replay the load")
+
+    def redis_quiet():
+        persistence = c.redis("INFO", "persistence")
+        replication = c.redis("INFO", "replication")
+        return ("aof_rewrite_in_progress:0" in persistence and
+                "rdb_bgsave_in_progress:0" in persistence and
+                "aof_rewrite_scheduled:0" in persistence and "state=online" in replication)
+
+    clusterlib.wait_until(redis_quiet, 600, "Redis to finish its background writes")
+    log("the stores settled in %.1f s" % (time.monotonic() - t))
 
 
 def wrk(port, path, seconds, connections, threads, cpus, script=None, env=None):
@@ -296,7 +323,7 @@ def verified_submissions(c, front, build, count, accounts, log):
     seconds_played = frames * dt
     tokens = login_tokens(front, accounts, count)
     verifiers = [p["pid"] for p in c.procs("verifier")]
-    before = sum(cpu_seconds(p, children=True) for p in verifiers)
+    before = process_tree_seconds(verifiers)
     t0 = time.monotonic()
     lock = threading.Lock()
     ids = []
@@ -323,7 +350,7 @@ def verified_submissions(c, front, build, count, accounts, log):
                                          "WHERE status = 'pending'", db="skybird") == [["0"]],
                           600, "the replays")
     wall = time.monotonic() - t0
-    cpu = sum(cpu_seconds(p, children=True) for p in verifiers) - before
+    cpu = process_tree_seconds(verifiers) - before
     accepted = int(c.psql(c.primary_port(), "SELECT count(*) FROM submissions WHERE status = "
                           "'accepted' AND id = ANY('{%s}'::bigint[])" % ",".join(
                               i for i in ids if i), db="skybird")[0][0])
@@ -437,6 +464,7 @@ def main():
             scale["load_seconds"] = round(load_entries(c, loaded + 1, entries, log), 1)
             loaded = entries
             scale.update(rebuild(c, front, entries, log))
+            settle(c, log)
             if not os.path.exists(tok_file):
                 with open(tok_file, "w") as f:
                     f.write("\n".join(login_tokens(front, entries, a.tokens)) + "\n")
