@@ -132,36 +132,52 @@
   });
 
   // The drawing resolution: the screen's own up to MAX_RATIO (a phone at 3 would draw nine
-  // times the pixels of 1 for little a player sees), lowered a step at a time while frames run
-  // long. The game rasterises its sprites and text at the resolution in force, so they stay
-  // sharp at it. (web/library.js hands this to SDL as the device's pixel ratio.)
-  var MAX_RATIO = 2, MIN_RATIO = 1, STEP = 0.5;
+  // times the pixels of 1 for little a player sees), lowered while frames run long. The game
+  // rasterises its sprites and text at the resolution in force, so they stay sharp at it.
+  // (web/library.js hands this to SDL as the device's pixel ratio.)
+  var MAX_RATIO = 2, MIN_RATIO = 1, STEP = 0.25;
   var ratio = { cap: MAX_RATIO };
   Module.skybirdPixelRatio = function () {
     return Math.max(1, Math.min(window.devicePixelRatio || 1, ratio.cap));
   };
-  // Over each stretch of frames, the share that missed the 60 Hz budget: a third or more lowers
-  // the resolution, once the game has settled (no lowering in the first seconds of loading).
-  var SLOW_MS = 18.4, WINDOW = 120, SLOW_SHARE = 1 / 3;
-  var last = 0, seen = 0, slow = 0, settled = 0;
+  // Over each stretch of frames (half a second, and at least a few frames), the share that
+  // missed the 60 Hz budget: a third or more in two stretches running (a scene's first
+  // pictures being made is not slowness) lowers the resolution at once to what the frames'
+  // median says fits (the cost goes with the pixels, the square of the ratio), in steps of
+  // STEP. Not in the first seconds of loading, nor in the second after a change, while the
+  // game rasterises its pictures at the new size.
+  var SLOW_MS = 18.4, BUDGET_MS = 1000 / 60, STRETCH_MS = 500, MIN_FRAMES = 8;
+  var SLOW_SHARE = 1 / 3;
+  var last = 0, gaps = [], from = 0, settled = 0, slowBefore = false;
+  function lowerFor(median) {
+    var now = Module.skybirdPixelRatio();
+    var fits = now * Math.sqrt(BUDGET_MS / median);
+    return Math.max(MIN_RATIO, Math.min(now - STEP, Math.floor(fits / STEP) * STEP));
+  }
   function watchFrames(ts) {
     if (!settled) settled = ts + 3000;
     if (last && ts > settled && !document.hidden) {
       var gap = ts - last;
       // A gap over a quarter of a second is a pause (a hidden page, a dialog), not slowness.
       if (gap < 250) {
-        seen++;
-        if (gap > SLOW_MS) slow++;
+        if (!gaps.length) from = last;
+        gaps.push(gap);
       }
     }
     last = ts;
-    if (seen >= WINDOW) {
-      if (slow / seen >= SLOW_SHARE && Module.skybirdPixelRatio() > MIN_RATIO) {
-        ratio.cap = Math.max(MIN_RATIO, Module.skybirdPixelRatio() - STEP);
+    if (gaps.length >= MIN_FRAMES && ts - from >= STRETCH_MS) {
+      var slow = gaps.filter(function (g) { return g > SLOW_MS; }).length / gaps.length;
+      var slowNow = slow >= SLOW_SHARE;
+      if (slowNow && slowBefore && Module.skybirdPixelRatio() > MIN_RATIO) {
+        gaps.sort(function (a, b) { return a - b; });
+        ratio.cap = lowerFor(gaps[gaps.length >> 1]);
         console.log('skybird: frames run long; drawing at ' + ratio.cap + ' pixels per CSS pixel');
         window.dispatchEvent(new Event('resize'));
+        settled = ts + 1000;
+        slowNow = false;
       }
-      seen = slow = 0;
+      slowBefore = slowNow;
+      gaps = [];
     }
     requestAnimationFrame(watchFrames);
   }

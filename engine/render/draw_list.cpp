@@ -82,7 +82,7 @@ bool DrawCommand::operator==(const DrawCommand& o) const {
       return Same(clip, o.clip) && Same(dst, o.dst);
     case Kind::Copy:
       return Same(clip, o.clip) && texture == o.texture && Same(src, o.src) && Same(dst, o.dst) &&
-             flip == o.flip;
+             flip == o.flip && opaque == o.opaque;
     case Kind::Geometry:
       return Same(clip, o.clip) && texture == o.texture &&
              std::equal(vertices.begin(), vertices.end(), o.vertices.begin(),
@@ -139,6 +139,63 @@ PictureChange ChangeBetween(const DrawList& before, const DrawList& after, SDL_P
   return change;
 }
 
+namespace {
+
+// The pixels an opaque copy sets whole: those whose centres lie inside it and not on its edge
+// (which way a centre on the edge goes depends on the renderer), within its clip.
+SDL_Rect Covered(const DrawCommand& c) {
+  const SDL_Rect inside{static_cast<int>(std::floor(c.dst.x - 0.5f)) + 1,
+                        static_cast<int>(std::floor(c.dst.y - 0.5f)) + 1, 0, 0};
+  const int r = static_cast<int>(std::ceil(c.dst.x + c.dst.w - 0.5f));
+  const int b = static_cast<int>(std::ceil(c.dst.y + c.dst.h - 0.5f));
+  return Cut({inside.x, inside.y, r - inside.x, b - inside.y}, c.clip);
+}
+
+// The pixels a clear's fill of the view may set: those whose centres lie inside or on its edge.
+SDL_Rect Filled(const SDL_FRect& f) {
+  const int l = static_cast<int>(std::ceil(f.x - 0.5f));
+  const int t = static_cast<int>(std::ceil(f.y - 0.5f));
+  const int r = static_cast<int>(std::floor(f.x + f.w - 0.5f)) + 1;
+  const int b = static_cast<int>(std::floor(f.y + f.h - 0.5f)) + 1;
+  return {l, t, r - l, b - t};
+}
+
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+void DropHidden(DrawList& list, SDL_Point output) {
+  // Only large covers are worth the comparisons: a backdrop, a full-screen shade.
+  const long long worth = static_cast<long long>(output.x) * output.y / 16;
+  std::vector<SDL_Rect> covers;  // of the copies after the command looked at
+  std::vector<bool> hidden(list.size(), false);
+  for (std::size_t i = list.size(); i-- > 0;) {
+    DrawCommand& c = list[i];
+    const SDL_Rect bounds = c.kind == DrawCommand::Kind::Clear ? Filled(c.dst) : c.Bounds(output);
+    bool under = false;
+    for (const SDL_Rect& cover : covers) under = under || Inside(bounds, cover);
+    if (under) {
+      // The black of a clear still shows on the bars; only its fill of the view goes.
+      if (c.kind == DrawCommand::Kind::Clear)
+        c.dst = {0, 0, 0, 0};
+      else
+        hidden[i] = true;
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::Copy && c.opaque) {
+      const SDL_Rect cover = Covered(c);
+      if (static_cast<long long>(cover.w) * cover.h >= worth) covers.push_back(cover);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!hidden[i]) list[kept++] = list[i];
+  list.resize(kept);
+}
+
 DrawRunner::DrawRunner(SDL_Renderer* renderer, std::optional<SDL_Rect> within)
     : renderer_(renderer), within_(within) {}
 
@@ -174,8 +231,10 @@ void DrawRunner::Run(const DrawCommand& c) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
       }
-      SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, 255);
-      SDL_RenderFillRectF(r, &c.dst);
+      if (c.dst.w > 0 && c.dst.h > 0) {
+        SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, 255);
+        SDL_RenderFillRectF(r, &c.dst);
+      }
       return;
     case DrawCommand::Kind::Fill:
       if (!Clip(c.clip)) return;
@@ -187,8 +246,11 @@ void DrawRunner::Run(const DrawCommand& c) {
       if (!Clip(c.clip)) return;
       SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
       SDL_SetTextureAlphaMod(c.texture, c.color.a);
+      // Blending a pixel of full alpha gives the pixel itself: the same, for less work.
+      if (c.opaque) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
       SDL_RenderCopyExF(r, c.texture, &c.src, &c.dst, 0.0, nullptr,
                         static_cast<SDL_RendererFlip>(c.flip));
+      if (c.opaque) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureColorMod(c.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(c.texture, 255);
       return;

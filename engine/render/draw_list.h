@@ -16,7 +16,7 @@ namespace eng {
 /// whenever it runs.
 struct DrawCommand {
   enum class Kind : std::uint8_t {
-    Clear,     ///< the whole output black, then `dst` (the view) in `color`
+    Clear,     ///< the whole output black, then `dst` (the view; may be empty) in `color`
     Fill,      ///< `dst` in `color`, blended
     Copy,      ///< `src` of `texture` to `dst`, mirrored by `flip`, tinted by `color`
     Geometry,  ///< two triangles through `vertices`, textured by `texture` when it is set
@@ -28,6 +28,9 @@ struct DrawCommand {
   SDL_Rect src{0, 0, 0, 0};
   SDL_FRect dst{0, 0, 0, 0};
   int flip = SDL_FLIP_NONE;
+  /// A copy of a fully opaque texture at full alpha: drawn without blending (the same pixels,
+  /// for less work), and it hides what was drawn under it.
+  bool opaque = false;
   std::array<SDL_Vertex, 4> vertices{};
 
   bool operator==(const DrawCommand& o) const;
@@ -52,6 +55,10 @@ struct PictureChange {
 /// Rectangles that overlap or touch are merged; past `maxParts` they are merged into one.
 PictureChange ChangeBetween(const DrawList& before, const DrawList& after, SDL_Point output,
                             std::size_t maxParts = 8);
+
+/// Leaves out what a later opaque copy covers whole (a backdrop filled under a sky): the
+/// picture stays the same, with fewer pixels to fill.
+void DropHidden(DrawList& list, SDL_Point output);
 
 /// Runs commands on a renderer. With `within`, every command is cut to that rectangle, which
 /// on a renderer whose clipping leaves the pixels inside untouched (a GPU's scissor) draws

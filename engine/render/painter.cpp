@@ -126,6 +126,7 @@ void Painter::DrawTexture(SDL_Texture* texture, const Quad& q, const QuadUv& uv,
     if (quadFlipY != uvFlipY) flip |= SDL_FLIP_VERTICAL;
     cmd.kind = DrawCommand::Kind::Copy;
     cmd.flip = flip;
+    cmd.opaque = c.a == 255 && textures().opaque(texture);
     Emit(cmd);
     return;
   }

@@ -103,6 +103,8 @@ void RenderSystem::Render(World& world) {
     black = !DrawPicture(*backend_);
   }
   const Vec2 size = backend_->outputSize();
+  const SDL_Point output{static_cast<int>(size.x), static_cast<int>(size.y)};
+  if (kept) DropHidden(list_, output);
   // Presenting costs the most of a frame with little to draw; the same black picture again
   // shows nothing new. A resized window has lost its picture, so it gets one.
   const bool sameBlack =
@@ -110,8 +112,7 @@ void RenderSystem::Render(World& world) {
   // A kept picture tells the same of any picture, and draws only what changed.
   const bool unchanged =
       !sameBlack && kept &&
-      kept->Draw(list_, {static_cast<int>(size.x), static_cast<int>(size.y)},
-                 backend_->textures().freed()) == KeptPicture::Outcome::Unchanged;
+      kept->Draw(list_, output, backend_->textures().freed()) == KeptPicture::Outcome::Unchanged;
   if (sameBlack || unchanged) {
     backend_->Discard();
     // A scene loading at the end of this frame may have something to show in the next.

@@ -33,6 +33,20 @@ TextureCache::~TextureCache() {
   Clear();
 }
 
+bool TextureCache::Opaque(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (!f->Amask) return f->palette == nullptr;  // a palette may hold a colour key
+  if (f->BytesPerPixel != 4) return false;       // not worth a look: drawn blended
+  if (SDL_MUSTLOCK(surface)) return false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) return false;
+  }
+  return true;
+}
+
 void TextureCache::Touch(Slot& slot) {
   slot.lastFrame = frame_;
   slot.lastTime = clock_();
@@ -46,6 +60,7 @@ void TextureCache::Touch(Slot& slot) {
 
 void TextureCache::Erase(std::unordered_map<std::string, Slot>::iterator it) {
   SDL_DestroyTexture(it->second.entry.texture);
+  opaque_.erase(it->second.entry.texture);
   ++freed_;
   bytes_ -= BytesOf(it->second.entry.width, it->second.entry.height);
   order_.erase(it->second.order);
@@ -76,7 +91,8 @@ const TextureCache::Entry* TextureCache::Put(const std::string& key, SDL_Surface
   if (auto old = entries_.find(key); old != entries_.end()) Erase(old);
   order_.push_front(key);
   Slot& slot = entries_[key];
-  slot.entry = {tex, surface->w, surface->h};
+  slot.entry = {tex, surface->w, surface->h, Opaque(surface)};
+  if (slot.entry.opaque) opaque_.insert(tex);
   slot.order = order_.begin();
   slot.lastFrame = frame_;
   slot.lastTime = clock_();
@@ -153,6 +169,7 @@ void TextureCache::FreeReplacedLarge() {
 void TextureCache::Clear() {
   for (auto& [key, s] : entries_) SDL_DestroyTexture(s.entry.texture);
   freed_ += entries_.size();
+  opaque_.clear();
   entries_.clear();
   order_.clear();
   families_.clear();

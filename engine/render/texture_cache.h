@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -33,6 +34,8 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    /// Every pixel fully opaque: drawn at full alpha it hides what lies under it.
+    bool opaque = false;
   };
   /// Seconds of real time, from any fixed start.
   using Clock = std::function<double()>;
@@ -69,6 +72,10 @@ class TextureCache {
   /// Textures freed so far. While it stays the same, a texture seen twice is the same picture
   /// (a freed texture's address may be given to a new one).
   std::uint64_t freed() const { return freed_; }
+  /// True when `texture` is one of this cache's and fully opaque.
+  bool opaque(SDL_Texture* texture) const { return opaque_.count(texture) > 0; }
+  /// Whether every pixel of `surface` has full alpha (a surface without alpha has).
+  static bool Opaque(const SDL_Surface* surface);
 
   static std::size_t BytesOf(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -105,6 +112,7 @@ class TextureCache {
   int replacedChecks_ = 0;  // pictures still to look for replaced large members in
   std::size_t bytes_ = 0;
   std::uint64_t freed_ = 0;
+  std::unordered_set<SDL_Texture*> opaque_;
   std::unordered_map<std::string, Slot> entries_;
   std::list<std::string> order_;  // keys, most recently used first
   std::unordered_map<std::string, Family> families_;

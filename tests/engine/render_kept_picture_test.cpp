@@ -250,6 +250,48 @@ TEST_F(KeptPictureOnGl, AFreedTextureMakesTheNextPictureWhole) {
   EXPECT_EQ(kept.Draw(list, out, backend->textures().freed()), KeptPicture::Outcome::Whole);
 }
 
+TEST_F(KeptPictureOnGl, WhatAnOpaqueBackdropHidesIsLeftOutAndThePictureStaysTheSame) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 14, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < s->w * s->h; ++i)
+    static_cast<Uint32*>(s->pixels)[i] = 0xff000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+  SDL_Texture* backdrop = backend->textures().Put("backdrop", s)->texture;
+  SDL_FreeSurface(s);
+  ASSERT_TRUE(backend->textures().opaque(backdrop));
+  ASSERT_FALSE(backend->textures().opaque(texture)) << "the pattern has every alpha";
+
+  DrawList list;
+  {
+    Painter p(*backend, &list);
+    auto quad = [](float x, float y, float w, float h) {
+      return Quad{Vec2{x, y + h}, Vec2{x + w, y + h}, Vec2{x + w, y}, Vec2{x, y}};
+    };
+    p.Clear({0.4f, 0.7f, 0.9f, 1});
+    p.FillQuad(quad(100, 100, 200, 200), {1, 0, 0, 1});                    // under the backdrop
+    p.DrawTexture(texture, quad(700, 300, 100.5f, 80), {}, {1, 1, 1, 1});  // under it too
+    p.DrawTexture(backdrop, quad(-13.3f, -7.6f, 1306.6f, 734.2f), {}, {1, 1, 1, 1});
+    p.DrawTexture(backdrop, quad(200, 200, 300, 200), {}, {1, 1, 1, 0.5f});  // see-through
+    p.DrawTexture(texture, quad(500.25f, 260.5f, 166, 139), {}, {1, 1, 1, 1});
+    p.FillQuad(quad(598.5f, 150, 50, 50), {0, 1, 0, 1});  // a pixel past the panel's left edge
+    p.DrawTexture(backdrop, quad(600, 100, 300, 300), {}, {1, 1, 1, 1});
+  }
+  ASSERT_EQ(list.size(), 8u);
+  DrawList blended = list;
+  for (DrawCommand& c : blended) c.opaque = false;
+  DrawList dropped = list;
+  DropHidden(dropped, out);
+  ASSERT_EQ(dropped.size(), 6u) << "the fill and the sprite under the backdrop are left out";
+  EXPECT_EQ(dropped[0].kind, DrawCommand::Kind::Clear);
+  EXPECT_EQ(dropped[0].dst.w, 0) << "the clear no longer fills the view";
+  EXPECT_TRUE(dropped[1].opaque);
+  EXPECT_FALSE(dropped[2].opaque) << "drawn at half alpha";
+  const std::vector<Uint32> want = Whole(blended);
+  const std::vector<Uint32> got = Whole(dropped);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) differ += got[i] != want[i];
+  EXPECT_EQ(differ, 0u);
+}
+
 // Counts presents and held frames of a software backend that keeps its picture.
 class KeepingBackend : public SoftwareBackend {
  public:

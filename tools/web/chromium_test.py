@@ -425,6 +425,7 @@ def main():
         wait_for("the first start's notice", lambda: active(game, NOTICE), timeout=10)
         browser.screenshot(os.path.join(out, "1a-notice.png"))
         check_touch_targets(game, "the first start's notice", figures)
+        check_text_sizes(game, "the first start's notice", figures)
         # A tap, touch only, starts the sound: OK on the notice, which puts it away.
         dismiss_notice(game)
         wait_for("the sound to run after a tap", lambda: audio_state(browser) == "running",
@@ -449,12 +450,14 @@ def main():
         time.sleep(0.3)
         browser.screenshot(os.path.join(out, "1c-privacy.png"))
         check_touch_targets(game, "the privacy window", figures)
+        check_text_sizes(game, "the privacy window", figures)
         game.tap_object(PRIVACY_DELETE)
         wait_for("the question before a deletion", lambda: active(game, PRIVACY_QUESTION),
                  timeout=10)
         time.sleep(0.3)
         browser.screenshot(os.path.join(out, "1d-delete-question.png"))
         check_touch_targets(game, "the question before a deletion", figures)
+        check_text_sizes(game, "the question before a deletion", figures)
         game.tap_object(PRIVACY_CANCEL)
         wait_for("the question to close", lambda: not active(game, PRIVACY_QUESTION), timeout=10)
         game.tap_object(PRIVACY_CLOSE)
