@@ -64,8 +64,9 @@ TEST_P(WideScreen, BackdropsReachTheSidesOfTheWidestScreen) {
     for (int y = 2; y < 720; y += 6) {
       const std::uint32_t rgb = RgbAt(picture.get(), side, y);
       ASSERT_NE(rgb, 0x000000u) << shot.what << ": black at " << side << "," << y;
-      if (RgbAt(picture.get(), edge, y) != bare)
+      if (RgbAt(picture.get(), edge, y) != bare) {
         ASSERT_NE(rgb, bare) << shot.what << ": the bare camera colour at " << side << "," << y;
+      }
     }
 }
 

@@ -138,18 +138,13 @@ def main():
         if (status, platform) != ("accepted", "web") or int(height) <= 0:
             raise chromium_test.Fail("the page's record came back %s (%s km, %s, recorded on %s)"
                                      % (status, height, reason, platform))
+        requested = chromium_test.ads_requested(game)
         game.tap_object(chromium_test.RESULT_HOME)
-        chromium_test.wait_for("the menu again", lambda: game.scene() == "Menu", timeout=30)
-        time.sleep(1.5)
-        for _ in range(3):
-            game.tap_object("Canvas/LeaderboardButton")
-            try:
-                chromium_test.wait_for(
-                    "the leaderboard window",
-                    lambda: (game.object("Canvas/Leaderboard") or {}).get("active"), timeout=3)
-                break
-            except chromium_test.Fail:
-                pass
+        chromium_test.menu_ready(game, requested)
+        game.tap_object("Canvas/LeaderboardButton")
+        chromium_test.wait_for("the leaderboard window",
+                               lambda: chromium_test.active(game, "Canvas/Leaderboard"),
+                               timeout=10)
 
         def board_read():
             o = game.object("Canvas/Leaderboard")

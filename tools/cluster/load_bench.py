@@ -181,8 +181,9 @@ def settle(c, log):
     t = time.monotonic()
     c.psql(c.primary_port(), "VACUUM ANALYZE players; VACUUM ANALYZE best_scores;", db="skybird")
     clusterlib.wait_until(lambda: c.psql(c.primary_port(), (
-        "SELECT count(*) FROM pg_stat_replication WHERE replay_lsn = pg_current_wal_lsn()")) ==
-        [["1"]], 600, "the standby to replay the load")
+        "SELECT count(*) FROM pg_stat_replication WHERE "
+        "pg_wal_lsn_diff(pg_current_wal_lsn(), replay_lsn) < 1048576")) == [["1"]], 600,
+        "the standby to replay the load")
 
     def redis_quiet():
         persistence = c.redis("INFO", "persistence")

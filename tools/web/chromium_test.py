@@ -326,6 +326,34 @@ def dismiss_notice(game):
     wait_for("the notice to close", lambda: not active(game, NOTICE), timeout=10)
 
 
+AD = "HouseAd"                      # an interstitial advertisement over whatever is on screen
+AD_CLOSE = "HouseAd/Panel/Close"    # shown once its short count-down is over
+
+
+def ads_requested(game):
+    """The play time before which no interstitial is asked for: it moves each time one is."""
+    return ((game.object("AdsManager") or {}).get("components", {}).get("AdsManager", {})
+            .get("nextAdsTime"))
+
+
+def menu_ready(game, requested_before):
+    """Back on the menu: once 100 s of play have passed since the last advertisement, the menu
+    asks for one and it comes over the menu when it has loaded (under a tap meant for the menu).
+    Waits for it and closes it, so the taps that follow reach the menu's own buttons."""
+    wait_for("the menu", lambda: game.scene() == MENU_SCENE, timeout=30)
+    # The menu's first frame has run once its Start has: the request, if any, is made by then.
+    frame = game.dump().get("frame", 0)
+    wait_for("the menu's first frames", lambda: game.dump().get("frame", 0) > frame + 1,
+             timeout=30)
+    if ads_requested(game) == requested_before:
+        return False
+    wait_for("the advertisement the menu asked for", lambda: active(game, AD), timeout=30)
+    wait_for("the advertisement's close button", lambda: active(game, AD_CLOSE), timeout=30)
+    game.tap_object(AD_CLOSE)
+    wait_for("the advertisement to close", lambda: not active(game, AD), timeout=10)
+    return True
+
+
 def audio_state(browser):
     return browser.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : ''")
 
@@ -528,9 +556,9 @@ def main():
         browser.screenshot(os.path.join(out, "3-result.png"))
         check_touch_targets(game, "the result window", figures)
         check_text_sizes(game, "the result window", figures)
+        requested = ads_requested(game)
         game.tap_object(RESULT_HOME)
-        wait_for("the menu again", lambda: game.scene() == MENU_SCENE, timeout=30)
-        time.sleep(0.5)
+        menu_ready(game, requested)
         coins_after = game.menu_coins()[0]
         if coins_after <= coins_before:
             raise Fail(f"the level paid no coins ({coins_before} before, {coins_after} after)")

@@ -89,8 +89,12 @@ def frame_case(base, what, cpu, dpr, seconds):
         b.send("Page.navigate", url=f"{base}?scene={scene}&seed=1")
         ct.wait_for(scene, lambda: game.scene() == scene)
         if what != "level":
-            # A fresh browser profile: the first start's notice stands over the menu until OK.
-            ct.dismiss_notice(game)
+            # A fresh browser profile: the first start's notice stands over the menu until OK
+            # (a build from before the notice has none: measured as it is).
+            try:
+                ct.dismiss_notice(game)
+            except ct.Fail:
+                pass
         time.sleep(1.0)
         b.send("Emulation.setCPUThrottlingRate", rate=cpu)
         if what == "level":
