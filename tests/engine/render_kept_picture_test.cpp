@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,11 @@ class KeptPictureOnGl : public ::testing::Test {
     backend = CreateWindowBackend({"test", 1000, 600, false, false, ""});
     if (!backend) GTEST_SKIP() << "no offscreen video driver";
     r = backend->renderer();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    // The sanitizer runs draw their windows in software (SDL_RENDER_DRIVER): the software
+    // case below covers them.
+    if (std::string(info.name) == "software") GTEST_SKIP() << "the window draws in software";
     SDL_GetRendererOutputSize(r, &out.x, &out.y);
     reference = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out.x,
                                   out.y);
@@ -290,6 +296,91 @@ TEST_F(KeptPictureOnGl, WhatAnOpaqueBackdropHidesIsLeftOutAndThePictureStaysTheS
   std::size_t differ = 0;
   for (std::size_t i = 0; i < want.size(); ++i) differ += got[i] != want[i];
   EXPECT_EQ(differ, 0u);
+}
+
+// SDL's software renderer cuts fills and unscaled copies exactly: with only those, a kept
+// picture redrawn in parts there shows what a whole drawing shows too.
+TEST(KeptPictureInSoftware, EveryFrameShowsWhatAWholeDrawingShows) {
+  SoftwareBackend backend;
+  ASSERT_TRUE(backend.ok());
+  SDL_Renderer* r = backend.renderer();
+  const SDL_Point out{1280, 720};
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < s->w * s->h; ++i)
+    static_cast<Uint32*>(s->pixels)[i] =
+        (static_cast<Uint32>(i % 256) << 24) | static_cast<Uint32>(i * 2654435761u >> 8);
+  SDL_Texture* sprite = backend.textures().Put("sprite", s)->texture;
+  SDL_FreeSurface(s);
+  SDL_Texture* reference =
+      SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out.x, out.y);
+  ASSERT_NE(reference, nullptr) << SDL_GetError();
+  auto picture = [&](int x, int y, int pan) {
+    DrawCommand clear;
+    clear.kind = DrawCommand::Kind::Clear;
+    clear.color = {100, 180, 230, 255};
+    clear.dst = {0, 0, 1280, 720};
+    DrawCommand copy;
+    copy.kind = DrawCommand::Kind::Copy;
+    copy.clip = {0, 0, 1280, 720};
+    copy.color = {255, 255, 255, 255};
+    copy.texture = sprite;
+    copy.src = {0, 0, 40, 30};
+    DrawList list = {clear, FillAt(static_cast<float>(pan), 50, 1280, 600, {255, 255, 255, 40}),
+                     FillAt(static_cast<float>(40 + pan), 100, 360, 500, {20, 40, 150, 150})};
+    for (int i = 0; i < 6; ++i) {  // a list cut by a clip
+      copy.dst = {static_cast<float>(60 + pan), static_cast<float>(120 + 85 * i), 40, 30};
+      copy.clip = {50, 150, 300, 300};
+      list.push_back(copy);
+    }
+    copy.clip = {0, 0, 1280, 720};
+    copy.dst = {static_cast<float>(x + pan), static_cast<float>(y), 40, 30};
+    list.push_back(copy);
+    copy.flip = SDL_FLIP_HORIZONTAL;
+    copy.dst.x += 20;
+    list.push_back(copy);
+    return list;
+  };
+  auto read = [&](SDL_Texture* target) {
+    std::vector<Uint32> px(static_cast<std::size_t>(out.x) * out.y);
+    SDL_SetRenderTarget(r, target);
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), out.x * 4), 0);
+    SDL_SetRenderTarget(r, nullptr);
+    return px;
+  };
+  using O = KeptPicture::Outcome;
+  struct Frame {
+    const char* what;
+    int x, y, pan;
+    O outcome;
+  };
+  const Frame frames[] = {
+      {"the first picture", 500, 260, 0, O::Whole},
+      {"the sprite moves", 503, 261, 0, O::Parts},
+      {"nothing moves", 503, 261, 0, O::Unchanged},
+      {"into the panel and the clipped list", 90, 200, 0, O::Parts},
+      {"everything pans", 90, 200, 7, O::Whole},
+      {"and on", 90, 200, 15, O::Whole},
+      {"a small move after the pan", 92, 200, 15, O::Whole},
+      {"a small move again", 95, 204, 15, O::Parts},
+  };
+  KeptPicture kept(r, true);
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    DrawList list = picture(f.x, f.y, f.pan);
+    const DrawList copy = list;
+    EXPECT_EQ(kept.Draw(list, out, backend.textures().freed()), f.outcome);
+    const std::vector<Uint32> got = read(nullptr);
+    SDL_SetRenderTarget(r, reference);
+    DrawRunner(r).Run(copy);
+    SDL_SetRenderTarget(r, nullptr);
+    const std::vector<Uint32> want = read(reference);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      differ += (got[i] & 0xffffff) != (want[i] & 0xffffff);
+    EXPECT_EQ(differ, 0u);
+  }
+  SDL_DestroyTexture(reference);
 }
 
 // Counts presents and held frames of a software backend that keeps its picture.
