@@ -41,6 +41,9 @@ class RenderBackend {
   void Discard();
   /// Holds back a frame that presented nothing, as a present would have; nothing by default.
   virtual void HoldUnshownFrame() {}
+  /// Holds back a frame whose picture is the one already shown (a calm menu): as long as a
+  /// present would have; by default as an unshown frame.
+  virtual void HoldUnchangedFrame() { HoldUnshownFrame(); }
   /// Writes the last finished picture as a PNG; false (logged) on failure.
   virtual bool SavePng(const std::string& path) = 0;
 

@@ -116,7 +116,11 @@ void RenderSystem::Render(World& world) {
   if (sameBlack || unchanged) {
     backend_->Discard();
     // A scene loading at the end of this frame may have something to show in the next.
-    if (world.pendingSceneLoad().empty()) backend_->HoldUnshownFrame();
+    if (!world.pendingSceneLoad().empty()) return;
+    if (sameBlack)
+      backend_->HoldUnshownFrame();
+    else
+      backend_->HoldUnchangedFrame();
     return;
   }
   backend_->Present();

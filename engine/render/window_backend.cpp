@@ -161,6 +161,13 @@ void WindowBackend::HoldUnshownFrame() {
     std::this_thread::sleep_for(std::chrono::duration<double>(pacer_->period()));
 }
 
+void WindowBackend::HoldUnchangedFrame() {
+  // As a present that returned at once: the frame ends on the refresh it would have shown on.
+  if (!pacer_) return;
+  pacer_->BeforePresent();
+  pacer_->AfterPresent();
+}
+
 bool WindowBackend::SavePng(const std::string& path) {
   // Reads back what is on screen at the window's own size; headless screenshots go through
   // the software backend instead.

@@ -28,6 +28,9 @@ class WindowBackend : public RenderBackend {
   /// read; one refresh period when there is none. A window that shows nothing new (a start-up
   /// scene waiting for a login) neither spins nor lets frames pass before the answer.
   void HoldUnshownFrame() override;
+  /// To the end of the refresh period, as a presented frame, without waiting on background
+  /// work: the picture moves on in the next frame as it would have.
+  void HoldUnchangedFrame() override;
   bool SavePng(const std::string& path) override;
   bool windowed() const override { return true; }
   bool ToggleFullscreen() override;
