@@ -21,8 +21,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "content"))
-import format_json  # noqa: E402
-TEMPLATES = ROOT / "content" / "templates"
+import generated  # noqa: E402
+TEMPLATES = generated.TEMPLATES
 LANGS = ["UA", "RU", "ENG", "ESP", "POR", "ARA", "GER", "JPN", "CHN", "FR", "NOR", "TUR", "IND",
          "PL", "ITA", "CHE", "SLO", "SLK", "KOR"]
 
@@ -470,9 +470,7 @@ OUTPUTS = {
 }
 
 
-def formatted(doc):
-    """DOC as the content formatter writes it."""
-    return format_json.format_text(json.dumps(doc, ensure_ascii=False))
+formatted = generated.formatted
 
 
 def main():
@@ -486,18 +484,7 @@ def main():
                                     "sprites/ui/menu/button_row_blue", "PrivacyWindow", "Open",
                                     "Privacy"), ensure_ascii=False))
         return 0
-    stale = []
-    for rel, make in OUTPUTS.items():
-        path = TEMPLATES / rel
-        text_out = formatted(make())
-        if args.check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text_out:
-                stale.append(rel)
-        else:
-            path.write_text(text_out, encoding="utf-8")
-    for rel in stale:
-        print("stale: content/templates/" + rel + " (run tools/content/privacy_windows.py)")
-    return 1 if stale else 0
+    return generated.write_or_check(OUTPUTS, "privacy_windows.py", args.check)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "content"))
+import generated  # noqa: E402
 import privacy_windows as pw  # noqa: E402
 from privacy_windows import INK, LANGS, READABLE, rect, text  # noqa: E402
 
@@ -388,18 +389,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
-    stale = []
-    for rel, make in OUTPUTS.items():
-        path = pw.TEMPLATES / rel
-        text_out = pw.formatted(make())
-        if args.check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text_out:
-                stale.append(rel)
-        else:
-            path.write_text(text_out, encoding="utf-8")
-    for rel in stale:
-        print("stale: content/templates/" + rel + " (run tools/content/transfer_windows.py)")
-    return 1 if stale else 0
+    return generated.write_or_check(OUTPUTS, "transfer_windows.py", args.check)
 
 
 if __name__ == "__main__":
