@@ -2,6 +2,7 @@
 #include "platform/backend/http_backend.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "engine/core/dispatcher.h"
@@ -150,6 +151,23 @@ bool IsCode(const std::string& code) {
          std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What a peek and a link do with the server's answer: both bring a profile offer back.
+std::function<void(const HttpResponse&)> OfferAnswer(const char* call,
+                                                     BackendClient::ProfileOfferSuccess onSuccess,
+                                                     BackendClient::Failure onFailure) {
+  return [call, onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](
+             const HttpResponse& r) {
+    ProfileOffer offer;
+    if (r.status == 200 && ReadOffer(r.body, offer)) {
+      if (onSuccess) onSuccess(offer);
+      return;
+    }
+    BackendError e = ProfileError(call, r);
+    if (r.status == 200) e.message = "the server's answer holds no profile";
+    if (onFailure) onFailure(e);
+  };
+}
+
 }  // namespace
 
 void HttpBackend::SaveProfileWithCode(const std::string& document, ProfileCodeSuccess onSuccess,
@@ -204,17 +222,7 @@ void HttpBackend::PeekProfileCode(const std::string& code, ProfileOfferSuccess o
   }
   const nlohmann::json body = {{"code", code}};
   service_->Call("POST", "/v1/profile/peek", body.dump(),
-                 [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](
-                     const HttpResponse& r) {
-    ProfileOffer offer;
-    if (r.status == 200 && ReadOffer(r.body, offer)) {
-      if (onSuccess) onSuccess(offer);
-      return;
-    }
-    BackendError e = ProfileError(kCall, r);
-    if (r.status == 200) e.message = "the server's answer holds no profile";
-    if (onFailure) onFailure(e);
-  });
+                 OfferAnswer(kCall, std::move(onSuccess), std::move(onFailure)));
 }
 
 void HttpBackend::LinkWithProfileCode(const std::string& code, const std::string& key,
@@ -227,17 +235,7 @@ void HttpBackend::LinkWithProfileCode(const std::string& code, const std::string
   nlohmann::json body = {{"idempotencyKey", key}};
   if (!code.empty()) body["code"] = code;
   service_->Call("POST", "/v1/profile/link", body.dump(),
-                 [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](
-                     const HttpResponse& r) {
-    ProfileOffer offer;
-    if (r.status == 200 && ReadOffer(r.body, offer)) {
-      if (onSuccess) onSuccess(offer);
-      return;
-    }
-    BackendError e = ProfileError(kCall, r);
-    if (r.status == 200) e.message = "the server's answer holds no profile";
-    if (onFailure) onFailure(e);
-  });
+                 OfferAnswer(kCall, std::move(onSuccess), std::move(onFailure)));
 }
 
 }  // namespace skybird::platform
