@@ -134,8 +134,10 @@ TEST_F(MenuOnlineTest, TheAchievementsWindowShowsEachLockedOrUnlockedWithItsDate
 TEST_F(MenuOnlineTest, AnAnswerForAWindowClosedMeanwhileIsDropped) {
   Open([](skybird::Data& d) { d.SaveUserName("AstroWoolf3"); });
   platform::GameServicesClient::Shared().SubmitScore("leaderboard_height_record", 5);
-  Click("Canvas/LeaderboardButton");
-  Click("Canvas/Leaderboard/Panel/Close");
+  // Opened and closed with no frame between, so the services' answer (delivered at the start of
+  // a frame) cannot come before the close, however fast their worker is.
+  Board()->Open();
+  Board()->Close();
   Settle();
   EXPECT_FALSE(Board()->object().activeInHierarchy());
   EXPECT_EQ(Board()->source(), "") << "nothing was written into the closed window";
